@@ -1,0 +1,16 @@
+// The three approximations. Each estimates its order first, then fills
+// gamma[0] to gamma[N-1]: gamma[0] for the first-order section, gamma[2i-1]
+// and gamma[2i] for second-order section i. A refusal recorded by the order
+// estimate leaves N at 0 and no coefficient is computed.
+#pragma once
+
+#include "common/design_state.h"
+
+namespace wdf {
+
+void design_butterworth(design_state& s);
+// Writes the unrounded order estimate to standard output.
+void design_chebyshev(design_state& s);
+void design_elliptic(design_state& s);
+
+}  // namespace wdf

@@ -1,0 +1,117 @@
+#include <cmath>
+
+#include "approximation/designs.h"
+#include "approximation/tolerance_scheme.h"
+
+namespace wdf {
+
+namespace {
+
+// The elliptic chains, written once over any record whose members carry the
+// chain names. The design record itself holds them in float, as the report's
+// digits require; a copy in double carries a scheme whose float chain
+// overflows or cancels.
+template <class Chain>
+void elliptic_chains(const design_state& s, Chain& ch, float gamma[]) {
+    const double pi = PI;
+    const double N = s.N;
+    const bool birec = is_birec(s);
+    const double phi_pass = s.phi_pass;
+
+    // The stop band edge warped afresh: its angle is not rounded to float,
+    // so phi_star can differ from phi_stop in the last place.
+    ch.fs_star = s.freq_stop;
+    const double fs_star = ch.fs_star, freq_sampling = s.freq_sampling;
+    store(ch.phi_star, std::tan(pi * fs_star / freq_sampling));
+
+    const double phi_star = ch.phi_star;
+    store(ch.q[0], birec ? phi_star : std::sqrt(phi_star / phi_pass));
+    for (int i = 0; i < 4; ++i) store(ch.q[i + 1], selectivity_step(ch.q[i]));
+
+    const double q4 = ch.q[4];
+    store(ch.m[3], 0.5 * std::pow(2 * q4, N / 2));
+    for (int i = 3; i >= 1; --i) {
+        const double mi = ch.m[i];
+        store(ch.m[i - 1], std::sqrt(0.5 * (1 / mi + mi)));
+    }
+
+    const double epsilon_stop = s.epsilon_stop, epsilon_pass = s.epsilon_pass;
+    const double m0 = ch.m[0];
+    store(ch.epsilon_min, epsilon_stop / (m0 * m0));
+
+    // A margin of 0 meets the pass band ripple exactly, 1 the stop band.
+    const double mar = s.design_mar;
+    const double epsilon_min = ch.epsilon_min;
+    store(ch.epsilon_star, mar * epsilon_min + (1 - mar) * epsilon_pass);
+
+    const double epsilon_star = ch.epsilon_star;
+    store(ch.g[1], 1 / epsilon_star + std::sqrt(1 / (epsilon_star * epsilon_star) + 1));
+    for (int i = 1; i <= 2; ++i) {
+        const double mg = static_cast<double>(ch.m[i]) * static_cast<double>(ch.g[i]);
+        store(ch.g[i + 1], mg + std::sqrt(mg * mg + 1));
+    }
+
+    const double ratio = static_cast<double>(ch.m[3]) / static_cast<double>(ch.g[3]);
+    store(ch.w[5], std::pow(ratio + std::sqrt(ratio * ratio + 1), 1 / N));
+    // The reciprocal of 2 q is formed first and then multiplied: the order
+    // of the two roundings shows in the last digits.
+    for (int i = 5; i >= 1; --i) {
+        const double recip = 1 / (2 * static_cast<double>(ch.q[i - 1]));
+        const double wi = ch.w[i];
+        store(ch.w[i - 1], recip * (wi - 1 / wi));
+    }
+
+    const double q0 = ch.q[0];
+    {
+        const double t = static_cast<double>(ch.w[0]) * q0 * phi_pass;
+        store(gamma[0], (1 + t) / (1 - t));
+    }
+    if (birec) {
+        ch.w[0] = -1;
+        gamma[0] = 0;
+    }
+
+    const int sections = s.order_int;
+    const double w0 = ch.w[0];
+    for (int i = 1; i <= sections; ++i) {
+        store(ch.c[4][i], q4 / std::sin(i * pi / N));
+        for (int j = 4; j >= 1; --j) {
+            const double recip = 1 / (2 * static_cast<double>(ch.q[j - 1]));
+            const double cji = ch.c[j][i];
+            store(ch.c[j - 1][i], recip * (1 / cji + cji));
+        }
+        const double c0 = ch.c[0][i];
+        store(ch.y[i], 1 / c0);
+
+        const double y = ch.y[i];
+        const double qp = q0 * phi_pass;
+        const double wy = w0 * y;
+        store(ch.B[i], qp * qp * (w0 * w0 + y * y) / (wy * wy + 1));
+        store(ch.A[i], (-2 * w0 * q0 * phi_pass / (wy * wy + 1)) *
+                           std::sqrt(1 - (q0 * q0 + 1 / (q0 * q0) - y * y) * (y * y)));
+    }
+
+    for (int i = 1; i <= sections; ++i) {
+        const double A = ch.A[i], B = ch.B[i];
+        if (birec) {
+            // B is 1 up to rounding in this structure; use it exactly.
+            store(gamma[2 * i - 1], (A - 2) / (A + 2));
+            gamma[2 * i] = 0;
+        } else {
+            store(gamma[2 * i - 1], (A - B - 1) / (A + B + 1));
+            store(gamma[2 * i], (1 - B) / (1 + B));
+        }
+    }
+}
+
+}  // namespace
+
+void design_elliptic(design_state& s) {
+    const double k4 = s.k[4];
+    estimate_order(s, 8, 4, static_cast<float>(2 * k4));
+    s.ORDER_ELLIP = s.N;
+    if (s.refusal != REFUSE_NONE) return;
+    elliptic_chains(s, s, s.gamma);
+}
+
+}  // namespace wdf

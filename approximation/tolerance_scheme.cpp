@@ -1,0 +1,81 @@
+#include "approximation/tolerance_scheme.h"
+
+#include <cmath>
+
+namespace wdf {
+
+double selectivity_step(double x) {
+    return x * x + std::sqrt(std::pow(x, 4) - 1);
+}
+
+namespace {
+
+double ripple_factor(float attn_db) {
+    return std::sqrt(std::pow(10.0, static_cast<double>(attn_db) / 10) - 1);
+}
+
+}  // namespace
+
+void derive_tolerance_scheme(design_state& s) {
+    // A high-pass is designed as the low-pass with the band edges exchanged.
+    if (is_highpass(s)) {
+        s.temp_freq = s.freq_pass;
+        s.freq_pass = s.freq_stop;
+        s.freq_stop = s.temp_freq;
+    }
+
+    store(s.epsilon_stop, ripple_factor(s.attn_stop));
+    store(s.epsilon_pass, ripple_factor(s.attn_pass));
+
+    // The stop band angle is rounded to float before its tangent, the pass
+    // band angle is not; the difference shows in the last bit of phi_stop.
+    const double pi = PI;
+    const double freq_pass = s.freq_pass;
+    const double freq_stop = s.freq_stop;
+    const double freq_sampling = s.freq_sampling;
+    const float angle_stop = static_cast<float>(pi * freq_stop / freq_sampling);
+    store(s.phi_stop, std::tan(static_cast<double>(angle_stop)));
+    store(s.phi_pass, std::tan(pi * freq_pass / freq_sampling));
+
+    // Bireciprocal: the pass band mirrors the stop band about a quarter of the
+    // sampling frequency, so the typed pass band values play no part.
+    if (is_birec(s)) {
+        store(s.epsilon_pass, 1 / static_cast<double>(s.epsilon_stop));
+        store(s.phi_pass, 1 / static_cast<double>(s.phi_stop));
+    }
+
+    const double phi_stop = s.phi_stop;
+    const double phi_pass = s.phi_pass;
+    store(s.k_naught, std::sqrt(phi_stop / phi_pass));
+    s.k[0] = s.k_naught;
+    for (int i = 0; i < 4; ++i) store(s.k[i + 1], selectivity_step(s.k[i]));
+}
+
+void estimate_order(design_state& s, float c1, float c2, float c3) {
+    s.c1 = c1;
+    s.c2 = c2;
+    s.c3 = c3;
+    const double k1 = s.c1, k2 = s.c2, k3 = s.c3;
+    const double epsilon_stop = s.epsilon_stop, epsilon_pass = s.epsilon_pass;
+    store(s.order, k1 * std::log(k2 * epsilon_stop / epsilon_pass) / std::log(k3));
+
+    const double order = s.order;
+    // A valid scheme gives a positive estimate; anything else means the band
+    // edges could not be told apart in single precision.
+    if (!std::isfinite(order) || order < 0) {
+        s.refusal = REFUSE_ORDER_UNBOUNDED;
+        s.refusal_value = order;
+        return;
+    }
+    // The smallest odd whole number strictly above the estimate.
+    const double needed = 2 * std::floor((order + 1) / 2) + 1;
+    if (needed > MAX_ORDER) {
+        s.refusal = REFUSE_ORDER_LIMIT;
+        s.refusal_value = needed;
+        return;
+    }
+    s.order_int = static_cast<int>((order + 1) / 2);
+    store(s.N, 2.0 * s.order_int + 1);
+}
+
+}  // namespace wdf

@@ -1,0 +1,117 @@
+// The one record of a design run. Every stage is a plain function over it:
+// it reads what earlier stages filled and fills its own fields. Numeric
+// fields are single precision (int where noted); a value is rounded to float
+// at the moment it is stored, formulas are evaluated in double.
+#pragma once
+
+#include <cstdio>
+
+namespace wdf {
+
+// Capacities of the fixed arrays.
+constexpr int GAMMA_CAPACITY = 100;  // so the order is at most 99
+constexpr int MAX_ORDER = 99;
+constexpr int ROW_DIGITS = 30;       // integer digit and up to 29 fraction digits
+constexpr int MAX_FRAC_BITS = 29;
+constexpr int WORD_CAPACITY = 9;     // characters of a typed word
+
+// The angle constant: bit pattern 0x40490FDA, one unit in the last place below
+// the float nearest to pi. Every angle of the design is formed with it.
+constexpr float PI = 0x1.921fb4p+1f;
+
+// Approximation selected from the typed design name.
+enum filter_kind : int {
+    FILTER_BUTTER = 0,
+    FILTER_CHEBY = 1,
+    FILTER_ELLIP = 2,
+    FILTER_NONE = -1,
+};
+
+// Why a stage could not produce a correct design. The run turns these into
+// messages; the stages only record the cause and the value that shows it.
+enum refusal_kind : int {
+    REFUSE_NONE = 0,
+    REFUSE_ORDER_LIMIT,      // the scheme needs an order above MAX_ORDER
+    REFUSE_ORDER_UNBOUNDED,  // the order estimate is not a finite number
+    REFUSE_COEFFICIENT,      // a gamma is not finite or has magnitude 1 or more
+};
+
+struct design_state {
+    // Dialogue answers.
+    char response_type[WORD_CAPACITY + 1];
+    char design_name[WORD_CAPACITY + 1];
+    char structure_name[WORD_CAPACITY + 1];
+    float freq_pass, freq_stop, freq_sampling;
+    float attn_pass, attn_stop;
+    float design_mar;
+    int frac_bit_len;
+
+    int filter_name;
+    std::FILE* fp;       // the report being written
+    std::FILE* console;  // where the Chebyshev order line goes; stdout if null
+
+    // Tolerance scheme and order estimate.
+    float temp_freq;
+    float epsilon_pass, epsilon_stop;
+    float phi_pass, phi_stop;
+    float k_naught;
+    float k[5];
+    float c1, c2, c3;
+    float order;
+    int order_int;
+    float N;
+
+    // Butterworth.
+    float ORDER_BUTTER;
+    float k_pass, k_stop, gamma_const;
+    float gamma_birec[GAMMA_CAPACITY];
+    float gamma_const_birec;
+
+    // Chebyshev (A and B are shared with the elliptic design).
+    float ORDER_CHEBY;
+    float epsilon_min, epsilon_star;
+    float w_cheby, r_cheby;
+    float A[GAMMA_CAPACITY], B[GAMMA_CAPACITY];
+
+    // Elliptic.
+    float ORDER_ELLIP;
+    float fs_star, phi_star;
+    float q[5];
+    float m[4];
+    float g[4];
+    float w[6];
+    float c[5][GAMMA_CAPACITY];
+    float y[GAMMA_CAPACITY];
+
+    float gamma[GAMMA_CAPACITY];
+
+    // Adaptors.
+    float value;
+    int adaptor_type[GAMMA_CAPACITY];
+    float alpha[GAMMA_CAPACITY];
+
+    // Coefficient words.
+    int bin_array[GAMMA_CAPACITY][ROW_DIGITS];
+    int csd_array[GAMMA_CAPACITY][ROW_DIGITS];
+    float num_frac, temp1, temp3;
+    int temp2, a, b, c_csd, temp4, temp5;
+
+    // Set by a stage that cannot form a correct design.
+    int refusal;
+    int refusal_index;
+    double refusal_value;
+};
+
+// True when the structure word asks for the bireciprocal structure.
+bool is_birec(const design_state& s);
+// True when the response word asks for a high-pass.
+bool is_highpass(const design_state& s);
+
+// Widen a double result to the precision of the field it is stored in; the
+// one place where a formula's value is rounded.
+template <class T>
+inline void store(T& field, double value) {
+    field = static_cast<T>(value);
+}
+
+}  // namespace wdf

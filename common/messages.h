@@ -1,0 +1,81 @@
+// Every text the run writes to the console or the error stream, in one place
+// so that each is written once and tests can refer to it.
+#pragma once
+
+namespace wdf {
+
+constexpr const char* PROGRAM_NAME = "wdf_coeff";
+constexpr const char* REPORT_NAME = "Coeff.dat";
+
+// The ten prompts, in the order the answers are read.
+constexpr const char* PROMPT_RESPONSE = "Enter response type LP or HP \n";
+constexpr const char* PROMPT_DESIGN = "Enter filter design name Cheby, Butter or Ellip, \n";
+constexpr const char* PROMPT_STRUCTURE = "Enter filter structure Normal or Birec, \n";
+constexpr const char* PROMPT_FREQ_PASS = "Enter pass band edge frequency\n";
+constexpr const char* PROMPT_FREQ_STOP = "Enter stop band edge frequency\n";
+constexpr const char* PROMPT_FREQ_SAMPLING = "Enter sampling frequency\n";
+constexpr const char* PROMPT_ATTN_PASS = "Enter pass band ripple in dB\n";
+constexpr const char* PROMPT_ATTN_STOP = "Enter stop band attenuation in dB \n";
+constexpr const char* PROMPT_MARGIN = "Enter design margin \n";
+constexpr const char* PROMPT_BITS = "Enter number of bits for binary \n";
+
+// The answers as refusals name them.
+constexpr const char* ANSWER_RESPONSE = "response type";
+constexpr const char* ANSWER_DESIGN = "filter design name";
+constexpr const char* ANSWER_STRUCTURE = "filter structure";
+constexpr const char* ANSWER_FREQ_PASS = "pass band edge frequency";
+constexpr const char* ANSWER_FREQ_STOP = "stop band edge frequency";
+constexpr const char* ANSWER_FREQ_SAMPLING = "sampling frequency";
+constexpr const char* ANSWER_ATTN_PASS = "pass band ripple";
+constexpr const char* ANSWER_ATTN_STOP = "stop band attenuation";
+constexpr const char* ANSWER_MARGIN = "design margin";
+constexpr const char* ANSWER_BITS = "number of bits";
+
+// What an answer was expected to be; "%s" parts are filled with limits.
+constexpr const char* EXPECT_WORD = "a word of at most 9 characters";
+constexpr const char* EXPECT_REAL = "a finite number within single precision range";
+constexpr const char* EXPECT_WHOLE = "a whole number";
+constexpr const char* EXPECT_DESIGN_NAME = "Butter, Cheby or Ellip";
+constexpr const char* EXPECT_POSITIVE = "a value above 0";
+constexpr const char* EXPECT_BELOW_NYQUIST = "a value above 0 and below half the sampling frequency (%s)";
+constexpr const char* EXPECT_ABOVE_PASS_EDGE = "a value above the pass band edge (%s)";
+constexpr const char* EXPECT_BELOW_PASS_EDGE = "a value below the pass band edge (%s) for a high-pass";
+constexpr const char* EXPECT_BIREC_EDGE =
+    "a value above a quarter (%s) and below half (%s) of the sampling frequency for the bireciprocal structure";
+constexpr const char* EXPECT_ABOVE_RIPPLE = "a value above the pass band ripple (%s dB)";
+constexpr const char* EXPECT_BIREC_ATTENUATION =
+    "a value above 3.0103 dB (10 log10 2) for the bireciprocal structure";
+constexpr const char* EXPECT_MARGIN = "a value from 0 to 1";
+constexpr const char* EXPECT_BITS = "at most 29";
+
+constexpr const char* READ_END_OF_INPUT = "the end of the input";
+
+// Refusals of the design stages.
+constexpr const char* MSG_ORDER_LIMIT = "the tolerance scheme needs order %d, above the limit of 99";
+constexpr const char* MSG_ORDER_UNBOUNDED =
+    "the tolerance scheme gives no finite order: its band edges are too close to tell apart in single precision";
+constexpr const char* MSG_COEFFICIENT =
+    "gamma%d of this design is %s in single precision, where a stable adaptor needs a finite value of magnitude "
+    "below 1: the scheme is too extreme for single-precision coefficients";
+
+// Report file failures; the second "%s" is the system's reason.
+constexpr const char* MSG_REPORT_CREATE = "cannot create a report file in the current directory: %s";
+constexpr const char* MSG_REPORT_WRITE = "cannot write the report: %s";
+constexpr const char* MSG_REPORT_REPLACE = "cannot replace Coeff.dat with the new report: %s";
+
+// Report lines.
+constexpr const char* REPORT_HPF = "The details of the HPF are\n";
+constexpr const char* REPORT_LPF = "The details of the LPF are\n";
+constexpr const char* REPORT_BUTTER = "The Filter is Butterworth\n";
+constexpr const char* REPORT_CHEBY = "The Filter is Chebyshev\n";
+constexpr const char* REPORT_ELLIP = "The Filter is Elliptical\n";
+constexpr const char* REPORT_ORDER = "The order of the Filter is\n";
+constexpr const char* REPORT_COEFFICIENTS = "The coefficients of the Filter are\n";
+constexpr const char* REPORT_GAMMA_COEFFICIENTS = "The gamma coefficients of the Filter are\n";
+constexpr const char* REPORT_ERROR = "Error in Filter specifications\n";
+constexpr const char* REPORT_ADAPTORS = "The structure type of each adaptor are\n";
+constexpr const char* REPORT_ALPHAS = "The alpha coefficients are \n";
+constexpr const char* REPORT_BINARY = "The alpha coefficients in binary are \n";
+constexpr const char* REPORT_CSD = "The alpha coefficients in CSD are \n";
+
+}  // namespace wdf

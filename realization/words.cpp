@@ -1,0 +1,55 @@
+#include "realization/realization.h"
+
+namespace wdf {
+
+int word_length(const design_state& s) {
+    if (s.frac_bit_len <= 0) return 0;
+    return s.frac_bit_len < MAX_FRAC_BITS ? s.frac_bit_len : MAX_FRAC_BITS;
+}
+
+void expand_binary(design_state& s) {
+    const int n = static_cast<int>(s.N);
+    const int len = word_length(s);
+    for (int i = 0; i < n; ++i) {
+        s.num_frac = s.alpha[i];
+        s.bin_array[i][0] = 0;
+        // Only a fraction in [0, 1) has a word; any other value (never
+        // produced by a design the run accepts) is written as zeros rather
+        // than converting an out-of-range value to int.
+        const bool representable = s.num_frac >= 0 && s.num_frac < 1;
+        for (int j = 0; j < len; ++j) {
+            if (!representable) {
+                s.bin_array[i][j + 1] = 0;
+                continue;
+            }
+            // Doubling and removing the integer digit are exact in float for
+            // a fraction in [0, 1), so the digits are the stored alpha's bits.
+            store(s.temp1, 2 * static_cast<double>(s.num_frac));
+            s.temp2 = static_cast<int>(s.temp1);
+            store(s.temp3, static_cast<double>(s.temp1) - s.temp2);
+            s.num_frac = s.temp3;
+            s.bin_array[i][j + 1] = s.temp2;
+        }
+    }
+}
+
+void recode_csd(design_state& s) {
+    const int n = static_cast<int>(s.N);
+    const int len = word_length(s);
+    for (int i = 0; i < n; ++i) {
+        s.a = 0;
+        for (int j = len; j >= 1; --j) {
+            s.b = s.bin_array[i][j - 1];
+            s.c_csd = s.bin_array[i][j];
+            s.temp4 = s.c_csd ^ s.a;
+            s.temp5 = (s.b * s.c_csd) | (s.a * s.b);
+            // The carry is the majority of this digit, the next more
+            // significant one and the old carry.
+            const int carry = (s.a * s.c_csd) | s.temp5;
+            s.csd_array[i][j] = s.b == 1 ? -s.temp4 : s.temp4;
+            s.a = carry;
+        }
+    }
+}
+
+}  // namespace wdf

@@ -1,0 +1,17 @@
+// The design run: the dialogue, the stages in their fixed order and the
+// report, written to a temporary file beside "Coeff.dat" and renamed over it
+// only when complete, so a failed run leaves an earlier report as it was.
+#pragma once
+
+#include <cstdio>
+
+namespace wdf {
+
+// Exit status 0 for a complete report; 1 after a refusal on `err` (an answer,
+// the scheme, the design, the report file or an unknown design name).
+int run_design(std::FILE* in, std::FILE* out, std::FILE* err);
+
+// The run on the standard streams.
+int run_design();
+
+}  // namespace wdf

@@ -1,0 +1,149 @@
+#include "run/dialogue.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/messages.h"
+#include "common/refusal.h"
+
+namespace wdf {
+
+namespace {
+
+// Longer tokens are still consumed whole (never split into two answers);
+// only this much of them is kept, which is plenty for any valid answer.
+constexpr int TOKEN_KEEP = 63;
+
+struct token {
+    char text[TOKEN_KEEP + 1];
+    int length;  // full length, which may exceed what is kept
+    bool present;
+};
+
+// The white space that scanf's conversions skip.
+bool is_blank(int ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+}
+
+token next_token(std::FILE* in) {
+    token t{};
+    int ch = std::fgetc(in);
+    while (ch != EOF && is_blank(ch)) ch = std::fgetc(in);
+    while (ch != EOF && !is_blank(ch)) {
+        if (t.length < TOKEN_KEEP) t.text[t.length] = static_cast<char>(ch);
+        ++t.length;
+        ch = std::fgetc(in);
+    }
+    t.present = t.length > 0;
+    t.text[t.length < TOKEN_KEEP ? t.length : TOKEN_KEEP] = '\0';
+    return t;
+}
+
+// The token as the refusal quotes it: unprintable bytes escaped, a cut
+// token marked, so the message is one readable line.
+void quote(const token& t, char* buf, int size) {
+    int n = std::snprintf(buf, static_cast<std::size_t>(size), "'");
+    const int kept = t.length < TOKEN_KEEP ? t.length : TOKEN_KEEP;
+    // A kept text can hold NUL bytes; walk the kept length, not the string.
+    for (int i = 0; i < kept && n < size - 8; ++i) {
+        const unsigned char ch = static_cast<unsigned char>(t.text[i]);
+        if (std::isprint(ch))
+            n += std::snprintf(buf + n, static_cast<std::size_t>(size - n), "%c", ch);
+        else
+            n += std::snprintf(buf + n, static_cast<std::size_t>(size - n), "\\x%02x", ch);
+    }
+    std::snprintf(buf + n, static_cast<std::size_t>(size - n), t.length > kept ? "...'" : "'");
+}
+
+// A token kept whole and free of NUL bytes, which would silently shorten it.
+bool readable(const token& t) {
+    return t.present && t.length <= TOKEN_KEEP && std::strlen(t.text) == static_cast<std::size_t>(t.length);
+}
+
+void refuse_answer(std::FILE* err, const char* answer, const char* expected, const token& t) {
+    char read[4 * TOKEN_KEEP + 16];
+    if (t.present)
+        quote(t, read, sizeof read);
+    else
+        std::snprintf(read, sizeof read, "%s", READ_END_OF_INPUT);
+    refuse(err, "%s: expected %s, read %s", answer, expected, read);
+}
+
+bool read_word(char* field, std::FILE* in, std::FILE* err, const char* answer) {
+    const token t = next_token(in);
+    if (!readable(t) || t.length > WORD_CAPACITY) {
+        refuse_answer(err, answer, EXPECT_WORD, t);
+        return false;
+    }
+    std::memcpy(field, t.text, static_cast<std::size_t>(t.length));
+    field[t.length] = '\0';
+    return true;
+}
+
+bool read_real(float& field, std::FILE* in, std::FILE* err, const char* answer) {
+    const token t = next_token(in);
+    if (readable(t)) {
+        // Read straight to float, as the "%f" conversion does: reading a
+        // double first and narrowing it would round twice.
+        char* end = nullptr;
+        errno = 0;
+        const float v = std::strtof(t.text, &end);
+        if (end == t.text + t.length && errno != ERANGE && std::isfinite(v)) {
+            field = v;
+            return true;
+        }
+    }
+    refuse_answer(err, answer, EXPECT_REAL, t);
+    return false;
+}
+
+bool read_whole(int& field, std::FILE* in, std::FILE* err, const char* answer) {
+    const token t = next_token(in);
+    if (readable(t)) {
+        char* end = nullptr;
+        errno = 0;
+        const long v = std::strtol(t.text, &end, 10);
+        if (end == t.text + t.length && errno != ERANGE && v >= INT_MIN && v <= INT_MAX) {
+            field = static_cast<int>(v);
+            return true;
+        }
+    }
+    refuse_answer(err, answer, EXPECT_WHOLE, t);
+    return false;
+}
+
+void prompt(std::FILE* out, const char* text) {
+    std::fputs(text, out);
+    std::fflush(out);
+}
+
+}  // namespace
+
+bool read_dialogue(design_state& s, std::FILE* in, std::FILE* out, std::FILE* err) {
+    prompt(out, PROMPT_RESPONSE);
+    if (!read_word(s.response_type, in, err, ANSWER_RESPONSE)) return false;
+    prompt(out, PROMPT_DESIGN);
+    if (!read_word(s.design_name, in, err, ANSWER_DESIGN)) return false;
+    prompt(out, PROMPT_STRUCTURE);
+    if (!read_word(s.structure_name, in, err, ANSWER_STRUCTURE)) return false;
+    prompt(out, PROMPT_FREQ_PASS);
+    if (!read_real(s.freq_pass, in, err, ANSWER_FREQ_PASS)) return false;
+    prompt(out, PROMPT_FREQ_STOP);
+    if (!read_real(s.freq_stop, in, err, ANSWER_FREQ_STOP)) return false;
+    prompt(out, PROMPT_FREQ_SAMPLING);
+    if (!read_real(s.freq_sampling, in, err, ANSWER_FREQ_SAMPLING)) return false;
+    prompt(out, PROMPT_ATTN_PASS);
+    if (!read_real(s.attn_pass, in, err, ANSWER_ATTN_PASS)) return false;
+    prompt(out, PROMPT_ATTN_STOP);
+    if (!read_real(s.attn_stop, in, err, ANSWER_ATTN_STOP)) return false;
+    prompt(out, PROMPT_MARGIN);
+    if (!read_real(s.design_mar, in, err, ANSWER_MARGIN)) return false;
+    prompt(out, PROMPT_BITS);
+    return read_whole(s.frac_bit_len, in, err, ANSWER_BITS);
+}
+
+}  // namespace wdf

@@ -1,0 +1,18 @@
+// The report "Coeff.dat": one operation per section, each writing to s.fp
+// from the fields the stages filled.
+#pragma once
+
+#include "common/design_state.h"
+
+namespace wdf {
+
+void report_response(const design_state& s);
+// The design section for s.filter_name, or the error line when no
+// approximation was selected.
+void report_design(const design_state& s);
+void report_adaptors(const design_state& s);
+void report_alphas(const design_state& s);
+void report_binary(const design_state& s);
+void report_csd(const design_state& s);
+
+}  // namespace wdf
