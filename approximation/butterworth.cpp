@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "approximation/designs.h"
+#include "approximation/scheme_check.h"
 #include "approximation/tolerance_scheme.h"
 
 namespace wdf {
@@ -28,7 +29,7 @@ void design_butterworth(design_state& s) {
     store(s.k_stop, edge_cosine(s.epsilon_stop, s.phi_stop, p));
 
     // A margin of 1 meets the pass band edge exactly, 0 the stop band edge.
-    const double mar = s.design_mar;
+    const double mar = margin_weight(s);
     const double k_pass = s.k_pass, k_stop = s.k_stop;
     store(s.gamma_const, mar * k_pass + (1 - mar) * k_stop);
 
@@ -56,6 +57,7 @@ void design_butterworth(design_state& s) {
         }
         for (int i = 0; i < 2 * sections + 1; ++i) s.gamma[i] = s.gamma_birec[i];
     }
+    check_coefficients(s);
 }
 
 }  // namespace wdf

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "approximation/designs.h"
+#include "approximation/scheme_check.h"
 #include "approximation/tolerance_scheme.h"
 
 namespace wdf {
@@ -20,7 +21,7 @@ void design_chebyshev(design_state& s) {
     store(s.epsilon_min, 2 * epsilon_stop / std::pow(k1, N));
 
     // A margin of 0 meets the pass band ripple exactly, 1 the stop band.
-    const double mar = s.design_mar;
+    const double mar = margin_weight(s);
     const double epsilon_min = s.epsilon_min;
     store(s.epsilon_star, mar * epsilon_min + (1 - mar) * epsilon_pass);
 
@@ -42,6 +43,7 @@ void design_chebyshev(design_state& s) {
         store(s.gamma[2 * i - 1], (A - B - 1) / (A + B + 1));
         store(s.gamma[2 * i], (1 - B) / (1 + B));
     }
+    check_coefficients(s);
 }
 
 }  // namespace wdf

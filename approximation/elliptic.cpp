@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "approximation/designs.h"
+#include "approximation/scheme_check.h"
 #include "approximation/tolerance_scheme.h"
 
 namespace wdf {
@@ -40,7 +41,7 @@ void elliptic_chains(const design_state& s, Chain& ch, float gamma[]) {
     store(ch.epsilon_min, epsilon_stop / (m0 * m0));
 
     // A margin of 0 meets the pass band ripple exactly, 1 the stop band.
-    const double mar = s.design_mar;
+    const double mar = margin_weight(s);
     const double epsilon_min = ch.epsilon_min;
     store(ch.epsilon_star, mar * epsilon_min + (1 - mar) * epsilon_pass);
 
@@ -104,14 +105,62 @@ void elliptic_chains(const design_state& s, Chain& ch, float gamma[]) {
     }
 }
 
+// The same chains held in double.
+struct elliptic_chain_double {
+    double fs_star, phi_star;
+    double q[5], m[4];
+    double epsilon_min, epsilon_star;
+    double g[4], w[6];
+    double c[5][GAMMA_CAPACITY], y[GAMMA_CAPACITY];
+    double A[GAMMA_CAPACITY], B[GAMMA_CAPACITY];
+};
+
+bool finite(float x) { return std::isfinite(x); }
+
+// Whether the float chains gave coefficients worth keeping: every gamma a
+// usable adaptor value, and none of the values the gammas are built from
+// overflowed on the way (an infinite q[4] gives c = inf, y = 0 and a finite
+// but wrong gamma). m, g and w of the bireciprocal structure overflow just
+// as often, but its gammas do not use them.
+bool float_chain_sound(const design_state& s) {
+    for (int i = 0; i < 5; ++i)
+        if (!finite(s.q[i])) return false;
+    for (int i = 1; i <= s.order_int; ++i) {
+        for (int j = 0; j < 5; ++j)
+            if (!finite(s.c[j][i])) return false;
+        if (!finite(s.y[i]) || !finite(s.A[i]) || !finite(s.B[i])) return false;
+    }
+    for (int i = 0; i < static_cast<int>(s.N); ++i)
+        if (!(std::fabs(static_cast<double>(s.gamma[i])) < 1)) return false;
+    return true;
+}
+
 }  // namespace
 
 void design_elliptic(design_state& s) {
     const double k4 = s.k[4];
-    estimate_order(s, 8, 4, static_cast<float>(2 * k4));
+    if (std::isfinite(static_cast<float>(2 * k4))) {
+        estimate_order(s, 8, 4, static_cast<float>(2 * k4));
+    } else {
+        // k grows roughly as k_naught^16: for a very wide transition the
+        // chain leaves float range, and a float c3 of infinity would give
+        // order 0. The chain in double gives the real estimate.
+        double kk = s.k_naught;
+        for (int i = 0; i < 4; ++i) kk = selectivity_step(kk);
+        estimate_order_wide(s, 8, 4, 2 * kk);
+    }
     s.ORDER_ELLIP = s.N;
     if (s.refusal != REFUSE_NONE) return;
     elliptic_chains(s, s, s.gamma);
+    if (!float_chain_sound(s)) {
+        // The float chain overflowed (m[3] grows as q[4]^(N/2)) or a square
+        // root's argument cancelled below zero. The same steps in double
+        // still give the design; only its coefficients are rounded to float.
+        static elliptic_chain_double chain;
+        chain = elliptic_chain_double{};
+        elliptic_chains(s, chain, s.gamma);
+    }
+    check_coefficients(s);
 }
 
 }  // namespace wdf

@@ -37,6 +37,17 @@ void derive_tolerance_scheme(design_state& s) {
     store(s.phi_stop, std::tan(static_cast<double>(angle_stop)));
     store(s.phi_pass, std::tan(pi * freq_pass / freq_sampling));
 
+    // The high-pass output is the power complement of the low-pass one: its
+    // characteristic function is the reciprocal of the low-pass's. So the
+    // low-pass whose complement meets the typed ripple in the typed pass band
+    // and the typed attenuation in the typed stop band has the two ripple
+    // factors exchanged and inverted. Their ratio, and so the order, stays.
+    if (is_highpass(s) && !is_birec(s)) {
+        const double typed_pass = s.epsilon_pass;
+        store(s.epsilon_pass, 1 / static_cast<double>(s.epsilon_stop));
+        store(s.epsilon_stop, 1 / typed_pass);
+    }
+
     // Bireciprocal: the pass band mirrors the stop band about a quarter of the
     // sampling frequency, so the typed pass band values play no part.
     if (is_birec(s)) {
@@ -51,14 +62,19 @@ void derive_tolerance_scheme(design_state& s) {
     for (int i = 0; i < 4; ++i) store(s.k[i + 1], selectivity_step(s.k[i]));
 }
 
-void estimate_order(design_state& s, float c1, float c2, float c3) {
-    s.c1 = c1;
-    s.c2 = c2;
-    s.c3 = c3;
-    const double k1 = s.c1, k2 = s.c2, k3 = s.c3;
-    const double epsilon_stop = s.epsilon_stop, epsilon_pass = s.epsilon_pass;
-    store(s.order, k1 * std::log(k2 * epsilon_stop / epsilon_pass) / std::log(k3));
+double margin_weight(const design_state& s) {
+    // The complementary design meets the typed pass band through the
+    // low-pass stop band, so the margin acts the other way round on it.
+    const double mar = s.design_mar;
+    return is_highpass(s) && !is_birec(s) ? 1 - mar : mar;
+}
 
+namespace {
+
+// From the real-valued estimate to the odd order, refusing what the record
+// cannot hold.
+void settle_order(design_state& s, double estimate) {
+    store(s.order, estimate);
     const double order = s.order;
     // A valid scheme gives a positive estimate; anything else means the band
     // edges could not be told apart in single precision.
@@ -76,6 +92,24 @@ void estimate_order(design_state& s, float c1, float c2, float c3) {
     }
     s.order_int = static_cast<int>((order + 1) / 2);
     store(s.N, 2.0 * s.order_int + 1);
+}
+
+double order_formula(const design_state& s, double c1, double c2, double c3) {
+    const double epsilon_stop = s.epsilon_stop, epsilon_pass = s.epsilon_pass;
+    return c1 * std::log(c2 * epsilon_stop / epsilon_pass) / std::log(c3);
+}
+
+}  // namespace
+
+void estimate_order(design_state& s, float c1, float c2, float c3) {
+    s.c1 = c1;
+    s.c2 = c2;
+    s.c3 = c3;
+    settle_order(s, order_formula(s, s.c1, s.c2, s.c3));
+}
+
+void estimate_order_wide(design_state& s, double c1, double c2, double c3) {
+    settle_order(s, order_formula(s, c1, c2, c3));
 }
 
 }  // namespace wdf

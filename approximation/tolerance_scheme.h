@@ -14,6 +14,16 @@ void derive_tolerance_scheme(design_state& s);
 // more coefficients than the record holds.
 void estimate_order(design_state& s, float c1, float c2, float c3);
 
+// The same estimate from constants that a float cannot hold (the elliptic
+// selectivity chain of a very wide transition overflows float); the stored
+// c1, c2, c3 are left as they are.
+void estimate_order_wide(design_state& s, double c1, double c2, double c3);
+
+// The design margin as the designs apply it: the typed margin, or its
+// complement 1 - margin for a normal-structure high-pass, so that the margin
+// keeps its sense relative to the typed bands.
+double margin_weight(const design_state& s);
+
 // One step of the selectivity chain, x^2 + sqrt(x^4 - 1).
 double selectivity_step(double x);
 

@@ -58,6 +58,11 @@ constexpr const char* MSG_COEFFICIENT =
     "gamma%d of this design is %s in single precision, where a stable adaptor needs a finite value of magnitude "
     "below 1: the scheme is too extreme for single-precision coefficients";
 
+constexpr const char* MSG_SCHEME_MISSED =
+    "single-precision gamma coefficients cannot meet this scheme: the design reaches %.3f dB of pass band loss "
+    "(at most %s dB allowed) and %.3f dB of stop band attenuation (at least %s dB asked); its coefficients lie too "
+    "close to 1 in magnitude for single precision";
+
 // Report file failures; the second "%s" is the system's reason.
 constexpr const char* MSG_REPORT_CREATE = "cannot create a report file in the current directory: %s";
 constexpr const char* MSG_REPORT_WRITE = "cannot write the report: %s";

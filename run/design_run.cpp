@@ -16,6 +16,7 @@
 #include "common/refusal.h"
 #include "realization/realization.h"
 #include "run/dialogue.h"
+#include "response/lattice_response.h"
 #include "run/filter_report.h"
 
 namespace wdf {
@@ -101,7 +102,23 @@ void refuse_design(const design_state& s, std::FILE* err) {
     }
 }
 
+// Grid of each band on which a design is checked against its scheme.
+constexpr int CHECK_POINTS = 2048;
+
+// A design whose float coefficients miss the scheme is no design: refuse it
+// rather than hand the user a filter that fails.
+bool design_meets_scheme(const design_state& s, const tolerance& scheme, std::FILE* err) {
+    const achieved a = measure(lattice_of_gammas(s), scheme, CHECK_POINTS);
+    if (meets(a, scheme)) return true;
+    char ripple[32], asked[32];
+    format_float(ripple, sizeof ripple, static_cast<float>(scheme.attn_pass));
+    format_float(asked, sizeof asked, static_cast<float>(scheme.attn_stop));
+    refuse(err, MSG_SCHEME_MISSED, a.pass_loss, ripple, a.stop_attn, asked);
+    return false;
+}
+
 int run_stages(design_state& s, report_file& r, std::FILE* err) {
+    const tolerance scheme = scheme_of(s);  // in the typed terms, before the exchange
     report_response(s);
     derive_tolerance_scheme(s);
 
@@ -115,6 +132,10 @@ int run_stages(design_state& s, report_file& r, std::FILE* err) {
     if (s.refusal != REFUSE_NONE) {
         discard_report(s, r);
         refuse_design(s, err);
+        return 1;
+    }
+    if (s.filter_name != FILTER_NONE && !design_meets_scheme(s, scheme, err)) {
+        discard_report(s, r);
         return 1;
     }
     report_design(s);
