@@ -51,7 +51,7 @@ constexpr const char* EXPECT_BITS = "at most 29";
 constexpr const char* READ_END_OF_INPUT = "the end of the input";
 
 // Refusals of the design stages.
-constexpr const char* MSG_ORDER_LIMIT = "the tolerance scheme needs order %d, above the limit of 99";
+constexpr const char* MSG_ORDER_LIMIT = "the tolerance scheme needs order %.0f, above the limit of 99";
 constexpr const char* MSG_ORDER_UNBOUNDED =
     "the tolerance scheme gives no finite order: its band edges are too close to tell apart in single precision";
 constexpr const char* MSG_COEFFICIENT =

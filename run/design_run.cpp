@@ -93,7 +93,7 @@ int select_filter(const design_state& s) {
 void refuse_design(const design_state& s, std::FILE* err) {
     char value[32];
     switch (s.refusal) {
-        case REFUSE_ORDER_LIMIT: refuse(err, MSG_ORDER_LIMIT, static_cast<int>(s.refusal_value)); break;
+        case REFUSE_ORDER_LIMIT: refuse(err, MSG_ORDER_LIMIT, s.refusal_value); break;
         case REFUSE_ORDER_UNBOUNDED: refuse(err, "%s", MSG_ORDER_UNBOUNDED); break;
         default:
             format_float(value, sizeof value, static_cast<float>(s.refusal_value));

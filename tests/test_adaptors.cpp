@@ -1,0 +1,90 @@
+// Adaptor types and alpha multipliers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "realization/realization.h"
+
+namespace wdf {
+namespace {
+
+struct adaptor_case {
+    float gamma;
+    int type;
+    float alpha;
+};
+
+constexpr float NEXT_ABOVE_HALF = 0x1.000002p-1f;  // 0.5 + 2^-24
+constexpr float NEXT_BELOW_ONE = 0x1.fffffep-1f;
+
+const adaptor_case ADAPTOR_CASES[] = {
+    {0.75f, 1, 0.25f},
+    {NEXT_ABOVE_HALF, 1, 0.5f - 0x1p-24f},
+    {NEXT_BELOW_ONE, 1, 0x1p-24f},
+    {0.5f, 2, 0.5f},  // the bound belongs to type 2
+    {0.25f, 2, 0.25f},
+    {1e-30f, 2, 1e-30f},
+    {-0.25f, 3, 0.25f},
+    {-1e-30f, 3, 1e-30f},
+    {-0.5f, 3, 0.5f},  // in neither open range: joins type 3, alpha stays 0.5
+    {-0.75f, 4, 0.25f},
+    {-NEXT_ABOVE_HALF, 4, 0.5f - 0x1p-24f},
+    {-NEXT_BELOW_ONE, 4, 0x1p-24f},
+    {0.0f, 0, 0.0f},
+    {1.0f, 0, 1.0f},  // magnitude 1 or more: no adaptor, gamma kept
+    {-1.0f, 0, -1.0f},
+    {2.5f, 0, 2.5f},
+    {-7.0f, 0, -7.0f},
+};
+
+TEST(Adaptors, TypeAndAlphaForEveryRangeAndBound) {
+    design_state s{};
+    const int n = static_cast<int>(sizeof ADAPTOR_CASES / sizeof ADAPTOR_CASES[0]);
+    s.N = static_cast<float>(n);
+    for (int i = 0; i < n; ++i) s.gamma[i] = ADAPTOR_CASES[i].gamma;
+    assign_adaptors(s);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(s.adaptor_type[i], ADAPTOR_CASES[i].type) << "gamma " << ADAPTOR_CASES[i].gamma;
+        EXPECT_EQ(s.alpha[i], ADAPTOR_CASES[i].alpha) << "gamma " << ADAPTOR_CASES[i].gamma;
+        if (s.adaptor_type[i] != 0) {
+            EXPECT_GT(s.alpha[i], 0.0f);
+            EXPECT_LE(s.alpha[i], 0.5f);
+        }
+    }
+}
+
+TEST(Adaptors, NotANumberIsTypeZero) {
+    design_state s{};
+    s.N = 1;
+    s.gamma[0] = std::numeric_limits<float>::quiet_NaN();
+    assign_adaptors(s);
+    EXPECT_EQ(s.adaptor_type[0], 0);
+    EXPECT_TRUE(std::isnan(s.alpha[0]));
+}
+
+TEST(Adaptors, MinusHalfGetsAWordOfValueHalf) {
+    // Through the word stage: alpha 0.5 is the word 0.1000..., both forms.
+    design_state s{};
+    s.N = 1;
+    s.gamma[0] = -0.5f;
+    s.frac_bit_len = 6;
+    assign_adaptors(s);
+    expand_binary(s);
+    recode_csd(s);
+    const int expected[] = {1, 0, 0, 0, 0, 0};
+    for (int j = 1; j <= 6; ++j) {
+        EXPECT_EQ(s.bin_array[0][j], expected[j - 1]);
+        EXPECT_EQ(s.csd_array[0][j], expected[j - 1]);
+    }
+}
+
+TEST(Adaptors, NothingForOrderZero) {
+    design_state s{};
+    s.adaptor_type[0] = 9;
+    assign_adaptors(s);
+    EXPECT_EQ(s.adaptor_type[0], 9);
+}
+
+}  // namespace
+}  // namespace wdf

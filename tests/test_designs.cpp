@@ -1,0 +1,234 @@
+// The tolerance scheme, the order estimate and the three approximations,
+// against the figures worked out for the standard examples and against the
+// properties the margins and structures promise.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "design_fixture.h"
+
+namespace wdf {
+namespace {
+
+const answers LP_EXAMPLE_BUTTER{"LP", "Butter", "Normal", 1, 1.5f, 8, 0.5f, 40, 0.5f, 12};
+const answers LP_EXAMPLE_CHEBY{"LP", "Cheby", "Normal", 1, 1.5f, 8, 0.5f, 40, 0.5f, 12};
+const answers LP_EXAMPLE_ELLIP{"LP", "Ellip", "Normal", 1, 1.5f, 8, 0.5f, 40, 0.5f, 12};
+const answers BIREC_EXAMPLE_BUTTER{"LP", "Butter", "Birec", 1.5f, 2.5f, 8, 0.01f, 40, 0.5f, 12};
+const answers BIREC_EXAMPLE_ELLIP{"LP", "Ellip", "Birec", 1.5f, 2.5f, 8, 0.01f, 40, 0.5f, 12};
+
+// Equal to three significant digits.
+::testing::AssertionResult three_digits(double value, double expected) {
+    const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(expected))) - 2);
+    if (std::fabs(value - expected) <= 0.5 * unit) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << value << " is not " << expected << " to three significant digits";
+}
+
+TEST(Constants, PiHasItsBitPattern) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &PI, sizeof bits);
+    EXPECT_EQ(bits, 0x40490FDAu);
+}
+
+struct figures {
+    const char* name;
+    answers in;
+    int order;
+    std::vector<double> gamma;  // zero entries are exact zeros
+};
+
+// Three-digit figures of the worked examples.
+const figures FIGURES[] = {
+    {"Butterworth", LP_EXAMPLE_BUTTER, 13,
+     {0.371, -0.152, 0.652, -0.197, 0.652, -0.276, 0.652, -0.398, 0.652, -0.576, 0.652, -0.833, 0.652}},
+    {"Chebyshev", LP_EXAMPLE_CHEBY, 7, {0.771, -0.636, 0.907, -0.749, 0.783, -0.907, 0.695}},
+    {"elliptic", LP_EXAMPLE_ELLIP, 5, {0.631, -0.567, 0.794, -0.858, 0.681}},
+    {"bireciprocal Butterworth", BIREC_EXAMPLE_BUTTER, 13,
+     {0, -0.0147, 0, -0.0608, 0, -0.144, 0, -0.275, 0, -0.476, 0, -0.785, 0}},
+    {"bireciprocal elliptic", BIREC_EXAMPLE_ELLIP, 5, {0, -0.209, 0, -0.683, 0}},
+};
+
+TEST(Designs, WorkedExamplesToThreeDigits) {
+    for (const figures& f : FIGURES) {
+        const design_state s = designed(f.in);
+        ASSERT_EQ(s.N, static_cast<float>(f.order)) << f.name;
+        for (int i = 0; i < f.order; ++i) {
+            if (f.gamma[static_cast<std::size_t>(i)] == 0)
+                EXPECT_EQ(s.gamma[i], 0.0f) << f.name << " gamma" << i;
+            else
+                EXPECT_TRUE(three_digits(s.gamma[i], f.gamma[static_cast<std::size_t>(i)])) << f.name << " gamma" << i;
+        }
+    }
+}
+
+TEST(Designs, EllipticExampleAdaptors) {
+    struct {
+        answers in;
+        std::vector<int> types;
+        std::vector<double> alphas;
+    } const cases[] = {
+        {LP_EXAMPLE_ELLIP, {1, 4, 1, 4, 1}, {0.369, 0.433, 0.206, 0.142, 0.319}},
+        {BIREC_EXAMPLE_ELLIP, {0, 3, 0, 4, 0}, {0, 0.209, 0, 0.317, 0}},
+    };
+    for (const auto& c : cases) {
+        const design_state s = designed(c.in);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(s.adaptor_type[i], c.types[static_cast<std::size_t>(i)]) << i;
+            if (c.alphas[static_cast<std::size_t>(i)] == 0)
+                EXPECT_EQ(s.alpha[i], 0.0f) << i;
+            else
+                EXPECT_TRUE(three_digits(s.alpha[i], c.alphas[static_cast<std::size_t>(i)])) << i;
+        }
+    }
+}
+
+TEST(Designs, ChebyshevWritesTheUnroundedEstimate) {
+    std::FILE* console = std::tmpfile();
+    const design_state s = designed(LP_EXAMPLE_CHEBY, console);
+    std::rewind(console);
+    char line[64] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, console), nullptr);
+    std::fclose(console);
+    double estimate = 0;
+    ASSERT_EQ(std::sscanf(line, "%lf", &estimate), 1);
+    EXPECT_TRUE(three_digits(estimate, 6.01));
+    EXPECT_EQ(std::strchr(line, '.') - line + 7, static_cast<long>(std::strlen(line)) - 1) << "six decimals";
+    EXPECT_EQ(static_cast<float>(estimate), static_cast<float>(s.order));
+}
+
+TEST(Designs, OnlyChebyshevWritesToTheConsole) {
+    for (const answers& a : {LP_EXAMPLE_BUTTER, LP_EXAMPLE_ELLIP, BIREC_EXAMPLE_BUTTER, BIREC_EXAMPLE_ELLIP}) {
+        std::FILE* console = std::tmpfile();
+        designed(a, console);
+        EXPECT_EQ(std::ftell(console), 0L) << a.design << " " << a.structure;
+        std::fclose(console);
+    }
+}
+
+TEST(OrderEstimate, ExactOddEstimateGivesTheNextOddOrder) {
+    design_state s{};
+    s.epsilon_stop = 16;
+    s.epsilon_pass = 1;
+    estimate_order(s, 1, 1, 4);  // ln 16 / ln 4 = 2
+    ASSERT_EQ(s.order, 2.0f);
+    EXPECT_EQ(s.N, 3.0f);
+    s.epsilon_stop = 32;
+    estimate_order(s, 1, 1, 2);  // ln 32 / ln 2 = 5
+    ASSERT_EQ(s.order, 5.0f);
+    EXPECT_EQ(s.N, 7.0f);
+    estimate_order(s, 0.86f, 1, 2);  // 4.3
+    EXPECT_EQ(s.N, 5.0f);
+    EXPECT_EQ(s.order_int, 2);
+}
+
+TEST(OrderEstimate, EstimateBelowOneGivesOrderOne) {
+    for (const char* design : {"Butter", "Ellip"}) {
+        const design_state s = designed({"LP", design, "Normal", 1, 3.5f, 8, 3, 10, 0.5f, 12});
+        ASSERT_EQ(s.N, 1.0f) << design;
+        EXPECT_GT(s.order, 0.0f);
+        EXPECT_LT(s.order, 1.0f);
+        EXPECT_GT(s.gamma[0], -1.0f);
+        EXPECT_LT(s.gamma[0], 1.0f);
+        EXPECT_EQ(s.gamma[1], 0.0f) << "no second-order section";
+    }
+}
+
+TEST(OrderEstimate, AboveTheCapacityIsRefusedAndFillsNothing) {
+    const design_state s = designed({"LP", "Butter", "Normal", 0.2898f, 0.3126f, 8, 0.1f, 80, 0.5f, 12});
+    EXPECT_EQ(s.refusal, REFUSE_ORDER_LIMIT);
+    EXPECT_EQ(s.refusal_value, 147.0);
+    EXPECT_EQ(s.N, 0.0f);
+}
+
+TEST(Margins, ButterworthMarginMovesTheCommonCosine) {
+    answers a = LP_EXAMPLE_BUTTER;
+    a.design_mar = 1;
+    const design_state one = designed(a);
+    EXPECT_EQ(one.gamma_const, one.k_pass);
+    a.design_mar = 0;
+    const design_state zero = designed(a);
+    EXPECT_EQ(zero.gamma_const, zero.k_stop);
+    a.design_mar = 0.3f;
+    const design_state mid = designed(a);
+    EXPECT_GT(mid.gamma_const, std::fmin(mid.k_pass, mid.k_stop));
+    EXPECT_LT(mid.gamma_const, std::fmax(mid.k_pass, mid.k_stop));
+}
+
+TEST(Margins, ChebyshevAndEllipticMarginMovesTheRippleFactor) {
+    for (answers a : {LP_EXAMPLE_CHEBY, LP_EXAMPLE_ELLIP}) {
+        a.design_mar = 0;
+        const design_state zero = designed(a);
+        EXPECT_EQ(zero.epsilon_star, zero.epsilon_pass) << a.design;
+        a.design_mar = 1;
+        const design_state one = designed(a);
+        EXPECT_EQ(one.epsilon_star, one.epsilon_min) << a.design;
+        EXPECT_LT(one.epsilon_min, one.epsilon_pass) << "order N meets the scheme with less ripple";
+    }
+}
+
+void expect_same_gammas(const design_state& x, const design_state& y, const char* what) {
+    ASSERT_EQ(x.N, y.N) << what;
+    for (int i = 0; i < static_cast<int>(x.N); ++i) EXPECT_EQ(x.gamma[i], y.gamma[i]) << what << " gamma" << i;
+}
+
+TEST(Bireciprocal, TypedPassBandAndMarginPlayNoPart) {
+    for (answers a : {BIREC_EXAMPLE_BUTTER, BIREC_EXAMPLE_ELLIP}) {
+        const design_state base = designed(a);
+        answers b = a;
+        b.freq_pass = 0.7f;
+        b.attn_pass = 2.5f;
+        expect_same_gammas(base, designed(b), "pass band changed");
+        b = a;
+        b.design_mar = 0.9f;
+        expect_same_gammas(base, designed(b), "margin changed");
+    }
+    // Chebyshev has no bireciprocal variant: only the typed pass band drops out.
+    answers c = BIREC_EXAMPLE_BUTTER;
+    c.design = "Cheby";
+    answers d = c;
+    d.freq_pass = 0.3f;
+    d.attn_pass = 3;
+    expect_same_gammas(designed(c), designed(d), "Chebyshev, pass band changed");
+}
+
+TEST(Bireciprocal, HighPassHasTheLowPassCoefficients) {
+    for (answers a : {BIREC_EXAMPLE_BUTTER, BIREC_EXAMPLE_ELLIP}) {
+        answers hp = a;
+        hp.response = "HP";
+        hp.freq_pass = a.freq_stop;
+        hp.freq_stop = a.freq_pass;
+        expect_same_gammas(designed(a), designed(hp), a.design);
+    }
+}
+
+TEST(Elliptic, FloatOverflowIsCarriedInDouble) {
+    // m[3] grows as q[4]^(N/2) and leaves float range for these schemes.
+    const answers cases[] = {
+        {"LP", "Ellip", "Normal", 0.486739f, 3.97063f, 8, 3, 120, 0, 12},
+        {"LP", "Ellip", "Normal", 0.04771f, 1.043f, 8, 0.01f, 120, 0, 12},
+        {"LP", "Ellip", "Normal", 3.511f, 3.987f, 8, 0.5f, 120, 0.5f, 12},
+    };
+    for (const answers& a : cases) {
+        const design_state s = designed(a);
+        EXPECT_FALSE(std::isfinite(s.m[3])) << "the float chain overflows for " << a.freq_pass;
+        ASSERT_EQ(s.refusal, REFUSE_NONE);
+        for (int i = 0; i < static_cast<int>(s.N); ++i) {
+            EXPECT_TRUE(std::isfinite(s.gamma[i])) << i;
+            EXPECT_LT(std::fabs(s.gamma[i]), 1.0f) << i;
+        }
+    }
+}
+
+TEST(Elliptic, WideTransitionEstimatesTheOrderInDouble) {
+    // k[4] leaves float range when the stop band edge nears half the
+    // sampling frequency; an infinite c3 would estimate order 0.
+    const design_state s = designed({"LP", "Ellip", "Birec", 1, 3.9975f, 8, 0.1f, 77, 0.5f, 12});
+    EXPECT_FALSE(std::isfinite(s.k[4]));
+    EXPECT_EQ(s.refusal, REFUSE_NONE);
+    EXPECT_GE(s.N, 3.0f);
+}
+
+}  // namespace
+}  // namespace wdf

@@ -1,0 +1,230 @@
+// The program as a user runs it: the dialogue, the report on disk, the exit
+// status and the refusals.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "common/messages.h"
+#include "program_runner.h"
+
+namespace wdf {
+namespace {
+
+const std::string ALL_PROMPTS = std::string(PROMPT_RESPONSE) + PROMPT_DESIGN + PROMPT_STRUCTURE + PROMPT_FREQ_PASS +
+                                PROMPT_FREQ_STOP + PROMPT_FREQ_SAMPLING + PROMPT_ATTN_PASS + PROMPT_ATTN_STOP +
+                                PROMPT_MARGIN + PROMPT_BITS;
+
+const char* const OLD_REPORT = "an earlier report\n";
+
+class Run : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = scratch_dir();
+        ASSERT_FALSE(dir.empty());
+    }
+    std::string report() const { return read_text(dir + "/Coeff.dat"); }
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> names;
+        const std::string listing = "ls -A '" + dir + "' | grep -v '^\\.std' > '" + dir + "/.stdls'";
+        if (std::system(listing.c_str()) != 0) return names;
+        std::istringstream in(read_text(dir + "/.stdls"));
+        for (std::string line; std::getline(in, line);)
+            if (line != ".stdls" && line != "Coeff.dat") names.push_back(line);
+        return names;
+    }
+    std::string dir;
+};
+
+struct golden_case {
+    const char* file;
+    const char* input;
+    const char* console;  // after the prompts
+};
+
+const golden_case GOLDEN_CASES[] = {
+    {"butter_lp.dat", "LP Butter Normal 1 1.5 8 0.5 40 0.5 12", ""},
+    {"butter_birec.dat", "LP Butter Birec 1.5 2.5 8 0.01 40 0.5 12", ""},
+    {"butter_hp.dat", "HP Butter Normal 1.5 1 8 0.5 40 0.5 8", ""},
+    {"ellip_lp.dat", "LP Ellip Normal 1 1.5 8 0.5 40 0.5 12", ""},
+    {"ellip_birec.dat", "LP Ellip Birec 1.5 2.5 8 0.01 40 0.5 12", ""},
+    {"ellip_birec_120db.dat", "LP Ellip Birec 1 3 8 0.1 120 0.5 16", ""},
+    {"cheby_lp.dat", "LP Cheby Normal 1 1.5 8 0.5 40 0.5 12", "6.005312\n"},
+};
+
+TEST_F(Run, ReportsMatchTheirGoldenFiles) {
+    for (const golden_case& c : GOLDEN_CASES) {
+        const program_result r = run_coeff(dir, std::string(c.input) + "\n");
+        EXPECT_EQ(r.status, 0) << c.file << ": " << r.err;
+        EXPECT_EQ(r.out, ALL_PROMPTS + c.console) << c.file;
+        EXPECT_EQ(r.err, "") << c.file;
+        EXPECT_EQ(report(), golden(c.file)) << c.file;
+    }
+}
+
+TEST_F(Run, ButterworthExampleLayout) {
+    ASSERT_EQ(run_coeff(dir, "LP Butter Normal 1 1.5 8 0.5 40 0.5 12").status, 0);
+    std::istringstream in(report());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u + 4 + 13 + 4 * 14);
+    EXPECT_EQ(lines[0], "The details of the LPF are");
+    EXPECT_EQ(lines[3], "13.000000");
+    for (int i = 0; i < 13; ++i) {
+        const std::string& binary = lines[static_cast<std::size_t>(5 + 13 + 1 + 13 + 1 + 13 + 1 + i)];
+        EXPECT_EQ(binary.size(), 14u) << binary;
+        EXPECT_EQ(binary.substr(0, 2), "0.");
+    }
+}
+
+TEST_F(Run, AnswersOnTenLinesEqualAnswersOnOne) {
+    ASSERT_EQ(run_coeff(dir, "LP Ellip Normal 1 1.5 8 0.5 40 0.5 12").status, 0);
+    const std::string one_line = report();
+    ASSERT_EQ(run_coeff(dir, "LP\nEllip\nNormal\n1\n1.5\n8\n\n0.5\n40\n\t0.5 \n12\n").status, 0);
+    EXPECT_EQ(report(), one_line);
+    ASSERT_EQ(run_coeff(dir, "LP Ellip Normal 1 1.5 8 0.5 40 0.5 12 and anything after the tenth").status, 0);
+    EXPECT_EQ(report(), one_line);
+}
+
+TEST_F(Run, SecondRunReplacesTheReport) {
+    write_text(dir + "/Coeff.dat", std::string(100000, 'x'));
+    ASSERT_EQ(run_coeff(dir, "LP Ellip Normal 1 1.5 8 0.5 40 0.5 12").status, 0);
+    ASSERT_EQ(run_coeff(dir, "LP Butter Normal 1 1.5 8 0.5 40 0.5 12").status, 0);
+    EXPECT_EQ(report(), golden("butter_lp.dat"));
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(Run, ZeroBitsGiveBareWords) {
+    ASSERT_EQ(run_coeff(dir, "LP Ellip Normal 1 1.5 8 0.5 40 0.5 0").status, 0);
+    const std::string r = report();
+    const std::string tail = r.substr(r.find(REPORT_BINARY));
+    EXPECT_EQ(tail, std::string(REPORT_BINARY) + "0.\n0.\n0.\n0.\n0.\n" + REPORT_CSD + "0.\n0.\n0.\n0.\n0.\n");
+}
+
+TEST_F(Run, UnknownDesignNameWritesTheErrorReportAndFails) {
+    for (const char* name : {"butter", "ELLIP", "Chebyshev"}) {
+        const program_result r = run_coeff(dir, std::string("LP ") + name + " Normal 1 1.5 8 0.5 40 0.5 12");
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_EQ(report(), golden("unknown_name.dat")) << name;
+        EXPECT_EQ(r.out, ALL_PROMPTS);
+        EXPECT_EQ(r.err, std::string("wdf_coeff: filter design name: expected Butter, Cheby or Ellip, read '") + name +
+                             "'\n");
+    }
+}
+
+struct refusal_case {
+    const char* input;
+    const char* message;  // after "wdf_coeff: "
+};
+
+const refusal_case REFUSALS[] = {
+    // Answers that cannot be read as their kind.
+    {"", "response type: expected a word of at most 9 characters, read the end of the input"},
+    {"LP Butter Normal 1 1.5 8 0.5 40 0.5", "number of bits: expected a whole number, read the end of the input"},
+    {"LowPassFilter Butter Normal 1 1.5 8 0.5 40 0.5 12",
+     "response type: expected a word of at most 9 characters, read 'LowPassFilter'"},
+    {"LP Butterworth Normal 1 1.5 8 0.5 40 0.5 12",
+     "filter design name: expected a word of at most 9 characters, read 'Butterworth'"},
+    {"LP Butter Normal one 1.5 8 0.5 40 0.5 12",
+     "pass band edge frequency: expected a finite number within single precision range, read 'one'"},
+    {"LP Butter Normal 1 1.5x 8 0.5 40 0.5 12",
+     "stop band edge frequency: expected a finite number within single precision range, read '1.5x'"},
+    {"LP Butter Normal 1 1.5 nan 0.5 40 0.5 12",
+     "sampling frequency: expected a finite number within single precision range, read 'nan'"},
+    {"LP Butter Normal 1 1.5 8 inf 40 0.5 12",
+     "pass band ripple: expected a finite number within single precision range, read 'inf'"},
+    {"LP Butter Normal 1 1.5 8 0.5 1e39 0.5 12",
+     "stop band attenuation: expected a finite number within single precision range, read '1e39'"},
+    {"LP Butter Normal 1 1.5 8 0.5 40 0.5 12.5", "number of bits: expected a whole number, read '12.5'"},
+    {"LP Butter Normal 1 1.5 8 0.5 40 0.5 99999999999", "number of bits: expected a whole number, read '99999999999'"},
+    // The tolerance scheme, in the user's terms.
+    {"LP Butter Normal 1 1.5 0 0.5 40 0.5 12", "sampling frequency: expected a value above 0, read 0"},
+    {"LP Butter Normal 0 1.5 8 0.5 40 0.5 12",
+     "pass band edge frequency: expected a value above 0 and below half the sampling frequency (4), read 0"},
+    {"LP Butter Normal 1 4 8 0.5 40 0.5 12",
+     "stop band edge frequency: expected a value above 0 and below half the sampling frequency (4), read 4"},
+    {"LP Butter Normal 1.5 1 8 0.5 40 0.5 12",
+     "stop band edge frequency: expected a value above the pass band edge (1.5), read 1"},
+    {"HP Butter Normal 1 1.5 8 0.5 40 0.5 12",
+     "stop band edge frequency: expected a value below the pass band edge (1) for a high-pass, read 1.5"},
+    {"LP Butter Normal 1 1 8 0.5 40 0.5 12",
+     "stop band edge frequency: expected a value above the pass band edge (1), read 1"},
+    {"LP Butter Normal 1 1.5 8 0 40 0.5 12", "pass band ripple: expected a value above 0, read 0"},
+    {"LP Butter Normal 1 1.5 8 0.5 0.5 0.5 12",
+     "stop band attenuation: expected a value above the pass band ripple (0.5 dB), read 0.5"},
+    {"LP Butter Normal 1 1.5 8 0.5 40 1.1 12", "design margin: expected a value from 0 to 1, read 1.1"},
+    {"LP Butter Normal 1 1.5 8 0.5 40 -0.1 12", "design margin: expected a value from 0 to 1, read -0.1"},
+    {"LP Butter Normal 1 1.5 8 0.5 40 0.5 30", "number of bits: expected at most 29, read 30"},
+    {"LP Ellip Birec 1.5 2 8 0.01 40 0.5 12",
+     "stop band edge frequency: expected a value above a quarter (2) and below half (4) of the sampling frequency "
+     "for the bireciprocal structure, read 2"},
+    {"HP Ellip Birec 1.5 2.5 8 0.01 40 0.5 12",
+     "pass band edge frequency: expected a value above a quarter (2) and below half (4) of the sampling frequency "
+     "for the bireciprocal structure, read 1.5"},
+    {"LP Butter Birec 1.5 2.5 8 0.01 3.01 0.5 12",
+     "stop band attenuation: expected a value above 3.0103 dB (10 log10 2) for the bireciprocal structure, read 3.01"},
+    // Schemes no design can serve.
+    {"LP Butter Normal 0.2898 0.3126 8 0.1 80 0.5 12", "the tolerance scheme needs order 147, above the limit of 99"},
+    {"LP Butter Normal 1 1.0000001 8 0.5 40 0.5 12", "the tolerance scheme needs order 23726811, above the limit of 99"},
+    {"LP Butter Normal 0.000001 0.0000010000001 8 0.5 40 0.5 12",
+     "the tolerance scheme gives no finite order: its band edges are too close to tell apart in single precision"},
+};
+
+TEST_F(Run, RefusalsLeaveTheEarlierReport) {
+    for (const refusal_case& c : REFUSALS) {
+        write_text(dir + "/Coeff.dat", OLD_REPORT);
+        const program_result r = run_coeff(dir, c.input);
+        EXPECT_EQ(r.status, 1) << c.input;
+        EXPECT_EQ(r.err, std::string("wdf_coeff: ") + c.message + "\n") << c.input;
+        EXPECT_EQ(report(), OLD_REPORT) << c.input;
+        EXPECT_EQ(r.out.find("6."), std::string::npos) << "no console line after a refusal";
+        EXPECT_TRUE(leftovers().empty()) << c.input;
+    }
+}
+
+TEST_F(Run, BireciprocalIgnoresTheTypedPassBand) {
+    // Neither edge nor ripple of the pass band is checked: they play no part.
+    ASSERT_EQ(run_coeff(dir, "LP Ellip Birec 7 2.5 8 -3 40 0.5 12").status, 0);
+    EXPECT_EQ(report(), golden("ellip_birec.dat"));
+}
+
+TEST_F(Run, DesignThatMissesItsSchemeInSinglePrecisionIsRefused) {
+    write_text(dir + "/Coeff.dat", OLD_REPORT);
+    const program_result r = run_coeff(dir, "LP Ellip Normal 0.00907892641 0.0220645424 8 0.0106948074 99.9243622 0 12");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("wdf_coeff: single-precision gamma coefficients cannot meet this scheme"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(report(), OLD_REPORT);
+}
+
+TEST_F(Run, ReportThatCannotBeWrittenIsAFailure) {
+    // Files may not grow past 512 bytes: the report fails with the system's reason.
+    write_text(dir + "/Coeff.dat", OLD_REPORT);
+    const program_result r = run_coeff(dir, "LP Butter Normal 1 1.5 8 0.5 40 0.5 12", "ulimit -f 1; trap '' XFSZ;");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "wdf_coeff: cannot write the report: File too large\n");
+    EXPECT_EQ(report(), OLD_REPORT);
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(Run, DirectoryNamedLikeTheReportIsAFailure) {
+    ASSERT_EQ(mkdir((dir + "/Coeff.dat").c_str(), 0755), 0);
+    const program_result r = run_coeff(dir, "LP Butter Normal 1 1.5 8 0.5 40 0.5 12");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "wdf_coeff: cannot replace Coeff.dat with the new report: Is a directory\n");
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(Run, UnwritableDirectoryIsAFailure) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    const program_result r = run_coeff(dir, "LP Butter Normal 1 1.5 8 0.5 40 0.5 12");
+    chmod(dir.c_str(), 0755);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "wdf_coeff: cannot create a report file in the current directory: Permission denied\n");
+}
+
+}  // namespace
+}  // namespace wdf
