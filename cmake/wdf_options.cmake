@@ -15,12 +15,17 @@ add_library(wdf_warnings INTERFACE)
 target_compile_options(wdf_warnings INTERFACE
   -Wall -Wextra -pedantic
   -Wconversion          # a double silently narrowed into a float field
-  -Wdouble-promotion    # a float silently mixed into double arithmetic
   -Wshadow
   -Wformat=2            # printf formats checked against their arguments
   -Wcast-qual
   -Wold-style-cast
 )
+# GCC's form flags a float mixed into a double operation; clang's also flags
+# every deliberate widening of a field into a double local, which is how the
+# stages evaluate their formulas.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(wdf_warnings INTERFACE -Wdouble-promotion)
+endif()
 if(WDF_WERROR)
   target_compile_options(wdf_warnings INTERFACE -Werror)
 endif()

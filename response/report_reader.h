@@ -1,0 +1,27 @@
+// Reads a coefficient report back: the response, the approximation, the
+// gammas, adaptor types, alphas and both digit words of every coefficient.
+#pragma once
+
+#include <string>
+
+#include "common/design_state.h"
+
+namespace wdf {
+
+struct coefficient_report {
+    bool highpass;
+    int filter_name;  // FILTER_BUTTER, FILTER_CHEBY, FILTER_ELLIP or FILTER_NONE
+    int order;        // 0 for a report of an unknown design name
+    int bits;         // fraction digits of each word
+    double gamma[GAMMA_CAPACITY];
+    int adaptor_type[GAMMA_CAPACITY];
+    double alpha[GAMMA_CAPACITY];
+    int bin[GAMMA_CAPACITY][ROW_DIGITS];
+    int csd[GAMMA_CAPACITY][ROW_DIGITS];
+};
+
+// Parses the whole text of a report. On a malformed or truncated report
+// returns false with `error` naming the line and what was expected there.
+bool read_report(const std::string& text, coefficient_report& r, std::string& error);
+
+}  // namespace wdf
