@@ -70,13 +70,15 @@ lattice lattice_of_gammas(const design_state& s) {
     return l;
 }
 
-lattice lattice_of_words(const design_state& s) {
+lattice lattice_of_digit_rows(int order, const int* adaptor_type, const int (*rows)[ROW_DIGITS], int bits) {
     lattice l{};
-    l.order = static_cast<int>(s.N);
-    const int len = word_length(s);
-    for (int i = 0; i < l.order; ++i)
-        l.gamma[i] = gamma_from_adaptor(s.adaptor_type[i], word_value(s.bin_array[i], len));
+    l.order = order;
+    for (int i = 0; i < order; ++i) l.gamma[i] = gamma_from_adaptor(adaptor_type[i], word_value(rows[i], bits));
     return l;
+}
+
+lattice lattice_of_words(const design_state& s) {
+    return lattice_of_digit_rows(static_cast<int>(s.N), s.adaptor_type, s.bin_array, word_length(s));
 }
 
 }  // namespace wdf

@@ -34,6 +34,9 @@ double word_value(const int* digits, int len);
 lattice lattice_of_gammas(const design_state& s);
 lattice lattice_of_words(const design_state& s);
 
+// The lattice the binary words of `order` adaptors realize.
+lattice lattice_of_digit_rows(int order, const int* adaptor_type, const int (*rows)[ROW_DIGITS], int bits);
+
 }  // namespace wdf
 
 namespace wdf {

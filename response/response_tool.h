@@ -1,0 +1,13 @@
+// wdf_response: checks a coefficient report against its tolerance scheme.
+#pragma once
+
+#include <cstdio>
+
+namespace wdf {
+
+// Exit status 0 when the exact gammas and the coefficient words both meet the
+// scheme (or no scheme was given to judge), 1 when either misses it, 2 for
+// any error.
+int response_main(int argc, char** argv, std::FILE* out, std::FILE* err);
+
+}  // namespace wdf

@@ -1,0 +1,7 @@
+// wdf_response: measures the filter a coefficient report describes against a
+// tolerance scheme, plots it, and finds the shortest coefficient words.
+#include <cstdio>
+
+#include "response/response_tool.h"
+
+int main(int argc, char** argv) { return wdf::response_main(argc, argv, stdout, stderr); }
