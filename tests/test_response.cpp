@@ -1,0 +1,172 @@
+// The lattice response, and every design proven against its tolerance scheme.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "approximation/tolerance_scheme.h"
+#include "design_fixture.h"
+#include "response/lattice_response.h"
+
+namespace wdf {
+namespace {
+
+constexpr double PI_D = 3.14159265358979323846;
+
+TEST(Lattice, BranchesAreAllPassAndOutputsPowerComplementary) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> gamma(-0.999, 0.999);
+    for (int order : {1, 3, 9, 99}) {
+        lattice l{};
+        l.order = order;
+        for (int i = 0; i < order; ++i) l.gamma[i] = gamma(rng);
+        for (double theta = 0; theta <= PI_D; theta += PI_D / 37) {
+            std::complex<double> a1, a2;
+            branch_responses(l, theta, a1, a2);
+            EXPECT_NEAR(std::abs(a1), 1.0, 1e-12) << order;
+            EXPECT_NEAR(std::abs(a2), 1.0, 1e-12) << order;
+            const double lp = lattice_gain(l, theta, false), hp = lattice_gain(l, theta, true);
+            EXPECT_NEAR(lp * lp + hp * hp, 1.0, 1e-12) << order;
+        }
+    }
+}
+
+TEST(Lattice, FirstOrderHalfBandIsTheTwoPointAverage) {
+    // gamma0 = 0: A1 = z^-1, A2 = 1, so |H| = |cos(theta/2)|.
+    lattice l{};
+    l.order = 1;
+    for (double theta : {0.0, 0.3, 1.0, 2.0, PI_D})
+        EXPECT_NEAR(lattice_gain(l, theta, false), std::fabs(std::cos(theta / 2)), 1e-15);
+}
+
+TEST(Lattice, AdaptorsRebuildTheirGamma) {
+    design_state s{};
+    const float gammas[] = {0.9f, 0.6f, 0.5f, 0.2f, -0.1f, -0.5f, -0.7f, -0.95f, 0.0f};
+    s.N = 9;
+    for (int i = 0; i < 9; ++i) s.gamma[i] = gammas[i];
+    assign_adaptors(s);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(gamma_from_adaptor(s.adaptor_type[i], s.alpha[i]), gammas[i], 1e-7) << gammas[i];
+}
+
+// The tolerance this table allows: 0.01 dB or 0.1 % of the figure.
+double allowed(double figure) { return std::fmax(0.01, 0.001 * figure); }
+
+struct scheme_row {
+    const char* label;
+    float pass, stop, ripple, atten;  // low-pass view: pass < stop
+};
+
+// Sampling frequency 8 throughout.
+const scheme_row NORMAL_ROWS[] = {
+    {"worked example", 1, 1.5f, 0.5f, 40},
+    {"narrow transition", 1, 1.2f, 0.5f, 40},
+    {"wide transition", 0.5f, 3, 0.1f, 60},
+    {"near zero", 0.1f, 0.2f, 1, 50},
+    {"near half the sampling frequency", 3.5f, 3.8f, 0.2f, 40},
+    {"small ripple, high attenuation", 1.2f, 2, 0.01f, 80},
+};
+
+// Bireciprocal: only the stop band edge and the attenuation count.
+const scheme_row BIREC_ROWS[] = {
+    {"worked example", 1.5f, 2.5f, 0.01f, 40},
+    {"narrow transition", 1.8f, 2.2f, 0.01f, 60},
+    {"wide transition", 0.2f, 3.8f, 0.01f, 80},
+    {"near half the sampling frequency", 0.05f, 3.95f, 0.01f, 50},
+};
+
+struct worst_slack {
+    double pass = 1e9, stop = 1e9;
+    std::string pass_case, stop_case;
+};
+
+answers make(const scheme_row& row, const char* design, const char* structure, bool highpass, float margin) {
+    answers a{highpass ? "HP" : "LP", design, structure, row.pass, row.stop, 8, row.ripple, row.atten, margin, 16};
+    if (highpass) {
+        a.freq_pass = row.stop;
+        a.freq_stop = row.pass;
+    }
+    return a;
+}
+
+// Margin at which a normal design meets its pass band exactly, and the one
+// at which it meets its stop band exactly, in the sense the margin is
+// documented to have relative to the typed bands.
+float exact_pass_margin(const char* design) { return std::string(design) == "Butter" ? 1.0f : 0.0f; }
+
+void prove(const answers& a, worst_slack& worst) {
+    const design_state s = designed(a);
+    const std::string what = std::string(a.response) + " " + a.design + " " + a.structure + " " +
+                             std::to_string(a.freq_pass) + "/" + std::to_string(a.freq_stop) + " margin " +
+                             std::to_string(a.design_mar);
+    ASSERT_EQ(s.refusal, REFUSE_NONE) << what;
+    const tolerance t = scheme_of(typed_state(a));
+    const achieved got = measure(lattice_of_gammas(s), t, 4096);
+    EXPECT_LE(got.pass_loss, t.attn_pass + allowed(t.attn_pass)) << what;
+    EXPECT_GE(got.stop_attn, t.attn_stop - allowed(t.attn_stop)) << what;
+    const double pass_slack = t.attn_pass - got.pass_loss, stop_slack = got.stop_attn - t.attn_stop;
+    if (pass_slack < worst.pass) worst = {pass_slack, worst.stop, what, worst.stop_case};
+    if (stop_slack < worst.stop) worst = {worst.pass, stop_slack, worst.pass_case, what};
+
+    if (std::string(a.structure) == "Birec") return;
+    if (a.design_mar == exact_pass_margin(a.design)) {
+        EXPECT_NEAR(got.pass_loss, t.attn_pass, allowed(t.attn_pass)) << what << ": pass band met exactly";
+    }
+    if (a.design_mar == 1 - exact_pass_margin(a.design)) {
+        EXPECT_NEAR(got.stop_attn, t.attn_stop, allowed(t.attn_stop)) << what << ": stop band met exactly";
+    }
+}
+
+TEST(ProvenDesigns, EveryDesignMeetsItsScheme) {
+    worst_slack worst;
+    for (const char* design : {"Butter", "Cheby", "Ellip"})
+        for (bool highpass : {false, true})
+            for (float margin : {0.0f, 0.5f, 1.0f}) {
+                for (const scheme_row& row : NORMAL_ROWS) prove(make(row, design, "Normal", highpass, margin), worst);
+                for (const scheme_row& row : BIREC_ROWS) prove(make(row, design, "Birec", highpass, margin), worst);
+            }
+    std::printf("worst pass band slack %.5f dB (%s)\nworst stop band slack %.5f dB (%s)\n", worst.pass,
+                worst.pass_case.c_str(), worst.stop, worst.stop_case.c_str());
+}
+
+TEST(ProvenDesigns, HighPassKeepsTheOrderOfTheMirroredLowPass) {
+    for (const char* design : {"Butter", "Cheby", "Ellip"})
+        for (const scheme_row& row : NORMAL_ROWS) {
+            const design_state lp = designed(make(row, design, "Normal", false, 0.5f));
+            const design_state hp = designed(make(row, design, "Normal", true, 0.5f));
+            EXPECT_EQ(hp.N, lp.N) << design << " " << row.label;
+        }
+}
+
+TEST(ProvenDesigns, HighPassMeetsTheTypedAttenuation) {
+    // The exchange of the band edges alone left this at 13.9 dB.
+    const answers a{"HP", "Ellip", "Normal", 1.5f, 1, 8, 0.5f, 40, 0.5f, 12};
+    const design_state s = designed(a);
+    const achieved got = measure(lattice_of_gammas(s), scheme_of(typed_state(a)), 4096);
+    EXPECT_GE(got.stop_attn, 40.0);
+    EXPECT_LE(got.pass_loss, 0.5);
+    EXPECT_EQ(s.N, 5.0f);
+}
+
+TEST(ProvenDesigns, EllipticOverflowCasesMeetTheirSchemes) {
+    // The float chain overflows for these; the double chain must still give
+    // a filter that meets the scheme.
+    const answers cases[] = {
+        {"LP", "Ellip", "Normal", 0.486739f, 3.97063f, 8, 3, 120, 0, 12},
+        {"LP", "Ellip", "Normal", 0.04771f, 1.043f, 8, 0.01f, 120, 0, 12},
+        {"LP", "Ellip", "Normal", 3.511f, 3.987f, 8, 0.5f, 120, 0.5f, 12},
+        {"LP", "Ellip", "Birec", 1, 3.9975f, 8, 0.1f, 77, 0.5f, 12},
+    };
+    for (const answers& a : cases) {
+        const design_state s = designed(a);
+        const tolerance t = scheme_of(typed_state(a));
+        const achieved got = measure(lattice_of_gammas(s), t, 8192);
+        EXPECT_LE(got.pass_loss, t.attn_pass + allowed(t.attn_pass)) << a.freq_pass << " " << a.freq_stop;
+        EXPECT_GE(got.stop_attn, t.attn_stop - allowed(t.attn_stop)) << a.freq_pass << " " << a.freq_stop;
+    }
+}
+
+}  // namespace
+}  // namespace wdf
