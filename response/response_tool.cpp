@@ -226,7 +226,6 @@ bool report_min_bits(std::FILE* out, const coefficient_report& r, const toleranc
     return false;
 }
 
-constexpr double CLIP_DB = 300;
 
 bool write_csv(const char* path, const lattice& exact, const lattice& words, double fs, bool hp, std::FILE* err) {
     std::FILE* f = std::fopen(path, "w");
