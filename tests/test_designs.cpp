@@ -124,7 +124,7 @@ TEST(OrderEstimate, ExactOddEstimateGivesTheNextOddOrder) {
 }
 
 TEST(OrderEstimate, EstimateBelowOneGivesOrderOne) {
-    for (const char* design : {"Butter", "Ellip"}) {
+    for (const char* design : {"Butter", "Cheby", "Ellip"}) {
         const design_state s = designed({"LP", design, "Normal", 1, 3.5f, 8, 3, 10, 0.5f, 12});
         ASSERT_EQ(s.N, 1.0f) << design;
         EXPECT_GT(s.order, 0.0f);

@@ -168,6 +168,9 @@ const refusal_case REFUSALS[] = {
     // Schemes no design can serve.
     {"LP Butter Normal 0.2898 0.3126 8 0.1 80 0.5 12", "the tolerance scheme needs order 147, above the limit of 99"},
     {"LP Butter Normal 1 1.0000001 8 0.5 40 0.5 12", "the tolerance scheme needs order 23726811, above the limit of 99"},
+    {"LP Butter Normal 0.000001 0.000002 8 0.5 40 0.5 12",
+     "gamma0 of this design is 1 in single precision, where a stable adaptor needs a finite value of magnitude below "
+     "1: the scheme is too extreme for single-precision coefficients"},
     {"LP Butter Normal 0.000001 0.0000010000001 8 0.5 40 0.5 12",
      "the tolerance scheme gives no finite order: its band edges are too close to tell apart in single precision"},
 };
@@ -218,12 +221,19 @@ TEST_F(Run, DirectoryNamedLikeTheReportIsAFailure) {
 }
 
 TEST_F(Run, UnwritableDirectoryIsAFailure) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    // Permissions do not bind root, so as root the run is made as nobody.
+    std::string as_user;
+    if (geteuid() == 0) {
+        as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+        const std::string probe = as_user + " test -x '" + WDF_COEFF_BIN + "' 2>/dev/null";
+        if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "cannot run the program as another user here";
+    }
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
-    const program_result r = run_coeff(dir, "LP Butter Normal 1 1.5 8 0.5 40 0.5 12");
+    const program_result r = run_coeff(dir, "LP Butter Normal 1 1.5 8 0.5 40 0.5 12", as_user);
     chmod(dir.c_str(), 0755);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "wdf_coeff: cannot create a report file in the current directory: Permission denied\n");
+    EXPECT_FALSE(exists(dir + "/Coeff.dat"));
 }
 
 }  // namespace
