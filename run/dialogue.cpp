@@ -124,26 +124,35 @@ void prompt(std::FILE* out, const char* text) {
 }  // namespace
 
 bool read_dialogue(design_state& s, std::FILE* in, std::FILE* out, std::FILE* err) {
-    prompt(out, PROMPT_RESPONSE);
-    if (!read_word(s.response_type, in, err, ANSWER_RESPONSE)) return false;
-    prompt(out, PROMPT_DESIGN);
-    if (!read_word(s.design_name, in, err, ANSWER_DESIGN)) return false;
-    prompt(out, PROMPT_STRUCTURE);
-    if (!read_word(s.structure_name, in, err, ANSWER_STRUCTURE)) return false;
-    prompt(out, PROMPT_FREQ_PASS);
-    if (!read_real(s.freq_pass, in, err, ANSWER_FREQ_PASS)) return false;
-    prompt(out, PROMPT_FREQ_STOP);
-    if (!read_real(s.freq_stop, in, err, ANSWER_FREQ_STOP)) return false;
-    prompt(out, PROMPT_FREQ_SAMPLING);
-    if (!read_real(s.freq_sampling, in, err, ANSWER_FREQ_SAMPLING)) return false;
-    prompt(out, PROMPT_ATTN_PASS);
-    if (!read_real(s.attn_pass, in, err, ANSWER_ATTN_PASS)) return false;
-    prompt(out, PROMPT_ATTN_STOP);
-    if (!read_real(s.attn_stop, in, err, ANSWER_ATTN_STOP)) return false;
-    prompt(out, PROMPT_MARGIN);
-    if (!read_real(s.design_mar, in, err, ANSWER_MARGIN)) return false;
-    prompt(out, PROMPT_BITS);
-    return read_whole(s.frac_bit_len, in, err, ANSWER_BITS);
+    // One row per answer, in the order they are asked; exactly one of the
+    // three field pointers is set, by the kind the answer is read as.
+    struct question {
+        const char* prompt;
+        const char* answer;
+        char* word;
+        float* real;
+        int* whole;
+    };
+    const question questions[] = {
+        {PROMPT_RESPONSE, ANSWER_RESPONSE, s.response_type, nullptr, nullptr},
+        {PROMPT_DESIGN, ANSWER_DESIGN, s.design_name, nullptr, nullptr},
+        {PROMPT_STRUCTURE, ANSWER_STRUCTURE, s.structure_name, nullptr, nullptr},
+        {PROMPT_FREQ_PASS, ANSWER_FREQ_PASS, nullptr, &s.freq_pass, nullptr},
+        {PROMPT_FREQ_STOP, ANSWER_FREQ_STOP, nullptr, &s.freq_stop, nullptr},
+        {PROMPT_FREQ_SAMPLING, ANSWER_FREQ_SAMPLING, nullptr, &s.freq_sampling, nullptr},
+        {PROMPT_ATTN_PASS, ANSWER_ATTN_PASS, nullptr, &s.attn_pass, nullptr},
+        {PROMPT_ATTN_STOP, ANSWER_ATTN_STOP, nullptr, &s.attn_stop, nullptr},
+        {PROMPT_MARGIN, ANSWER_MARGIN, nullptr, &s.design_mar, nullptr},
+        {PROMPT_BITS, ANSWER_BITS, nullptr, nullptr, &s.frac_bit_len},
+    };
+    for (const question& q : questions) {
+        prompt(out, q.prompt);
+        const bool read = q.word   ? read_word(q.word, in, err, q.answer)
+                          : q.real ? read_real(*q.real, in, err, q.answer)
+                                   : read_whole(*q.whole, in, err, q.answer);
+        if (!read) return false;
+    }
+    return true;
 }
 
 }  // namespace wdf
