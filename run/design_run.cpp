@@ -15,8 +15,8 @@
 #include "common/messages.h"
 #include "common/refusal.h"
 #include "realization/realization.h"
-#include "run/dialogue.h"
 #include "response/lattice_response.h"
+#include "run/dialogue.h"
 #include "run/filter_report.h"
 
 namespace wdf {
