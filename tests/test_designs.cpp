@@ -221,6 +221,16 @@ TEST(Elliptic, FloatOverflowIsCarriedInDouble) {
     }
 }
 
+TEST(Elliptic, BireciprocalKeepsItsFloatChainWhenOnlyUnusedChainsOverflow) {
+    // m, g and w overflow here, but the bireciprocal gammas are built from q,
+    // c, y and A alone: the float digits stand (tests/golden/ellip_birec_120db.dat).
+    const design_state s = designed({"LP", "Ellip", "Birec", 1, 3, 8, 0.1f, 120, 0.5f, 16});
+    EXPECT_FALSE(std::isfinite(s.m[3]));
+    EXPECT_TRUE(std::isfinite(s.q[4]));
+    EXPECT_EQ(s.refusal, REFUSE_NONE);
+    EXPECT_EQ(s.N, 11.0f);
+}
+
 TEST(Elliptic, WideTransitionEstimatesTheOrderInDouble) {
     // k[4] leaves float range when the stop band edge nears half the
     // sampling frequency; an infinite c3 would estimate order 0.

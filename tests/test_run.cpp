@@ -94,6 +94,12 @@ TEST_F(Run, SecondRunReplacesTheReport) {
     ASSERT_EQ(run_coeff(dir, "LP Butter Normal 1 1.5 8 0.5 40 0.5 12").status, 0);
     EXPECT_EQ(report(), golden("butter_lp.dat"));
     EXPECT_TRUE(leftovers().empty());
+    // The report gets the mode a newly created file gets, not a private one.
+    struct stat st {};
+    ASSERT_EQ(stat((dir + "/Coeff.dat").c_str(), &st), 0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
 TEST_F(Run, ZeroBitsGiveBareWords) {
