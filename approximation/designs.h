@@ -13,4 +13,9 @@ void design_butterworth(design_state& s);
 void design_chebyshev(design_state& s);
 void design_elliptic(design_state& s);
 
+// The elliptic design with its chains held in double throughout, for a
+// scheme whose float chains lose so many digits that the design misses it
+// (a very narrow transition); the coefficients are still rounded to float.
+void design_elliptic_wide(design_state& s);
+
 }  // namespace wdf

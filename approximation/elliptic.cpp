@@ -137,7 +137,9 @@ bool float_chain_sound(const design_state& s) {
 
 }  // namespace
 
-void design_elliptic(design_state& s) {
+namespace {
+
+void estimate_elliptic_order(design_state& s) {
     const double k4 = s.k[4];
     if (std::isfinite(static_cast<float>(2 * k4))) {
         estimate_order(s, 8, 4, static_cast<float>(2 * k4));
@@ -150,16 +152,31 @@ void design_elliptic(design_state& s) {
         estimate_order_wide(s, 8, 4, 2 * kk);
     }
     s.ORDER_ELLIP = s.N;
+}
+
+void chains_in_double(design_state& s) {
+    static elliptic_chain_double chain;
+    chain = elliptic_chain_double{};
+    elliptic_chains(s, chain, s.gamma);
+}
+
+}  // namespace
+
+void design_elliptic(design_state& s) {
+    estimate_elliptic_order(s);
     if (s.refusal != REFUSE_NONE) return;
     elliptic_chains(s, s, s.gamma);
-    if (!float_chain_sound(s)) {
-        // The float chain overflowed (m[3] grows as q[4]^(N/2)) or a square
-        // root's argument cancelled below zero. The same steps in double
-        // still give the design; only its coefficients are rounded to float.
-        static elliptic_chain_double chain;
-        chain = elliptic_chain_double{};
-        elliptic_chains(s, chain, s.gamma);
-    }
+    // The float chain overflowed (m[3] grows as q[4]^(N/2)) or a square
+    // root's argument cancelled below zero. The same steps in double still
+    // give the design; only its coefficients are rounded to float.
+    if (!float_chain_sound(s)) chains_in_double(s);
+    check_coefficients(s);
+}
+
+void design_elliptic_wide(design_state& s) {
+    estimate_elliptic_order(s);
+    if (s.refusal != REFUSE_NONE) return;
+    chains_in_double(s);
     check_coefficients(s);
 }
 

@@ -59,9 +59,9 @@ constexpr const char* MSG_COEFFICIENT =
     "below 1: the scheme is too extreme for single-precision coefficients";
 
 constexpr const char* MSG_SCHEME_MISSED =
-    "single-precision gamma coefficients cannot meet this scheme: the design reaches %.3f dB of pass band loss "
-    "(at most %s dB allowed) and %.3f dB of stop band attenuation (at least %s dB asked); its coefficients lie too "
-    "close to 1 in magnitude for single precision";
+    "the design misses its tolerance scheme: it reaches %.3f dB of pass band loss (at most %s dB allowed) and "
+    "%.3f dB of stop band attenuation (at least %s dB asked); the scheme lies beyond what this closed-form design "
+    "reaches with single-precision coefficients (a very narrow band or transition, or a very high attenuation)";
 
 // Report file failures; the second "%s" is the system's reason.
 constexpr const char* MSG_REPORT_CREATE = "cannot create a report file in the current directory: %s";

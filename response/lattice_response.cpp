@@ -86,8 +86,9 @@ lattice lattice_of_words(const design_state& s) {
 namespace wdf {
 
 namespace {
-constexpr double TWO_PI = 6.283185307179586476925;
-}
+constexpr double PI_D = 3.141592653589793238463;
+constexpr double TWO_PI = 2 * PI_D;
+}  // namespace
 
 tolerance scheme_of(const design_state& s) {
     tolerance t{};
@@ -122,7 +123,9 @@ achieved measure(const lattice& l, const tolerance& t, int points) {
     const double stop_lo = t.highpass ? 0 : t.freq_stop, stop_hi = t.highpass ? t.freq_stop : nyquist;
     achieved a{0, 1e300};
     for (int k = 0; k <= points; ++k) {
-        const double u = static_cast<double>(k) / points;
+        // Cosine spacing: points crowd towards the band edges, where the
+        // ripples of a sharp transition are narrowest; both edges are on it.
+        const double u = (1 - std::cos(PI_D * k / points)) / 2;
         const double fp = pass_lo + (pass_hi - pass_lo) * u;
         const double fs = stop_lo + (stop_hi - stop_lo) * u;
         const double lp = attenuation_db(l, TWO_PI * fp / t.freq_sampling, t.highpass);

@@ -105,15 +105,26 @@ void refuse_design(const design_state& s, std::FILE* err) {
 // Grid of each band on which a design is checked against its scheme.
 constexpr int CHECK_POINTS = 2048;
 
-// A design whose float coefficients miss the scheme is no design: refuse it
-// rather than hand the user a filter that fails.
-bool design_meets_scheme(const design_state& s, const tolerance& scheme, std::FILE* err) {
-    const achieved a = measure(lattice_of_gammas(s), scheme, CHECK_POINTS);
-    if (meets(a, scheme)) return true;
+void refuse_missed_scheme(const achieved& a, const tolerance& scheme, std::FILE* err) {
     char ripple[32], asked[32];
     format_float(ripple, sizeof ripple, static_cast<float>(scheme.attn_pass));
     format_float(asked, sizeof asked, static_cast<float>(scheme.attn_stop));
     refuse(err, MSG_SCHEME_MISSED, a.pass_loss, ripple, a.stop_attn, asked);
+}
+
+// Every design is checked against its scheme before it is reported: a
+// filter whose coefficients miss it is no design. An elliptic design whose
+// float chains lost too many digits gets its chains in double; the digits of
+// a design that meets its scheme are never touched.
+bool design_meets_scheme(design_state& s, const tolerance& scheme, std::FILE* err) {
+    achieved a = measure(lattice_of_gammas(s), scheme, CHECK_POINTS);
+    if (!meets(a, scheme) && s.filter_name == FILTER_ELLIP) {
+        design_elliptic_wide(s);
+        if (s.refusal != REFUSE_NONE) return false;
+        a = measure(lattice_of_gammas(s), scheme, CHECK_POINTS);
+    }
+    if (meets(a, scheme)) return true;
+    refuse_missed_scheme(a, scheme, err);
     return false;
 }
 
@@ -129,12 +140,10 @@ int run_stages(design_state& s, report_file& r, std::FILE* err) {
         case FILTER_ELLIP: design_elliptic(s); break;
         default: break;  // N stays 0: the report holds the headings alone
     }
-    if (s.refusal != REFUSE_NONE) {
-        discard_report(s, r);
-        refuse_design(s, err);
-        return 1;
-    }
-    if (s.filter_name != FILTER_NONE && !design_meets_scheme(s, scheme, err)) {
+    const bool designed = s.refusal == REFUSE_NONE &&
+                          (s.filter_name == FILTER_NONE || design_meets_scheme(s, scheme, err));
+    if (s.refusal != REFUSE_NONE) refuse_design(s, err);
+    if (!designed) {
         discard_report(s, r);
         return 1;
     }

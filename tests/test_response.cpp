@@ -168,5 +168,19 @@ TEST(ProvenDesigns, EllipticOverflowCasesMeetTheirSchemes) {
     }
 }
 
+TEST(ProvenDesigns, EllipticChainsInDoubleRescueAVeryNarrowTransition) {
+    // The float chains lose enough digits here that the design misses the
+    // stop band; the same chains in double meet it. The run uses the latter.
+    const answers a{"LP", "Ellip", "Normal", 1.18677855f, 1.18727601f, 8, 0.0147896651f, 29.4603329f, 0.351326853f, 12};
+    const tolerance t = scheme_of(typed_state(a));
+    const design_state in_float = designed(a);
+    EXPECT_FALSE(meets(measure(lattice_of_gammas(in_float), t, 4096), t));
+    design_state wide = typed_state(a);
+    derive_tolerance_scheme(wide);
+    design_elliptic_wide(wide);
+    EXPECT_EQ(wide.N, in_float.N);
+    EXPECT_TRUE(meets(measure(lattice_of_gammas(wide), t, 4096), t));
+}
+
 }  // namespace
 }  // namespace wdf

@@ -203,9 +203,19 @@ TEST_F(Run, DesignThatMissesItsSchemeInSinglePrecisionIsRefused) {
     write_text(dir + "/Coeff.dat", OLD_REPORT);
     const program_result r = run_coeff(dir, "LP Ellip Normal 0.00907892641 0.0220645424 8 0.0106948074 99.9243622 0 12");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("wdf_coeff: single-precision gamma coefficients cannot meet this scheme"), std::string::npos)
-        << r.err;
+    EXPECT_EQ(r.err.rfind("wdf_coeff: the design misses its tolerance scheme: it reaches ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("(at most 0.010694807 dB allowed)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(at least 99.92436 dB asked)"), std::string::npos) << r.err;
     EXPECT_EQ(report(), OLD_REPORT);
+}
+
+TEST_F(Run, VeryNarrowEllipticTransitionIsDesignedInDouble) {
+    // Its float chains miss the scheme; the report holds the double-chain
+    // design, which meets it.
+    const program_result r =
+        run_coeff(dir, "LP Ellip Normal 1.18677855 1.18727601 8 0.0147896651 29.4603329 0.351326853 12");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(report(), golden("ellip_narrow_transition.dat"));
 }
 
 TEST_F(Run, ReportThatCannotBeWrittenIsAFailure) {
