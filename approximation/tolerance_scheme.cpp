@@ -10,6 +10,10 @@ double selectivity_step(double x) {
 
 namespace {
 
+// A normal-structure high-pass is the power complement of a low-pass design;
+// a bireciprocal one is its mirror image and needs no change.
+bool complementary_highpass(const design_state& s) { return is_highpass(s) && !is_birec(s); }
+
 double ripple_factor(float attn_db) {
     return std::sqrt(std::pow(10.0, static_cast<double>(attn_db) / 10) - 1);
 }
@@ -42,7 +46,7 @@ void derive_tolerance_scheme(design_state& s) {
     // low-pass whose complement meets the typed ripple in the typed pass band
     // and the typed attenuation in the typed stop band has the two ripple
     // factors exchanged and inverted. Their ratio, and so the order, stays.
-    if (is_highpass(s) && !is_birec(s)) {
+    if (complementary_highpass(s)) {
         const double typed_pass = s.epsilon_pass;
         store(s.epsilon_pass, 1 / static_cast<double>(s.epsilon_stop));
         store(s.epsilon_stop, 1 / typed_pass);
@@ -66,7 +70,7 @@ double margin_weight(const design_state& s) {
     // The complementary design meets the typed pass band through the
     // low-pass stop band, so the margin acts the other way round on it.
     const double mar = s.design_mar;
-    return is_highpass(s) && !is_birec(s) ? 1 - mar : mar;
+    return complementary_highpass(s) ? 1 - mar : mar;
 }
 
 namespace {
