@@ -2,6 +2,6 @@
 // tolerance scheme, plots it, and finds the shortest coefficient words.
 #include <cstdio>
 
-#include "response/response_tool.h"
+#include "tools/response_run.h"
 
 int main(int argc, char** argv) { return wdf::response_main(argc, argv, stdout, stderr); }

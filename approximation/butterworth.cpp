@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "approximation/designs.h"
-#include "approximation/scheme_check.h"
 #include "approximation/tolerance_scheme.h"
 
 namespace wdf {
@@ -57,7 +56,6 @@ void design_butterworth(design_state& s) {
         }
         for (int i = 0; i < 2 * sections + 1; ++i) s.gamma[i] = s.gamma_birec[i];
     }
-    check_coefficients(s);
 }
 
 }  // namespace wdf

@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "approximation/designs.h"
-#include "approximation/scheme_check.h"
 #include "approximation/tolerance_scheme.h"
 
 namespace wdf {
@@ -43,7 +42,6 @@ void design_chebyshev(design_state& s) {
         store(s.gamma[2 * i - 1], (A - B - 1) / (A + B + 1));
         store(s.gamma[2 * i], (1 - B) / (1 + B));
     }
-    check_coefficients(s);
 }
 
 }  // namespace wdf

@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "approximation/designs.h"
-#include "approximation/scheme_check.h"
 #include "approximation/tolerance_scheme.h"
 
 namespace wdf {
@@ -170,14 +169,12 @@ void design_elliptic(design_state& s) {
     // root's argument cancelled below zero. The same steps in double still
     // give the design; only its coefficients are rounded to float.
     if (!float_chain_sound(s)) chains_in_double(s);
-    check_coefficients(s);
 }
 
 void design_elliptic_wide(design_state& s) {
     estimate_elliptic_order(s);
     if (s.refusal != REFUSE_NONE) return;
     chains_in_double(s);
-    check_coefficients(s);
 }
 
 }  // namespace wdf

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "response/lattice_response.h"
+#include "analysis/scheme_measure.h"
 
 namespace {
 

@@ -30,8 +30,26 @@ if(WDF_WERROR)
   target_compile_options(wdf_warnings INTERFACE -Werror)
 endif()
 
+# What the stage libraries are built with beyond the numerics: the
+# sanitizers, or the fuzzer's coverage instrumentation. Every target that
+# links a stage gets the same runtime through it.
+add_library(wdf_instrumented INTERFACE)
 if(WDF_SANITIZE)
-  # Every target, so the tests and the program link the same runtime.
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  target_compile_options(wdf_instrumented INTERFACE
+    -fsanitize=address,undefined  # out-of-bounds access, use after free, leaks, undefined arithmetic
+    -fno-sanitize-recover=all     # the first finding fails the test instead of scrolling past
+    -fno-omit-frame-pointer)      # readable stacks in the reports
+  target_link_options(wdf_instrumented INTERFACE -fsanitize=address,undefined)
 endif()
+if(WDF_FUZZ)
+  target_compile_options(wdf_instrumented INTERFACE
+    -fsanitize=fuzzer-no-link     # coverage feedback for libFuzzer, without its main
+    -fsanitize=address,undefined  # a memory or arithmetic fault is a finding
+    -fno-sanitize-recover=all)
+  target_link_options(wdf_instrumented INTERFACE -fsanitize=address,undefined)
+endif()
+
+# A fuzz target: libFuzzer's main on top of the instrumented stages.
+add_library(wdf_fuzzer INTERFACE)
+target_compile_options(wdf_fuzzer INTERFACE -fsanitize=fuzzer)  # libFuzzer's driver and main
+target_link_options(wdf_fuzzer INTERFACE -fsanitize=fuzzer)

@@ -2,6 +2,13 @@
 // it reads what earlier stages filled and fills its own fields. Numeric
 // fields are single precision (int where noted); a value is rounded to float
 // at the moment it is stored, formulas are evaluated in double.
+//
+// The field names are the record's documented names, short and terse as they
+// are (temp1, a, b, c_csd ...): the stages, their comments and the design
+// notes all use them, so they are kept rather than renamed. Some fields are
+// only the scratch of a stage's loop and mean nothing once it has run:
+// temp_freq (the band edge exchange), value (the adaptor loop), num_frac,
+// temp1 to temp5, a, b and c_csd (the word expansion and recoding).
 #pragma once
 
 #include <cstdio>
@@ -15,8 +22,11 @@ constexpr int ROW_DIGITS = 30;       // integer digit and up to 29 fraction digi
 constexpr int MAX_FRAC_BITS = 29;
 constexpr int WORD_CAPACITY = 9;     // characters of a typed word
 
-// The angle constant: bit pattern 0x40490FDA, one unit in the last place below
-// the float nearest to pi. Every angle of the design is formed with it.
+// The angle constant: bit pattern 0x40490FDA (3.1415925), one unit in the
+// last place below the float nearest to pi (0x40490FDB). It is the constant
+// the reports of this design procedure have always been computed with, and
+// every angle of the design is formed with it: the nearest float would
+// change the last digits of most stored reports and golden files.
 constexpr float PI = 0x1.921fb4p+1f;
 
 // Approximation selected from the typed design name.
@@ -34,6 +44,8 @@ enum refusal_kind : int {
     REFUSE_ORDER_LIMIT,      // the scheme needs an order above MAX_ORDER
     REFUSE_ORDER_UNBOUNDED,  // the order estimate is not a finite number
     REFUSE_COEFFICIENT,      // a gamma is not finite or has magnitude 1 or more
+    REFUSE_ANSWER,           // a typed answer makes no filter (message already given)
+    REFUSE_SCHEME_MISSED,    // the design misses its scheme (message already given)
 };
 
 struct design_state {
@@ -96,7 +108,8 @@ struct design_state {
     float num_frac, temp1, temp3;
     int temp2, a, b, c_csd, temp4, temp5;
 
-    // Set by a stage that cannot form a correct design.
+    // Set by a stage that cannot form a correct design (not part of the
+    // documented record: the run turns it into a refusal message).
     int refusal;
     int refusal_index;
     double refusal_value;

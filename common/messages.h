@@ -1,11 +1,17 @@
-// Every text the run writes to the console or the error stream, in one place
-// so that each is written once and tests can refer to it.
+// Every text the programs write to the console or the error stream, in one
+// place so that each is written once and tests can refer to it. The lines of
+// the report itself are in run/report_layout.h.
 #pragma once
 
 namespace wdf {
 
 constexpr const char* PROGRAM_NAME = "wdf_coeff";
+constexpr const char* RESPONSE_PROGRAM = "wdf_response";
 constexpr const char* REPORT_NAME = "Coeff.dat";
+
+// The frame of every refusal of a value: answer (or option), what was
+// expected, what was read.
+constexpr const char* MSG_EXPECTED_READ = "%s: expected %s, read %s";
 
 // The ten prompts, in the order the answers are read.
 constexpr const char* PROMPT_RESPONSE = "Enter response type LP or HP \n";
@@ -49,6 +55,7 @@ constexpr const char* EXPECT_MARGIN = "a value from 0 to 1";
 constexpr const char* EXPECT_BITS = "at most 29";
 
 constexpr const char* READ_END_OF_INPUT = "the end of the input";
+constexpr const char* READ_NOTHING = "nothing";
 
 // Refusals of the design stages.
 constexpr const char* MSG_ORDER_LIMIT = "the tolerance scheme needs order %.0f, above the limit of 99";
@@ -68,19 +75,25 @@ constexpr const char* MSG_REPORT_CREATE = "cannot create a report file in the cu
 constexpr const char* MSG_REPORT_WRITE = "cannot write the report: %s";
 constexpr const char* MSG_REPORT_REPLACE = "cannot replace Coeff.dat with the new report: %s";
 
-// Report lines.
-constexpr const char* REPORT_HPF = "The details of the HPF are\n";
-constexpr const char* REPORT_LPF = "The details of the LPF are\n";
-constexpr const char* REPORT_BUTTER = "The Filter is Butterworth\n";
-constexpr const char* REPORT_CHEBY = "The Filter is Chebyshev\n";
-constexpr const char* REPORT_ELLIP = "The Filter is Elliptical\n";
-constexpr const char* REPORT_ORDER = "The order of the Filter is\n";
-constexpr const char* REPORT_COEFFICIENTS = "The coefficients of the Filter are\n";
-constexpr const char* REPORT_GAMMA_COEFFICIENTS = "The gamma coefficients of the Filter are\n";
-constexpr const char* REPORT_ERROR = "Error in Filter specifications\n";
-constexpr const char* REPORT_ADAPTORS = "The structure type of each adaptor are\n";
-constexpr const char* REPORT_ALPHAS = "The alpha coefficients are \n";
-constexpr const char* REPORT_BINARY = "The alpha coefficients in binary are \n";
-constexpr const char* REPORT_CSD = "The alpha coefficients in CSD are \n";
+// wdf_response: options. The scheme's figures are refused with the
+// designer's own expectations above, the option named as the answer; a
+// missing option or argument is "read nothing".
+constexpr const char* ANSWER_OPTION = "option";
+constexpr const char* ANSWER_REPORT_FILE = "report file";
+constexpr const char* EXPECT_NUMBER = "a finite number";
+constexpr const char* EXPECT_FILE_NAME = "a file name";
+constexpr const char* EXPECT_POINTS = "a whole number from 16 to 1000000";
+constexpr const char* EXPECT_SAMPLING_REQUIRED = "the sampling frequency (required)";
+constexpr const char* EXPECT_PARTNER = "to be given together with %s";
+constexpr const char* EXPECT_EDGES_FOR_FIGURES = "beside --ripple and --atten, with --stop";
+constexpr const char* EXPECT_WHOLE_SCHEME = "the whole scheme (--pass, --stop, --ripple and --atten) beside it";
+constexpr const char* EXPECT_OPTION = "one listed by --help";
+constexpr const char* EXPECT_ONE_REPORT = "one file only";
+
+// wdf_response: files and reports.
+constexpr const char* MSG_CANNOT_READ = "cannot read %s: %s";
+constexpr const char* MSG_CANNOT_WRITE = "cannot write %s: %s";
+constexpr const char* MSG_REPORT_LINE = "%s: %s";
+constexpr const char* MSG_REPORT_NO_DESIGN = "%s: the report holds no design (Error in Filter specifications)";
 
 }  // namespace wdf

@@ -1,5 +1,6 @@
 #include "common/refusal.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdlib>
 
@@ -7,8 +8,8 @@
 
 namespace wdf {
 
-void refuse(std::FILE* err, const char* format, ...) {
-    std::fprintf(err, "%s: ", PROGRAM_NAME);
+void report_error(std::FILE* err, const char* program, const char* format, ...) {
+    std::fprintf(err, "%s: ", program);
     va_list args;
     va_start(args, format);
     std::vfprintf(err, format, args);
@@ -16,11 +17,59 @@ void refuse(std::FILE* err, const char* format, ...) {
     std::fputc('\n', err);
 }
 
+void refuse_answer(std::FILE* err, const char* program, const char* answer, const char* expected, const char* read) {
+    report_error(err, program, MSG_EXPECTED_READ, answer, expected, read);
+}
+
+void refuse_value(std::FILE* err, const char* program, const char* answer, const char* expected, double read,
+                  bool single, double limit1, double limit2) {
+    constexpr int NUM = 32;
+    char l1[NUM], l2[NUM], r[NUM], what[320];
+    const auto text = [single](char* buf, double v) {
+        if (single)
+            format_float(buf, NUM, static_cast<float>(v));
+        else
+            format_double(buf, NUM, v);
+    };
+    text(l1, limit1);
+    text(l2, limit2);
+    text(r, read);
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#endif
+    std::snprintf(what, sizeof what, expected, l1, l2);
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+    refuse_answer(err, program, answer, what, r);
+}
+
 void format_float(char* buf, int size, float value) {
     for (int digits = 6; digits <= 9; ++digits) {
         std::snprintf(buf, static_cast<std::size_t>(size), "%.*g", digits, static_cast<double>(value));
         if (std::strtof(buf, nullptr) == value) return;
     }
+}
+
+void format_double(char* buf, int size, double value) {
+    for (int digits = 6; digits <= 17; ++digits) {
+        std::snprintf(buf, static_cast<std::size_t>(size), "%.*g", digits, value);
+        if (std::strtod(buf, nullptr) == value) return;
+    }
+}
+
+void quote_text(char* buf, int size, const char* text, std::size_t length, std::size_t keep) {
+    int n = std::snprintf(buf, static_cast<std::size_t>(size), "'");
+    const std::size_t kept = length < keep ? length : keep;
+    for (std::size_t i = 0; i < kept && n < size - 8; ++i) {
+        const unsigned char ch = static_cast<unsigned char>(text[i]);
+        if (std::isprint(ch))
+            n += std::snprintf(buf + n, static_cast<std::size_t>(size - n), "%c", ch);
+        else
+            n += std::snprintf(buf + n, static_cast<std::size_t>(size - n), "\\x%02x", ch);
+    }
+    std::snprintf(buf + n, static_cast<std::size_t>(size - n), length > kept ? "...'" : "'");
 }
 
 }  // namespace wdf

@@ -1,19 +1,37 @@
-// One refusal message on the error stream: the program's name, the answer or
-// value concerned, what was expected and what was read.
+// Error lines on the error stream, each one line that names the program.
+// Every refusal of a value reads the same way: which answer or option, what
+// was expected, what was read.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 namespace wdf {
 
-void refuse(std::FILE* err, const char* format, ...)
+// "<program>: <formatted text>\n"
+void report_error(std::FILE* err, const char* program, const char* format, ...)
 #if defined(__GNUC__)
-    __attribute__((format(printf, 2, 3)))
+    __attribute__((format(printf, 3, 4)))
 #endif
     ;
+
+// "<program>: <answer>: expected <expected>, read <read>\n"
+void refuse_answer(std::FILE* err, const char* program, const char* answer, const char* expected, const char* read);
+
+// The same for a number: `expected` may hold up to two "%s", filled with the
+// limits; numbers are written as the shortest text that reads back as them
+// (as a float when `single`, else as a double).
+void refuse_value(std::FILE* err, const char* program, const char* answer, const char* expected, double read,
+                  bool single, double limit1 = 0, double limit2 = 0);
 
 // The shortest decimal text that reads back as exactly `value`, so a message
 // never shows 1 for a typed 1.0000001.
 void format_float(char* buf, int size, float value);
+void format_double(char* buf, int size, double value);
+
+// `text` (of `length` bytes, NUL bytes included) in single quotes with every
+// unprintable byte escaped as \xNN, at most `keep` bytes of it and "..."
+// after a cut, so a message stays one readable line.
+void quote_text(char* buf, int size, const char* text, std::size_t length, std::size_t keep);
 
 }  // namespace wdf

@@ -13,8 +13,9 @@
 #include <string>
 
 #include "common/messages.h"
-#include "response/lattice_response.h"
-#include "response/report_reader.h"
+#include "run/report_layout.h"
+#include "analysis/scheme_measure.h"
+#include "run/report_reader.h"
 #include "run/design_run.h"
 
 namespace {

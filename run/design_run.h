@@ -1,6 +1,6 @@
-// The design run: the dialogue, the stages in their fixed order and the
-// report, written to a temporary file beside "Coeff.dat" and renamed over it
-// only when complete, so a failed run leaves an earlier report as it was.
+// The design run: the dialogue, the design pipeline, then the report written
+// once, to a temporary file beside "Coeff.dat" and renamed over it only when
+// complete, so a failed run leaves an earlier report as it was.
 #pragma once
 
 #include <cstdio>

@@ -43,40 +43,26 @@ token next_token(std::FILE* in) {
     return t;
 }
 
-// The token as the refusal quotes it: unprintable bytes escaped, a cut
-// token marked, so the message is one readable line.
-void quote(const token& t, char* buf, int size) {
-    int n = std::snprintf(buf, static_cast<std::size_t>(size), "'");
-    const int kept = t.length < TOKEN_KEEP ? t.length : TOKEN_KEEP;
-    // A kept text can hold NUL bytes; walk the kept length, not the string.
-    for (int i = 0; i < kept && n < size - 8; ++i) {
-        const unsigned char ch = static_cast<unsigned char>(t.text[i]);
-        if (std::isprint(ch))
-            n += std::snprintf(buf + n, static_cast<std::size_t>(size - n), "%c", ch);
-        else
-            n += std::snprintf(buf + n, static_cast<std::size_t>(size - n), "\\x%02x", ch);
-    }
-    std::snprintf(buf + n, static_cast<std::size_t>(size - n), t.length > kept ? "...'" : "'");
-}
-
 // A token kept whole and free of NUL bytes, which would silently shorten it.
 bool readable(const token& t) {
     return t.present && t.length <= TOKEN_KEEP && std::strlen(t.text) == static_cast<std::size_t>(t.length);
 }
 
-void refuse_answer(std::FILE* err, const char* answer, const char* expected, const token& t) {
+// The token as the refusal quotes it: unprintable bytes escaped, a cut
+// token marked, so the message is one readable line.
+void refuse_token(std::FILE* err, const char* answer, const char* expected, const token& t) {
     char read[4 * TOKEN_KEEP + 16];
     if (t.present)
-        quote(t, read, sizeof read);
+        quote_text(read, sizeof read, t.text, static_cast<std::size_t>(t.length), TOKEN_KEEP);
     else
         std::snprintf(read, sizeof read, "%s", READ_END_OF_INPUT);
-    refuse(err, "%s: expected %s, read %s", answer, expected, read);
+    refuse_answer(err, PROGRAM_NAME, answer, expected, read);
 }
 
 bool read_word(char* field, std::FILE* in, std::FILE* err, const char* answer) {
     const token t = next_token(in);
     if (!readable(t) || t.length > WORD_CAPACITY) {
-        refuse_answer(err, answer, EXPECT_WORD, t);
+        refuse_token(err, answer, EXPECT_WORD, t);
         return false;
     }
     std::memcpy(field, t.text, static_cast<std::size_t>(t.length));
@@ -97,7 +83,7 @@ bool read_real(float& field, std::FILE* in, std::FILE* err, const char* answer) 
             return true;
         }
     }
-    refuse_answer(err, answer, EXPECT_REAL, t);
+    refuse_token(err, answer, EXPECT_REAL, t);
     return false;
 }
 
@@ -112,7 +98,7 @@ bool read_whole(int& field, std::FILE* in, std::FILE* err, const char* answer) {
             return true;
         }
     }
-    refuse_answer(err, answer, EXPECT_WHOLE, t);
+    refuse_token(err, answer, EXPECT_WHOLE, t);
     return false;
 }
 

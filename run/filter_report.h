@@ -1,5 +1,5 @@
 // The report "Coeff.dat": one operation per section, each writing to s.fp
-// from the fields the stages filled.
+// from the fields the stages filled, in the layout of run/report_layout.h.
 #pragma once
 
 #include "common/design_state.h"
@@ -14,5 +14,8 @@ void report_adaptors(const design_state& s);
 void report_alphas(const design_state& s);
 void report_binary(const design_state& s);
 void report_csd(const design_state& s);
+
+// Every section in order.
+void write_report(const design_state& s);
 
 }  // namespace wdf

@@ -1,15 +1,13 @@
-// Builds a design record from the ten answers and runs the stages on it, the
-// way the design run does, without the console or the report.
+// Builds a design record from the ten answers and runs the program's own
+// design pipeline on it, without the console dialogue or the report file.
 #pragma once
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <string>
 
-#include "approximation/designs.h"
-#include "approximation/tolerance_scheme.h"
 #include "common/design_state.h"
-#include "realization/realization.h"
+#include "run/design_pipeline.h"
 
 namespace wdf {
 
@@ -37,23 +35,31 @@ inline design_state typed_state(const answers& a) {
     return s;
 }
 
-// Runs the tolerance scheme, the named design and the realization stages.
-// The Chebyshev console line goes to `console` (a scratch file if null).
-inline design_state designed(const answers& a, std::FILE* console = nullptr) {
-    design_state s = typed_state(a);
-    std::FILE* scratch = console ? nullptr : std::tmpfile();
-    s.console = console ? console : scratch;
-    derive_tolerance_scheme(s);
-    const std::string name = a.design;
-    if (name == "Butter") design_butterworth(s);
-    else if (name == "Cheby") design_chebyshev(s);
-    else if (name == "Ellip") design_elliptic(s);
-    assign_adaptors(s);
-    expand_binary(s);
-    recode_csd(s);
+// The pipeline's result: the record, the outcome and whatever it wrote to
+// the error stream.
+struct design_result {
+    design_state s;
+    design_outcome outcome;
+    std::string err;
+};
+
+// The Chebyshev console line goes to `console` (discarded if null).
+inline design_result run_pipeline(const answers& a, std::FILE* console = nullptr) {
+    design_result r{typed_state(a), DESIGN_REFUSED, ""};
+    std::FILE* scratch = console ? nullptr : std::fopen("/dev/null", "w");
+    r.s.console = console ? console : scratch;
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* err = open_memstream(&text, &size);
+    r.outcome = design_filter(r.s, err);
+    std::fclose(err);
+    r.err.assign(text, size);
+    std::free(text);
     if (scratch) std::fclose(scratch);
-    s.console = nullptr;
-    return s;
+    r.s.console = nullptr;
+    return r;
 }
+
+inline design_state designed(const answers& a, std::FILE* console = nullptr) { return run_pipeline(a, console).s; }
 
 }  // namespace wdf

@@ -6,10 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace wdf {
 
@@ -64,5 +67,42 @@ inline program_result run_coeff(const std::string& dir, const std::string& input
 }
 
 inline std::string golden(const std::string& name) { return read_text(std::string(WDF_GOLDEN_DIR) + "/" + name); }
+
+// One golden file and what makes it (tests/golden/sources.txt): the answers
+// given to wdf_coeff in an empty directory, and either the console text
+// after the prompts (a report, *.dat) or the wdf_response arguments then
+// run on that report (its standard output, *.txt).
+struct golden_source {
+    std::string file, answers, extra;
+};
+
+inline std::vector<golden_source> golden_sources() {
+    std::vector<golden_source> rows;
+    std::istringstream in(golden("sources.txt"));
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t a = line.find(" | "), b = line.find(" | ", a + 3);
+        golden_source g{line.substr(0, a), line.substr(a + 3, b == std::string::npos ? b : b - a - 3), ""};
+        if (b != std::string::npos) g.extra = line.substr(b + 3);
+        rows.push_back(g);
+    }
+    return rows;
+}
+
+// A test that runs the programs in a fresh directory of its own, removed
+// again afterwards.
+class ScratchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = scratch_dir();
+        ASSERT_FALSE(dir.empty());
+    }
+    void TearDown() override {
+        const std::string remove = "chmod -R u+w '" + dir + "' && rm -rf '" + dir + "'";
+        if (std::system(remove.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir;
+    }
+    std::string report() const { return read_text(dir + "/Coeff.dat"); }
+    std::string dir;
+};
 
 }  // namespace wdf

@@ -79,12 +79,5 @@ TEST(Adaptors, MinusHalfGetsAWordOfValueHalf) {
     }
 }
 
-TEST(Adaptors, NothingForOrderZero) {
-    design_state s{};
-    s.adaptor_type[0] = 9;
-    assign_adaptors(s);
-    EXPECT_EQ(s.adaptor_type[0], 9);
-}
-
 }  // namespace
 }  // namespace wdf

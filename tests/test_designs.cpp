@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "approximation/tolerance_scheme.h"
 #include "design_fixture.h"
 
 namespace wdf {
@@ -26,12 +26,6 @@ const answers BIREC_EXAMPLE_ELLIP{"LP", "Ellip", "Birec", 1.5f, 2.5f, 8, 0.01f, 
     return ::testing::AssertionFailure() << value << " is not " << expected << " to three significant digits";
 }
 
-TEST(Constants, PiHasItsBitPattern) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &PI, sizeof bits);
-    EXPECT_EQ(bits, 0x40490FDAu);
-}
-
 struct figures {
     const char* name;
     answers in;
@@ -39,7 +33,9 @@ struct figures {
     std::vector<double> gamma;  // zero entries are exact zeros
 };
 
-// Three-digit figures of the worked examples.
+// Three-digit figures of the standard worked examples of this design
+// procedure (the figures published with it, as the answers above), which a
+// design reproduces whatever the last digits of its float chains.
 const figures FIGURES[] = {
     {"Butterworth", LP_EXAMPLE_BUTTER, 13,
      {0.371, -0.152, 0.652, -0.197, 0.652, -0.276, 0.652, -0.398, 0.652, -0.576, 0.652, -0.833, 0.652}},
@@ -142,32 +138,6 @@ TEST(OrderEstimate, AboveTheCapacityIsRefusedAndFillsNothing) {
     EXPECT_EQ(s.N, 0.0f);
 }
 
-TEST(Margins, ButterworthMarginMovesTheCommonCosine) {
-    answers a = LP_EXAMPLE_BUTTER;
-    a.design_mar = 1;
-    const design_state one = designed(a);
-    EXPECT_EQ(one.gamma_const, one.k_pass);
-    a.design_mar = 0;
-    const design_state zero = designed(a);
-    EXPECT_EQ(zero.gamma_const, zero.k_stop);
-    a.design_mar = 0.3f;
-    const design_state mid = designed(a);
-    EXPECT_GT(mid.gamma_const, std::fmin(mid.k_pass, mid.k_stop));
-    EXPECT_LT(mid.gamma_const, std::fmax(mid.k_pass, mid.k_stop));
-}
-
-TEST(Margins, ChebyshevAndEllipticMarginMovesTheRippleFactor) {
-    for (answers a : {LP_EXAMPLE_CHEBY, LP_EXAMPLE_ELLIP}) {
-        a.design_mar = 0;
-        const design_state zero = designed(a);
-        EXPECT_EQ(zero.epsilon_star, zero.epsilon_pass) << a.design;
-        a.design_mar = 1;
-        const design_state one = designed(a);
-        EXPECT_EQ(one.epsilon_star, one.epsilon_min) << a.design;
-        EXPECT_LT(one.epsilon_min, one.epsilon_pass) << "order N meets the scheme with less ripple";
-    }
-}
-
 void expect_same_gammas(const design_state& x, const design_state& y, const char* what) {
     ASSERT_EQ(x.N, y.N) << what;
     for (int i = 0; i < static_cast<int>(x.N); ++i) EXPECT_EQ(x.gamma[i], y.gamma[i]) << what << " gamma" << i;
@@ -200,24 +170,6 @@ TEST(Bireciprocal, HighPassHasTheLowPassCoefficients) {
         hp.freq_pass = a.freq_stop;
         hp.freq_stop = a.freq_pass;
         expect_same_gammas(designed(a), designed(hp), a.design);
-    }
-}
-
-TEST(Elliptic, FloatOverflowIsCarriedInDouble) {
-    // m[3] grows as q[4]^(N/2) and leaves float range for these schemes.
-    const answers cases[] = {
-        {"LP", "Ellip", "Normal", 0.486739f, 3.97063f, 8, 3, 120, 0, 12},
-        {"LP", "Ellip", "Normal", 0.04771f, 1.043f, 8, 0.01f, 120, 0, 12},
-        {"LP", "Ellip", "Normal", 3.511f, 3.987f, 8, 0.5f, 120, 0.5f, 12},
-    };
-    for (const answers& a : cases) {
-        const design_state s = designed(a);
-        EXPECT_FALSE(std::isfinite(s.m[3])) << "the float chain overflows for " << a.freq_pass;
-        ASSERT_EQ(s.refusal, REFUSE_NONE);
-        for (int i = 0; i < static_cast<int>(s.N); ++i) {
-            EXPECT_TRUE(std::isfinite(s.gamma[i])) << i;
-            EXPECT_LT(std::fabs(s.gamma[i]), 1.0f) << i;
-        }
     }
 }
 

@@ -1,11 +1,14 @@
 // Reading reports back, and wdf_response on reports the designer wrote.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "program_runner.h"
-#include "response/report_reader.h"
+#include "analysis/lattice_response.h"
+#include "run/report_reader.h"
 
 namespace wdf {
 namespace {
@@ -80,31 +83,31 @@ TEST(ReportReader, NamesTheLineOfAMalformedReport) {
     }
 }
 
-class Tool : public ::testing::Test {
+class Tool : public ScratchTest {
 protected:
-    void SetUp() override {
-        dir = scratch_dir();
-        ASSERT_FALSE(dir.empty());
-    }
-    void TearDown() override {
-        const std::string remove = "rm -rf '" + dir + "'";
-        if (std::system(remove.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir;
-    }
     void design(const std::string& answers) { ASSERT_EQ(run_coeff(dir, answers).status, 0) << answers; }
     program_result tool(const std::string& args) { return run_in(dir, WDF_RESPONSE_BIN, "", args); }
-    std::string dir;
+    coefficient_report read_back() {
+        coefficient_report r{};
+        std::string error;
+        EXPECT_TRUE(read_report(report(), r, error)) << error;
+        return r;
+    }
 };
 
 const char* const EXAMPLE_SCHEME = "--fs 8 --pass 1 --stop 1.5 --ripple 0.5 --atten 40";
 
-TEST_F(Tool, JudgesTheExactGammasAndTheWords) {
-    design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 12");
-    const program_result ok = tool(EXAMPLE_SCHEME);
-    EXPECT_EQ(ok.status, 0) << ok.err;
-    EXPECT_NE(ok.out.find("Coeff.dat: elliptic low-pass, order 5, 12-bit coefficient words"), std::string::npos);
-    EXPECT_NE(ok.out.find("exact gammas: meet the scheme"), std::string::npos) << ok.out;
-    EXPECT_NE(ok.out.find("coefficient words: meet the scheme"), std::string::npos) << ok.out;
+TEST_F(Tool, OutputMatchesItsGoldenFiles) {
+    for (const golden_source& g : golden_sources()) {
+        if (g.file.compare(0, 9, "response_") != 0) continue;
+        design(g.answers);
+        const program_result r = tool(g.extra);
+        EXPECT_EQ(r.status, 0) << g.file << ": " << r.err;
+        EXPECT_EQ(r.out, golden(g.file)) << g.file;
+    }
+}
 
+TEST_F(Tool, JudgesTheExactGammasAndTheWords) {
     design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 2");
     const program_result miss = tool(EXAMPLE_SCHEME);
     EXPECT_EQ(miss.status, 1) << miss.out;
@@ -112,65 +115,144 @@ TEST_F(Tool, JudgesTheExactGammasAndTheWords) {
     EXPECT_NE(miss.out.find("coefficient words: miss the scheme"), std::string::npos) << miss.out;
 }
 
-TEST_F(Tool, HighPassReportUsesTheHighPassOutput) {
+TEST_F(Tool, HighPassReportIsJudgedInHighPassTerms) {
     design("HP Cheby Normal 1.5 1 8 0.5 40 0.5 16");
-    const program_result r = tool("--fs 8 --pass 1.5 --stop 1 --ripple 0.5 --atten 40");
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(tool(EXAMPLE_SCHEME).status, 2) << "a high-pass has its stop band below its pass band";
+    EXPECT_EQ(tool("--fs 8 --pass 1.5 --stop 1 --ripple 0.5 --atten 40").status, 0);
+    const program_result r = tool(EXAMPLE_SCHEME);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "wdf_response: --stop: expected a value below the pass band edge (1) for a high-pass, read 1.5\n");
+}
+
+int number_after(const std::string& text, const std::string& label) {
+    const std::size_t at = text.find(label);
+    return at == std::string::npos ? -1 : std::stoi(text.substr(at + label.size()));
 }
 
 TEST_F(Tool, FewestBitsAreTheFewestThatMeetTheScheme) {
     design("LP Cheby Normal 1 1.5 8 0.5 40 0.5 12");
     const program_result r = tool(std::string(EXAMPLE_SCHEME) + " --min-bits");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    int bits = 0;
-    const std::size_t at = r.out.find("fewest fraction bits that meet the scheme: ");
-    ASSERT_NE(at, std::string::npos) << r.out;
-    bits = std::stoi(r.out.substr(at + 43));
-    ASSERT_GE(bits, 2);
+    const int bits = number_after(r.out, "fewest fraction bits that meet the scheme: ");
+    ASSERT_GE(bits, 2) << r.out;
     // The designer's own words at that length meet the scheme; no shorter do.
     design("LP Cheby Normal 1 1.5 8 0.5 40 0.5 " + std::to_string(bits));
     EXPECT_EQ(tool(EXAMPLE_SCHEME).status, 0);
+    // Its digit counts are those of the CSD words the designer writes at that
+    // length, which differ from the binary words' counts here.
+    const coefficient_report words = read_back();
+    std::string csd_counts, binary_counts;
+    int csd_total = 0;
+    for (int i = 0; i < words.order; ++i) {
+        int csd = 0, binary = 0;
+        for (int j = 1; j <= words.bits; ++j) {
+            csd += words.csd[i][j] != 0;
+            binary += words.bin[i][j] != 0;
+        }
+        csd_counts += " " + std::to_string(csd);
+        binary_counts += " " + std::to_string(binary);
+        csd_total += csd;
+    }
+    ASSERT_NE(csd_counts, binary_counts) << "the design must tell the two counts apart";
+    EXPECT_NE(r.out.find("non-zero CSD digits per coefficient:" + csd_counts + "\n"), std::string::npos) << r.out;
+    EXPECT_EQ(number_after(r.out, "total non-zero CSD digits: "), csd_total);
     for (int fewer = 1; fewer < bits; ++fewer) {
         design("LP Cheby Normal 1 1.5 8 0.5 40 0.5 " + std::to_string(fewer));
         EXPECT_EQ(tool(EXAMPLE_SCHEME).status, 1) << fewer << " bits";
     }
-    // Non-zero CSD digits: one count per coefficient and their total.
-    const std::size_t digits = r.out.find("non-zero CSD digits per coefficient:");
-    ASSERT_NE(digits, std::string::npos);
-    std::istringstream counts(r.out.substr(digits + 36));
-    int total = 0, n = 0, items = 0;
-    while (items < 7 && counts >> n) {
-        total += n;
-        ++items;
-    }
-    EXPECT_EQ(items, 7);
-    EXPECT_NE(r.out.find("total non-zero CSD digits: " + std::to_string(total)), std::string::npos) << r.out;
 }
 
-TEST_F(Tool, WritesPlotAndNumbers) {
-    design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 12");
-    ASSERT_EQ(tool(std::string(EXAMPLE_SCHEME) + " --svg plot.svg --csv plot.csv").status, 0);
-    const std::string svg = read_text(dir + "/plot.svg");
-    EXPECT_EQ(svg.rfind("<svg", 0), 0u);
-    EXPECT_NE(svg.find("Attenuation (dB)"), std::string::npos);
-    EXPECT_NE(svg.find("Frequency"), std::string::npos);
-    EXPECT_NE(svg.find("stop band: attenuation below 40 dB"), std::string::npos);
-    std::size_t curves = 0;
-    for (std::size_t p = svg.find("<polyline"); p != std::string::npos; p = svg.find("<polyline", p + 1)) ++curves;
-    EXPECT_EQ(curves, 2u);
+TEST_F(Tool, CrossoverIsWhereTheAttenuationReachesThreeDecibels) {
+    for (const char* answers : {"LP Butter Normal 1 1.5 8 0.5 40 0.5 8", "HP Ellip Normal 1.5 1 8 0.5 40 0.5 8"}) {
+        design(answers);
+        const coefficient_report r = read_back();
+        const program_result out = tool("--fs 8");
+        ASSERT_EQ(out.status, 0) << out.err;
+        double exact = 0, words = 0;
+        ASSERT_EQ(std::sscanf(out.out.c_str() + out.out.find("3 dB frequency"),
+                              "3 dB frequency: exact gammas %lf, coefficient words %lf", &exact, &words),
+                  2)
+            << out.out;
+        const lattice sets[] = {lattice_of_values(r.order, r.gamma),
+                                lattice_of_digit_rows(r.order, r.adaptor_type, r.bin, r.bits)};
+        const double at[] = {exact, words};
+        for (int k = 0; k < 2; ++k) {
+            // Printed with six significant digits: within their rounding of
+            // 10 log10 2, and the first crossing from the pass band side.
+            const double f = at[k], step = f * 1e-5;
+            const double before = attenuation_db(sets[k], angle_of(r.highpass ? f + step : f - step, 8), r.highpass);
+            const double after = attenuation_db(sets[k], angle_of(r.highpass ? f - step : f + step, 8), r.highpass);
+            EXPECT_LT(before, 3.0103) << answers << " set " << k;
+            EXPECT_GT(after, 3.0103) << answers << " set " << k;
+        }
+    }
+}
+
+TEST_F(Tool, CsvRowsAreTheResponseOfBothCoefficientSets) {
+    design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 6");
+    ASSERT_EQ(tool(std::string(EXAMPLE_SCHEME) + " --csv plot.csv").status, 0);
+    const coefficient_report r = read_back();
+    const lattice exact = lattice_of_values(r.order, r.gamma);
+    const lattice words = lattice_of_digit_rows(r.order, r.adaptor_type, r.bin, r.bits);
     std::istringstream csv(read_text(dir + "/plot.csv"));
     std::string line;
     std::getline(csv, line);
     EXPECT_EQ(line, "frequency,exact_db,words_db");
-    int rows = 0;
-    double f = 0, exact = 0, words = 0;
+    int rows = 0, differing = 0;
+    double f = 0, e = 0, w = 0, last_f = -1;
     while (std::getline(csv, line)) {
         ++rows;
-        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf", &f, &exact, &words), 3) << line;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf", &f, &e, &w), 3) << line;
+        EXPECT_GT(f, last_f);
+        last_f = f;
+        EXPECT_NEAR(e, attenuation_db(exact, angle_of(f, 8), false), 1e-6) << line;
+        EXPECT_NEAR(w, attenuation_db(words, angle_of(f, 8), false), 1e-6) << line;
+        differing += std::fabs(e - w) > 1e-3;
     }
     EXPECT_EQ(rows, 1025);
     EXPECT_EQ(f, 4.0);
+    EXPECT_GT(differing, 100) << "6-bit words must show in their own column";
+}
+
+// The numeric attribute `name` of the first element at or after `from`.
+double attribute(const std::string& svg, std::size_t from, const std::string& name) {
+    const std::size_t at = svg.find(" " + name + "=\"", from);
+    return at == std::string::npos ? -1 : std::stod(svg.substr(at + name.size() + 3));
+}
+
+// The y of the dB axis label `db` (labels sit 4 units below their line).
+double label_y(const std::string& svg, int db) {
+    const std::string tail = "text-anchor=\"end\">" + std::to_string(db) + "</text>";
+    const std::size_t end = svg.find(tail);
+    if (end == std::string::npos) return -1;
+    const std::size_t start = svg.rfind("<text", end);
+    return attribute(svg, start, "y");
+}
+
+TEST_F(Tool, PlotShadesTheForbiddenRegionsToTheirFigures) {
+    design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 12");
+    ASSERT_EQ(tool(std::string(EXAMPLE_SCHEME) + " --svg plot.svg").status, 0);
+    const std::string svg = read_text(dir + "/plot.svg");
+    EXPECT_EQ(svg.rfind("<svg", 0), 0u);
+    EXPECT_NE(svg.find("Attenuation (dB)"), std::string::npos);
+    std::size_t curves = 0;
+    for (std::size_t p = svg.find("<polyline"); p != std::string::npos; p = svg.find("<polyline", p + 1)) ++curves;
+    EXPECT_EQ(curves, 2u);
+    // The stop band mask runs from the 0 dB line down to the 40 dB line, over
+    // the stop band, 1.5 to 4 of the frequency axis.
+    const std::size_t stop = svg.rfind("<rect", svg.find("stop band: attenuation below 40 dB"));
+    const std::size_t pass = svg.rfind("<rect", svg.find("pass band: loss above 0.5 dB"));
+    ASSERT_NE(stop, std::string::npos);
+    ASSERT_NE(pass, std::string::npos);
+    const double zero = label_y(svg, 0), forty = label_y(svg, 40);
+    ASSERT_GT(forty, zero);
+    EXPECT_NEAR(attribute(svg, stop, "y"), zero - 4, 0.01);
+    EXPECT_NEAR(attribute(svg, stop, "height"), forty - zero, 0.01);
+    const double x0 = attribute(svg, pass, "x");  // the pass band starts at frequency 0
+    EXPECT_NEAR(attribute(svg, stop, "width") / attribute(svg, pass, "width"), (4 - 1.5) / 1.0, 1e-3);
+    EXPECT_NEAR(attribute(svg, stop, "x") - x0, 1.5 * attribute(svg, pass, "width"), 0.02);
+    // The pass band mask runs from the 0.5 dB line to the bottom of the plot.
+    EXPECT_NEAR(attribute(svg, pass, "y") - (zero - 4), (forty - zero) * 0.5 / 40, 0.01);
 }
 
 TEST_F(Tool, ErrorsExitWithTwo) {
@@ -178,21 +260,34 @@ TEST_F(Tool, ErrorsExitWithTwo) {
     write_text(dir + "/broken.dat", "The details of the LPF are\nThe Filter is Elliptical\n");
     struct {
         std::string args;
-        const char* message;
+        const char* message;  // after "wdf_response: "
     } const cases[] = {
-        {"", "wdf_response: --fs: the sampling frequency is required\n"},
-        {"--fs x", "wdf_response: --fs: expected a finite number, read 'x'\n"},
-        {"--fs 8 --pass 1", "wdf_response: --pass and --stop go together\n"},
-        {"--fs 8 --frobnicate", "wdf_response: unknown option '--frobnicate' (see --help)\n"},
-        {"--fs 8 --min-bits", "wdf_response: --min-bits needs the whole scheme: --pass, --stop, --ripple and --atten\n"},
-        {"missing.dat --fs 8", "wdf_response: cannot read missing.dat: No such file or directory\n"},
-        {"broken.dat --fs 8",
-         "wdf_response: broken.dat: line 3: expected 'The order of the Filter is', read the end of the report\n"},
+        {"", "--fs: expected the sampling frequency (required), read nothing"},
+        {"--fs x", "--fs: expected a finite number, read 'x'"},
+        {"--fs", "--fs: expected a finite number, read nothing"},
+        {"--fs -8", "--fs: expected a value above 0, read -8"},
+        {"--fs 8 --pass 1", "--stop: expected to be given together with --pass, read nothing"},
+        {"--fs 8 --atten 40", "--ripple: expected to be given together with --atten, read nothing"},
+        {"--fs 8 --ripple 0.5 --atten 40", "--pass: expected beside --ripple and --atten, with --stop, read nothing"},
+        {"--fs 8 --pass 1 --stop 4.5", "--stop: expected a value above 0 and below half the sampling frequency (4), "
+                                       "read 4.5"},
+        {"--fs 8 --pass 1.5 --stop 1", "--stop: expected a value above the pass band edge (1.5), read 1"},
+        {std::string(EXAMPLE_SCHEME) + " --ripple 0", "--ripple: expected a value above 0, read 0"},
+        {"--fs 8 --pass 1 --stop 1.5 --ripple 0.5 --atten 0.25",
+         "--atten: expected a value above the pass band ripple (0.5 dB), read 0.25"},
+        {"--fs 8 --frobnicate", "option: expected one listed by --help, read '--frobnicate'"},
+        {"--fs 8 --svg", "--svg: expected a file name, read nothing"},
+        {"--fs 8 --points 5", "--points: expected a whole number from 16 to 1000000, read '5'"},
+        {"Coeff.dat other.dat --fs 8", "report file: expected one file only, read 'other.dat'"},
+        {"--fs 8 --min-bits",
+         "--min-bits: expected the whole scheme (--pass, --stop, --ripple and --atten) beside it, read nothing"},
+        {"missing.dat --fs 8", "cannot read missing.dat: No such file or directory"},
+        {"broken.dat --fs 8", "broken.dat: line 3: expected 'The order of the Filter is', read the end of the report"},
     };
     for (const auto& c : cases) {
         const program_result r = tool(c.args);
         EXPECT_EQ(r.status, 2) << c.args;
-        EXPECT_EQ(r.err, c.message) << c.args;
+        EXPECT_EQ(r.err, std::string("wdf_response: ") + c.message + "\n") << c.args;
     }
     const program_result help = tool("--help");
     EXPECT_EQ(help.status, 0);

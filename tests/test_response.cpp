@@ -6,9 +6,11 @@
 #include <random>
 #include <string>
 
+#include "approximation/designs.h"
 #include "approximation/tolerance_scheme.h"
+#include "realization/realization.h"
 #include "design_fixture.h"
-#include "response/lattice_response.h"
+#include "analysis/scheme_measure.h"
 
 namespace wdf {
 namespace {
@@ -77,11 +79,6 @@ const scheme_row BIREC_ROWS[] = {
     {"near half the sampling frequency", 0.05f, 3.95f, 0.01f, 50},
 };
 
-struct worst_slack {
-    double pass = 1e9, stop = 1e9;
-    std::string pass_case, stop_case;
-};
-
 answers make(const scheme_row& row, const char* design, const char* structure, bool highpass, float margin) {
     answers a{highpass ? "HP" : "LP", design, structure, row.pass, row.stop, 8, row.ripple, row.atten, margin, 16};
     if (highpass) {
@@ -96,7 +93,7 @@ answers make(const scheme_row& row, const char* design, const char* structure, b
 // documented to have relative to the typed bands.
 float exact_pass_margin(const char* design) { return std::string(design) == "Butter" ? 1.0f : 0.0f; }
 
-void prove(const answers& a, worst_slack& worst) {
+void prove(const answers& a) {
     const design_state s = designed(a);
     const std::string what = std::string(a.response) + " " + a.design + " " + a.structure + " " +
                              std::to_string(a.freq_pass) + "/" + std::to_string(a.freq_stop) + " margin " +
@@ -106,9 +103,6 @@ void prove(const answers& a, worst_slack& worst) {
     const achieved got = measure(lattice_of_gammas(s), t, 4096);
     EXPECT_LE(got.pass_loss, t.attn_pass + allowed(t.attn_pass)) << what;
     EXPECT_GE(got.stop_attn, t.attn_stop - allowed(t.attn_stop)) << what;
-    const double pass_slack = t.attn_pass - got.pass_loss, stop_slack = got.stop_attn - t.attn_stop;
-    if (pass_slack < worst.pass) worst = {pass_slack, worst.stop, what, worst.stop_case};
-    if (stop_slack < worst.stop) worst = {worst.pass, stop_slack, worst.pass_case, what};
 
     if (std::string(a.structure) == "Birec") return;
     if (a.design_mar == exact_pass_margin(a.design)) {
@@ -120,15 +114,12 @@ void prove(const answers& a, worst_slack& worst) {
 }
 
 TEST(ProvenDesigns, EveryDesignMeetsItsScheme) {
-    worst_slack worst;
     for (const char* design : {"Butter", "Cheby", "Ellip"})
         for (bool highpass : {false, true})
             for (float margin : {0.0f, 0.5f, 1.0f}) {
-                for (const scheme_row& row : NORMAL_ROWS) prove(make(row, design, "Normal", highpass, margin), worst);
-                for (const scheme_row& row : BIREC_ROWS) prove(make(row, design, "Birec", highpass, margin), worst);
+                for (const scheme_row& row : NORMAL_ROWS) prove(make(row, design, "Normal", highpass, margin));
+                for (const scheme_row& row : BIREC_ROWS) prove(make(row, design, "Birec", highpass, margin));
             }
-    std::printf("worst pass band slack %.5f dB (%s)\nworst stop band slack %.5f dB (%s)\n", worst.pass,
-                worst.pass_case.c_str(), worst.stop, worst.stop_case.c_str());
 }
 
 TEST(ProvenDesigns, HighPassKeepsTheOrderOfTheMirroredLowPass) {
@@ -150,9 +141,10 @@ TEST(ProvenDesigns, HighPassMeetsTheTypedAttenuation) {
     EXPECT_EQ(s.N, 5.0f);
 }
 
-TEST(ProvenDesigns, EllipticOverflowCasesMeetTheirSchemes) {
-    // The float chain overflows for these; the double chain must still give
-    // a filter that meets the scheme.
+TEST(ProvenDesigns, EllipticFloatOverflowIsCarriedInDouble) {
+    // m[3] grows as q[4]^(N/2) and leaves float range for the first three;
+    // k[4] does for the last, where an infinite c3 would estimate order 0.
+    // The chains in double must still give a filter that meets the scheme.
     const answers cases[] = {
         {"LP", "Ellip", "Normal", 0.486739f, 3.97063f, 8, 3, 120, 0, 12},
         {"LP", "Ellip", "Normal", 0.04771f, 1.043f, 8, 0.01f, 120, 0, 12},
@@ -161,6 +153,8 @@ TEST(ProvenDesigns, EllipticOverflowCasesMeetTheirSchemes) {
     };
     for (const answers& a : cases) {
         const design_state s = designed(a);
+        EXPECT_FALSE(std::isfinite(s.m[3]) && std::isfinite(s.k[4])) << "a float chain overflows for " << a.freq_stop;
+        ASSERT_EQ(s.refusal, REFUSE_NONE) << a.freq_stop;
         const tolerance t = scheme_of(typed_state(a));
         const achieved got = measure(lattice_of_gammas(s), t, 8192);
         EXPECT_LE(got.pass_loss, t.attn_pass + allowed(t.attn_pass)) << a.freq_pass << " " << a.freq_stop;
@@ -173,13 +167,14 @@ TEST(ProvenDesigns, EllipticChainsInDoubleRescueAVeryNarrowTransition) {
     // stop band; the same chains in double meet it. The run uses the latter.
     const answers a{"LP", "Ellip", "Normal", 1.18677855f, 1.18727601f, 8, 0.0147896651f, 29.4603329f, 0.351326853f, 12};
     const tolerance t = scheme_of(typed_state(a));
-    const design_state in_float = designed(a);
+    design_state in_float = typed_state(a);
+    derive_tolerance_scheme(in_float);
+    design_elliptic(in_float);
     EXPECT_FALSE(meets(measure(lattice_of_gammas(in_float), t, 4096), t));
-    design_state wide = typed_state(a);
-    derive_tolerance_scheme(wide);
-    design_elliptic_wide(wide);
-    EXPECT_EQ(wide.N, in_float.N);
-    EXPECT_TRUE(meets(measure(lattice_of_gammas(wide), t, 4096), t));
+    const design_state run = designed(a);
+    ASSERT_EQ(run.refusal, REFUSE_NONE);
+    EXPECT_EQ(run.N, in_float.N);
+    EXPECT_TRUE(meets(measure(lattice_of_gammas(run), t, 4096), t));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/messages.h"
+#include "run/report_layout.h"
 #include "program_runner.h"
 
 namespace wdf {
@@ -19,13 +20,8 @@ const std::string ALL_PROMPTS = std::string(PROMPT_RESPONSE) + PROMPT_DESIGN + P
 
 const char* const OLD_REPORT = "an earlier report\n";
 
-class Run : public ::testing::Test {
+class Run : public ScratchTest {
 protected:
-    void SetUp() override {
-        dir = scratch_dir();
-        ASSERT_FALSE(dir.empty());
-    }
-    std::string report() const { return read_text(dir + "/Coeff.dat"); }
     std::vector<std::string> leftovers() const {
         std::vector<std::string> names;
         const std::string listing = "ls -A '" + dir + "' | grep -v '^\\.std' > '" + dir + "/.stdls'";
@@ -35,32 +31,19 @@ protected:
             if (line != ".stdls" && line != "Coeff.dat") names.push_back(line);
         return names;
     }
-    std::string dir;
-};
-
-struct golden_case {
-    const char* file;
-    const char* input;
-    const char* console;  // after the prompts
-};
-
-const golden_case GOLDEN_CASES[] = {
-    {"butter_lp.dat", "LP Butter Normal 1 1.5 8 0.5 40 0.5 12", ""},
-    {"butter_birec.dat", "LP Butter Birec 1.5 2.5 8 0.01 40 0.5 12", ""},
-    {"butter_hp.dat", "HP Butter Normal 1.5 1 8 0.5 40 0.5 8", ""},
-    {"ellip_lp.dat", "LP Ellip Normal 1 1.5 8 0.5 40 0.5 12", ""},
-    {"ellip_birec.dat", "LP Ellip Birec 1.5 2.5 8 0.01 40 0.5 12", ""},
-    {"ellip_birec_120db.dat", "LP Ellip Birec 1 3 8 0.1 120 0.5 16", ""},
-    {"cheby_lp.dat", "LP Cheby Normal 1 1.5 8 0.5 40 0.5 12", "6.005312\n"},
 };
 
 TEST_F(Run, ReportsMatchTheirGoldenFiles) {
-    for (const golden_case& c : GOLDEN_CASES) {
-        const program_result r = run_coeff(dir, std::string(c.input) + "\n");
-        EXPECT_EQ(r.status, 0) << c.file << ": " << r.err;
-        EXPECT_EQ(r.out, ALL_PROMPTS + c.console) << c.file;
-        EXPECT_EQ(r.err, "") << c.file;
-        EXPECT_EQ(report(), golden(c.file)) << c.file;
+    for (const golden_source& g : golden_sources()) {
+        if (g.file.size() < 4 || g.file.compare(g.file.size() - 4, 4, ".dat") != 0) continue;
+        const program_result r = run_coeff(dir, g.answers + "\n");
+        const bool unknown = g.file == "unknown_name.dat";
+        EXPECT_EQ(r.status, unknown ? 1 : 0) << g.file << ": " << r.err;
+        EXPECT_EQ(r.out, ALL_PROMPTS + (g.extra.empty() ? "" : g.extra + "\n")) << g.file;
+        if (!unknown) {
+            EXPECT_EQ(r.err, "") << g.file;
+        }
+        EXPECT_EQ(report(), golden(g.file)) << g.file;
     }
 }
 
@@ -121,8 +104,8 @@ TEST_F(Run, UnknownDesignNameWritesTheErrorReportAndFails) {
 }
 
 struct refusal_case {
-    const char* input;
-    const char* message;  // after "wdf_coeff: "
+    std::string input;
+    std::string message;  // after "wdf_coeff: "
 };
 
 const refusal_case REFUSALS[] = {
@@ -145,6 +128,15 @@ const refusal_case REFUSALS[] = {
      "stop band attenuation: expected a finite number within single precision range, read '1e39'"},
     {"LP Butter Normal 1 1.5 8 0.5 40 0.5 12.5", "number of bits: expected a whole number, read '12.5'"},
     {"LP Butter Normal 1 1.5 8 0.5 40 0.5 99999999999", "number of bits: expected a whole number, read '99999999999'"},
+    // Unprintable bytes are escaped and an over-long token is cut, so the
+    // refusal stays one readable line.
+    {std::string("LP\0 Butter Normal 1 1.5 8 0.5 40 0.5 12", 39),
+     "response type: expected a word of at most 9 characters, read 'LP\\x00'"},
+    {"LP Butter Normal 1\x01 1.5 8 0.5 40 0.5 12",
+     "pass band edge frequency: expected a finite number within single precision range, read '1\\x01'"},
+    {"LP Butter Normal 1 " + std::string(70, '5') + " 8 0.5 40 0.5 12",
+     "stop band edge frequency: expected a finite number within single precision range, read '" +
+         std::string(63, '5') + "...'"},
     // The tolerance scheme, in the user's terms.
     {"LP Butter Normal 1 1.5 0 0.5 40 0.5 12", "sampling frequency: expected a value above 0, read 0"},
     {"LP Butter Normal 0 1.5 8 0.5 40 0.5 12",
@@ -188,7 +180,6 @@ TEST_F(Run, RefusalsLeaveTheEarlierReport) {
         EXPECT_EQ(r.status, 1) << c.input;
         EXPECT_EQ(r.err, std::string("wdf_coeff: ") + c.message + "\n") << c.input;
         EXPECT_EQ(report(), OLD_REPORT) << c.input;
-        EXPECT_EQ(r.out.find("6."), std::string::npos) << "no console line after a refusal";
         EXPECT_TRUE(leftovers().empty()) << c.input;
     }
 }

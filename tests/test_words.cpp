@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "realization/realization.h"
-#include "response/lattice_response.h"
+#include "analysis/scheme_measure.h"
 
 namespace wdf {
 namespace {

@@ -24,4 +24,8 @@ struct coefficient_report {
 // returns false with `error` naming the line and what was expected there.
 bool read_report(const std::string& text, coefficient_report& r, std::string& error);
 
+// Reads the report file at `path`; a file that cannot be read gives the
+// system's reason, a malformed one the line, both prefixed with the path.
+bool load_report(const char* path, coefficient_report& r, std::string& error);
+
 }  // namespace wdf

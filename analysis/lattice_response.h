@@ -1,0 +1,45 @@
+// Magnitude response of the odd-order lattice: two all-pass branches, one
+// holding the first-order section and second-order sections 2, 4, 6, ..., the
+// other sections 1, 3, 5, ...; low-pass output (A1 + A2) / 2, complementary
+// high-pass output (A1 - A2) / 2.
+#pragma once
+
+#include <complex>
+
+#include "common/design_state.h"
+
+namespace wdf {
+
+struct lattice {
+    int order;                     // odd, 1 to MAX_ORDER
+    double gamma[GAMMA_CAPACITY];  // same layout as the design's gamma list
+};
+
+// The normalized angle 2 pi f / f_sampling of a frequency.
+double angle_of(double freq, double freq_sampling);
+
+// The two branch responses at the normalized angle theta.
+void branch_responses(const lattice& l, double theta, std::complex<double>& a1, std::complex<double>& a2);
+
+// |H| of the low-pass (highpass false) or high-pass output at theta.
+double lattice_gain(const lattice& l, double theta, bool highpass);
+
+// Attenuation in dB, -20 log10 |H|; large but finite at a zero of |H|.
+double attenuation_db(const lattice& l, double theta, bool highpass);
+
+// The gamma an adaptor realizes from its type and multiplier value.
+double gamma_from_adaptor(int type, double alpha);
+
+// Value of a word of digits d[1] .. d[len] (binary or CSD), sum d[j] 2^-j.
+double word_value(const int* digits, int len);
+
+// The lattice of `order` gammas, and of a design's exact gammas.
+lattice lattice_of_values(int order, const double* gamma);
+lattice lattice_of_gammas(const design_state& s);
+
+// The lattice the digit words of `order` adaptors realize, and of a
+// design's binary words.
+lattice lattice_of_digit_rows(int order, const int* adaptor_type, const int (*rows)[ROW_DIGITS], int bits);
+lattice lattice_of_words(const design_state& s);
+
+}  // namespace wdf

@@ -1,0 +1,48 @@
+// A lattice measured against a tolerance scheme: its largest pass band loss
+// and smallest stop band attenuation, and whether those meet the scheme
+// within the allowance every check in the project uses.
+#pragma once
+
+#include "analysis/lattice_response.h"
+#include "common/design_state.h"
+
+namespace wdf {
+
+// A tolerance scheme in the user's terms: for a high-pass the stop band lies
+// below the pass band.
+struct tolerance {
+    double freq_pass, freq_stop, freq_sampling;
+    double attn_pass, attn_stop;
+    bool highpass;
+};
+
+// A band as an interval of [0, f_sampling / 2].
+struct band {
+    double lo, hi;
+};
+band pass_band(const tolerance& t);
+band stop_band(const tolerance& t);
+
+// What a lattice achieves over a dense grid of each band.
+struct achieved {
+    double pass_loss;  // largest attenuation in the pass band, dB
+    double stop_attn;  // smallest attenuation in the stop band, dB
+};
+
+// The scheme a design run answers: the typed one, or for the bireciprocal
+// structure the stop band and its mirror image about a quarter of the
+// sampling frequency, with the ripple that mirror implies.
+tolerance scheme_of(const design_state& typed);
+
+achieved measure(const lattice& l, const tolerance& t, int points_per_band);
+
+// The allowance for the closed-form approximations: 0.01 dB or 0.1 % of the
+// figure, whichever is larger.
+double allowance_db(double figure_db);
+
+// Whether each band, and so the whole scheme, is met within the allowance.
+bool meets_pass(const achieved& a, const tolerance& t);
+bool meets_stop(const achieved& a, const tolerance& t);
+bool meets(const achieved& a, const tolerance& t);
+
+}  // namespace wdf

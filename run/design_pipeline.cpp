@@ -1,0 +1,110 @@
+#include "run/design_pipeline.h"
+
+#include <cmath>
+
+#include "analysis/scheme_measure.h"
+#include "approximation/designs.h"
+#include "approximation/tolerance_scheme.h"
+#include "common/messages.h"
+#include "common/refusal.h"
+#include "realization/realization.h"
+#include "run/answer_check.h"
+#include "run/report_layout.h"
+
+namespace wdf {
+
+namespace {
+
+// Grid of each band on which a design is checked against its scheme.
+constexpr int CHECK_POINTS = 2048;
+
+void design_selected(design_state& s) {
+    switch (s.filter_name) {
+        case FILTER_BUTTER: design_butterworth(s); break;
+        case FILTER_CHEBY: design_chebyshev(s); break;
+        default: design_elliptic(s); break;
+    }
+}
+
+// Records a refusal when gamma[0] to gamma[N-1] holds a value that is not
+// finite or has magnitude 1 or more: no adaptor realizes it.
+void check_coefficients(design_state& s) {
+    if (s.refusal != REFUSE_NONE) return;
+    const int n = static_cast<int>(s.N);
+    for (int i = 0; i < n; ++i) {
+        const double gamma = s.gamma[i];
+        if (!(std::fabs(gamma) < 1)) {
+            s.refusal = REFUSE_COEFFICIENT;
+            s.refusal_index = i;
+            s.refusal_value = gamma;
+            return;
+        }
+    }
+}
+
+void refuse_design(const design_state& s, std::FILE* err) {
+    char value[32];
+    switch (s.refusal) {
+        case REFUSE_ORDER_LIMIT: report_error(err, PROGRAM_NAME, MSG_ORDER_LIMIT, s.refusal_value); break;
+        case REFUSE_ORDER_UNBOUNDED: report_error(err, PROGRAM_NAME, "%s", MSG_ORDER_UNBOUNDED); break;
+        default:
+            format_float(value, sizeof value, static_cast<float>(s.refusal_value));
+            report_error(err, PROGRAM_NAME, MSG_COEFFICIENT, s.refusal_index, value);
+            break;
+    }
+}
+
+void refuse_missed_scheme(const achieved& a, const tolerance& scheme, std::FILE* err) {
+    char ripple[32], asked[32];
+    format_float(ripple, sizeof ripple, static_cast<float>(scheme.attn_pass));
+    format_float(asked, sizeof asked, static_cast<float>(scheme.attn_stop));
+    report_error(err, PROGRAM_NAME, MSG_SCHEME_MISSED, a.pass_loss, ripple, a.stop_attn, asked);
+}
+
+// Every design is checked against its scheme before it is reported: a
+// filter whose coefficients miss it is no design. An elliptic design whose
+// float chains lost too many digits gets its chains in double; the digits of
+// a design that meets its scheme are never touched.
+void check_response(design_state& s, const tolerance& scheme, std::FILE* err) {
+    achieved a = measure(lattice_of_gammas(s), scheme, CHECK_POINTS);
+    if (!meets(a, scheme) && s.filter_name == FILTER_ELLIP) {
+        design_elliptic_wide(s);
+        check_coefficients(s);
+        if (s.refusal != REFUSE_NONE) return;
+        a = measure(lattice_of_gammas(s), scheme, CHECK_POINTS);
+    }
+    if (meets(a, scheme)) return;
+    refuse_missed_scheme(a, scheme, err);
+    s.refusal = REFUSE_SCHEME_MISSED;
+}
+
+}  // namespace
+
+design_outcome design_filter(design_state& s, std::FILE* err) {
+    if (!check_answers(s, err)) {
+        s.refusal = REFUSE_ANSWER;
+        return DESIGN_REFUSED;
+    }
+    const tolerance scheme = scheme_of(s);  // in the typed terms, before the exchange
+    derive_tolerance_scheme(s);
+
+    const approximation* selected = approximation_named(s.design_name);
+    s.filter_name = selected ? selected->kind : FILTER_NONE;
+    if (selected == nullptr) return DESIGN_UNKNOWN_NAME;  // N stays 0
+
+    design_selected(s);
+    check_coefficients(s);
+    if (s.refusal == REFUSE_NONE) check_response(s, scheme, err);
+    if (s.refusal == REFUSE_SCHEME_MISSED) return DESIGN_REFUSED;  // its message is written
+    if (s.refusal != REFUSE_NONE) {
+        refuse_design(s, err);
+        return DESIGN_REFUSED;
+    }
+
+    assign_adaptors(s);
+    expand_binary(s);
+    recode_csd(s);
+    return DESIGN_DONE;
+}
+
+}  // namespace wdf

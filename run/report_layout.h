@@ -1,0 +1,55 @@
+// The layout of the report "Coeff.dat", known once: the writer prints with
+// these texts and formats and the reader parses with the same ones.
+#pragma once
+
+#include "common/design_state.h"
+
+namespace wdf {
+
+// The three approximations: the word that selects one in the dialogue, the
+// report's line for it, the heading of its gamma lines, and its name in the
+// tools' output.
+struct approximation {
+    filter_kind kind;
+    const char* word;
+    const char* report_line;
+    const char* coefficients_heading;
+    const char* title;
+};
+
+// Null for a word or kind that names none of them.
+const approximation* approximation_named(const char* word);
+const approximation* approximation_of(int kind);
+const approximation* approximation_of_line(const char* report_line);
+
+// Headings and fixed lines, each with its newline. Three headings end in a
+// space before the newline; the reports have always had them so.
+constexpr const char* REPORT_HPF = "The details of the HPF are\n";
+constexpr const char* REPORT_LPF = "The details of the LPF are\n";
+constexpr const char* REPORT_ORDER = "The order of the Filter is\n";
+constexpr const char* REPORT_COEFFICIENTS = "The coefficients of the Filter are\n";
+constexpr const char* REPORT_GAMMA_COEFFICIENTS = "The gamma coefficients of the Filter are\n";
+constexpr const char* REPORT_ERROR = "Error in Filter specifications\n";
+constexpr const char* REPORT_ADAPTORS = "The structure type of each adaptor are\n";
+constexpr const char* REPORT_ALPHAS = "The alpha coefficients are \n";
+constexpr const char* REPORT_BINARY = "The alpha coefficients in binary are \n";
+constexpr const char* REPORT_CSD = "The alpha coefficients in CSD are \n";
+
+// The order line: N with six decimals.
+constexpr const char* ORDER_FORMAT = "%f\n";
+
+// A value line is its head, "gamma0=<tab>", then the value in a field of 17
+// with 15 decimals.
+constexpr const char* GAMMA_PREFIX = "gamma";
+constexpr const char* ALPHA_PREFIX = "alpha";
+constexpr const char* VALUE_HEAD_FORMAT = "%s%d=\t";
+constexpr const char* VALUE_FORMAT = "%17.15f\n";
+
+constexpr const char* ADAPTOR_FORMAT = "Adaptor %d\t Type %d\n";
+
+// A digit word: "0.", then every digit with "%d" and nothing between, so a
+// CSD digit -1 takes two characters.
+constexpr const char* WORD_HEAD = "0.";
+constexpr const char* DIGIT_FORMAT = "%d";
+
+}  // namespace wdf

@@ -1,0 +1,224 @@
+#include "run/report_reader.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "common/messages.h"
+#include "run/report_layout.h"
+
+namespace wdf {
+
+namespace {
+
+std::string without_newline(const char* text) {
+    std::string s(text);
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+}
+
+std::string quoted(const char* text) { return "'" + without_newline(text) + "'"; }
+
+std::string formatted(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+std::string formatted(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    std::vsnprintf(&text[0], text.size() + 1, format, again);
+    va_end(again);
+    return text;
+}
+
+class line_reader {
+public:
+    explicit line_reader(const std::string& text) {
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) lines_.push_back(line);
+    }
+
+    // The next line, or false with the error set when the report ends.
+    bool next(std::string& line, const std::string& expected, std::string& error) {
+        if (at_ >= lines_.size()) {
+            error = "line " + std::to_string(at_ + 1) + ": expected " + expected + ", read the end of the report";
+            return false;
+        }
+        line = lines_[at_++];
+        return true;
+    }
+
+    bool more() const { return at_ < lines_.size(); }
+
+    bool fail(const std::string& expected, const std::string& line, std::string& error) const {
+        error = "line " + std::to_string(at_) + ": expected " + expected + ", read '" + line + "'";
+        return false;
+    }
+
+    bool heading(const char* text, std::string& error) {
+        const std::string want = without_newline(text);
+        std::string line;
+        if (!next(line, quoted(text), error)) return false;
+        return line == want ? true : fail(quoted(text), line, error);
+    }
+
+private:
+    std::vector<std::string> lines_;
+    std::size_t at_ = 0;
+};
+
+// The value line of `prefix` and `index`: its head, then a finite number
+// and nothing after it.
+bool parse_value_line(const std::string& line, const char* prefix, int index, double& value) {
+    const std::string head = formatted(VALUE_HEAD_FORMAT, prefix, index);
+    if (line.compare(0, head.size(), head) != 0) return false;
+    const char* start = line.c_str() + head.size();
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(start, &end);
+    return end != start && *end == '\0' && errno == 0 && std::isfinite(value);
+}
+
+bool parse_digits(const std::string& line, bool signed_digits, int* row, int& count) {
+    const std::string head = WORD_HEAD;
+    if (line.compare(0, head.size(), head) != 0) return false;
+    count = 0;
+    for (std::size_t i = head.size(); i < line.size(); ++i) {
+        int sign = 1;
+        if (signed_digits && line[i] == '-') {
+            sign = -1;
+            if (++i >= line.size() || line[i] != '1') return false;
+        }
+        if (line[i] != '0' && line[i] != '1') return false;
+        if (count >= MAX_FRAC_BITS) return false;
+        row[++count] = sign * (line[i] - '0');
+    }
+    row[0] = 0;
+    return true;
+}
+
+bool read_values(line_reader& in, const char* prefix, int order, double* values, std::string& error) {
+    for (int i = 0; i < order; ++i) {
+        std::string line;
+        const std::string expected = "'" + std::string(prefix) + std::to_string(i) + "=<tab><number>'";
+        if (!in.next(line, expected, error)) return false;
+        if (!parse_value_line(line, prefix, i, values[i])) return in.fail(expected, line, error);
+    }
+    return true;
+}
+
+bool read_adaptors(line_reader& in, coefficient_report& r, std::string& error) {
+    for (int i = 0; i < r.order; ++i) {
+        const std::string expected = "'Adaptor " + std::to_string(i) + "<tab> Type <0 to 4>'";
+        std::string line;
+        if (!in.next(line, expected, error)) return false;
+        r.adaptor_type[i] = -1;
+        for (int type = 0; type <= 4; ++type)
+            if (line + "\n" == formatted(ADAPTOR_FORMAT, i, type)) r.adaptor_type[i] = type;
+        if (r.adaptor_type[i] < 0) return in.fail(expected, line, error);
+    }
+    return true;
+}
+
+bool read_words(line_reader& in, bool csd, coefficient_report& r, std::string& error) {
+    for (int i = 0; i < r.order; ++i) {
+        std::string line;
+        const std::string expected =
+            std::string(csd ? "a CSD word '0.' of digits 0, 1, -1" : "a binary word '0.' of digits 0, 1") + " with " +
+            std::to_string(r.bits) + " digits";
+        if (!in.next(line, expected, error)) return false;
+        int count = 0;
+        int* row = csd ? r.csd[i] : r.bin[i];
+        if (!parse_digits(line, csd, row, count)) return in.fail(expected, line, error);
+        if (i == 0 && !csd) r.bits = count;
+        if (count != r.bits) return in.fail(expected, line, error);
+    }
+    return true;
+}
+
+// The order line: an odd whole number from 1 to 99, written as the writer
+// writes it.
+bool read_order(line_reader& in, coefficient_report& r, std::string& error) {
+    const std::string expected = "an odd order from 1 to 99 written with six decimals";
+    std::string line;
+    if (!in.next(line, expected, error)) return false;
+    char* end = nullptr;
+    const double n = std::strtod(line.c_str(), &end);
+    if (end == line.c_str() || *end != '\0' || !(n >= 1 && n <= MAX_ORDER) || n != std::floor(n) ||
+        static_cast<int>(n) % 2 == 0 || line + "\n" != formatted(ORDER_FORMAT, n))
+        return in.fail(expected, line, error);
+    r.order = static_cast<int>(n);
+    return true;
+}
+
+bool read_design(line_reader& in, coefficient_report& r, std::string& error) {
+    const std::string expected = "'The Filter is Butterworth', 'Chebyshev', 'Elliptical' or the error line";
+    std::string line;
+    if (!in.next(line, expected, error)) return false;
+    if (line + "\n" == REPORT_ERROR) {
+        r.filter_name = FILTER_NONE;
+        return true;
+    }
+    const approximation* a = approximation_of_line((line + "\n").c_str());
+    if (a == nullptr) return in.fail(expected, line, error);
+    r.filter_name = a->kind;
+    return in.heading(REPORT_ORDER, error) && read_order(in, r, error) && in.heading(a->coefficients_heading, error) &&
+           read_values(in, GAMMA_PREFIX, r.order, r.gamma, error);
+}
+
+}  // namespace
+
+bool read_report(const std::string& text, coefficient_report& r, std::string& error) {
+    r = coefficient_report{};
+    line_reader in(text);
+    std::string line;
+    const std::string response = quoted(REPORT_LPF) + " or " + quoted(REPORT_HPF);
+    if (!in.next(line, response, error)) return false;
+    if (line + "\n" == REPORT_HPF)
+        r.highpass = true;
+    else if (line + "\n" != REPORT_LPF)
+        return in.fail(response, line, error);
+
+    if (!read_design(in, r, error)) return false;
+    if (!in.heading(REPORT_ADAPTORS, error) || !read_adaptors(in, r, error)) return false;
+    if (!in.heading(REPORT_ALPHAS, error) || !read_values(in, ALPHA_PREFIX, r.order, r.alpha, error)) return false;
+    if (!in.heading(REPORT_BINARY, error) || !read_words(in, false, r, error)) return false;
+    if (!in.heading(REPORT_CSD, error) || !read_words(in, true, r, error)) return false;
+    if (in.more()) {
+        std::string extra, ignored;
+        in.next(extra, "", ignored);
+        return in.fail("the end of the report", extra, error);
+    }
+    return true;
+}
+
+bool load_report(const char* path, coefficient_report& r, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = formatted(MSG_CANNOT_READ, path, std::strerror(errno));
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string line_error;
+    if (!read_report(text.str(), r, line_error)) {
+        error = formatted(MSG_REPORT_LINE, path, line_error.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace wdf

@@ -1,0 +1,64 @@
+#include "tools/judgement.h"
+
+#include <cmath>
+#include <limits>
+
+namespace wdf {
+
+namespace {
+
+// Steps of the search for the 3 dB crossing before it is bisected.
+constexpr int CROSSOVER_STEPS = 1024;
+
+void print_verdict(std::FILE* out, const char* what, const achieved& a, const tolerance& t) {
+    if (meets(a, t)) {
+        std::fprintf(out, "%s: meet the scheme\n", what);
+        return;
+    }
+    std::fprintf(out, "%s: miss the scheme", what);
+    if (!meets_pass(a, t)) std::fprintf(out, " (pass band loss %.4f dB above %g dB)", a.pass_loss, t.attn_pass);
+    if (!meets_stop(a, t)) std::fprintf(out, " (stop band attenuation %.4f dB below %g dB)", a.stop_attn, t.attn_stop);
+    std::fprintf(out, "\n");
+}
+
+}  // namespace
+
+bool print_judgement(std::FILE* out, const lattice& exact, const lattice& words, const tolerance& t, bool judged,
+                     int points) {
+    const achieved a = measure(exact, t, points), b = measure(words, t, points);
+    std::fprintf(out, "%-20s %16s %24s\n", "", "pass band loss", "stop band attenuation");
+    std::fprintf(out, "%-20s %13.4f dB %21.4f dB\n", "exact gammas", a.pass_loss, a.stop_attn);
+    std::fprintf(out, "%-20s %13.4f dB %21.4f dB\n", "coefficient words", b.pass_loss, b.stop_attn);
+    if (!judged) return true;
+    std::fprintf(out, "%-20s %10s%g dB %18s%g dB\n", "scheme", "<= ", t.attn_pass, ">= ", t.attn_stop);
+    print_verdict(out, "exact gammas", a, t);
+    print_verdict(out, "coefficient words", b, t);
+    return meets(a, t) && meets(b, t);
+}
+
+double crossover(const lattice& l, double fs, bool highpass) {
+    const double target = 10 * std::log10(2.0);
+    auto attn = [&](double f) { return attenuation_db(l, angle_of(f, fs), highpass); };
+    double lo = highpass ? fs / 2 : 0;
+    const double step = (highpass ? -1 : 1) * fs / 2 / CROSSOVER_STEPS;
+    for (int k = 1; k <= CROSSOVER_STEPS; ++k) {
+        const double f = lo + step;
+        if (attn(f) >= target) {
+            double a = lo, b = f;
+            for (int it = 0; it < 60; ++it) {
+                const double m = (a + b) / 2;
+                (attn(m) >= target ? b : a) = m;
+            }
+            return (a + b) / 2;
+        }
+        lo = f;
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+void print_crossovers(std::FILE* out, const lattice& exact, const lattice& words, double fs, bool highpass) {
+    std::fprintf(out, "3 dB frequency: exact gammas %.6g, coefficient words %.6g\n", crossover(exact, fs, highpass),
+                 crossover(words, fs, highpass));
+}
+
+}  // namespace wdf

@@ -1,0 +1,24 @@
+// wdf_response's figures and verdicts: what the exact gammas and the
+// coefficient words reach in each band, and whether they meet the scheme.
+#pragma once
+
+#include <cstdio>
+
+#include "analysis/scheme_measure.h"
+
+namespace wdf {
+
+// The table of both coefficient sets' figures; with `judged`, the scheme's
+// row and one verdict line per set. Returns whether both meet the scheme
+// (true when nothing is judged).
+bool print_judgement(std::FILE* out, const lattice& exact, const lattice& words, const tolerance& t, bool judged,
+                     int points);
+
+// The frequency where the attenuation first reaches 10 log10 2 dB (3.0103),
+// searched from the pass band side; NaN when it never does.
+double crossover(const lattice& l, double fs, bool highpass);
+
+// "3 dB frequency: exact gammas F, coefficient words F"
+void print_crossovers(std::FILE* out, const lattice& exact, const lattice& words, double fs, bool highpass);
+
+}  // namespace wdf

@@ -1,0 +1,151 @@
+#include "tools/response_options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "common/messages.h"
+#include "common/refusal.h"
+
+namespace wdf {
+
+namespace {
+
+constexpr double NOT_GIVEN = std::numeric_limits<double>::quiet_NaN();
+constexpr std::size_t QUOTE_KEEP = 200;
+
+bool refuse_text(std::FILE* err, const char* option, const char* expected, const char* text) {
+    char read[4 * QUOTE_KEEP + 16];
+    if (text)
+        quote_text(read, sizeof read, text, std::strlen(text), QUOTE_KEEP);
+    else
+        std::snprintf(read, sizeof read, "%s", READ_NOTHING);
+    refuse_answer(err, RESPONSE_PROGRAM, option, expected, read);
+    return false;
+}
+
+bool refuse_number(std::FILE* err, const char* option, const char* expected, double read, double l1 = 0,
+                   double l2 = 0) {
+    refuse_value(err, RESPONSE_PROGRAM, option, expected, read, false, l1, l2);
+    return false;
+}
+
+bool refuse_partner(std::FILE* err, const char* missing, const char* given_one) {
+    char what[64];
+    std::snprintf(what, sizeof what, EXPECT_PARTNER, given_one);
+    return refuse_text(err, missing, what, nullptr);
+}
+
+bool parse_number(const char* option, const char* text, double& value, std::FILE* err) {
+    char* end = nullptr;
+    errno = 0;
+    value = text ? std::strtod(text, &end) : NOT_GIVEN;
+    if (!text || end == text || *end != '\0' || errno == ERANGE || !std::isfinite(value))
+        return refuse_text(err, option, EXPECT_NUMBER, text);
+    return true;
+}
+
+bool given(double v) { return !std::isnan(v); }
+
+}  // namespace
+
+const char* const RESPONSE_USAGE =
+    "usage: wdf_response [REPORT] --fs F [--pass F --stop F] [--ripple DB] [--atten DB]\n"
+    "                    [--min-bits] [--svg FILE] [--csv FILE] [--points N]\n"
+    "\n"
+    "Reads a coefficient report (default Coeff.dat) and measures the filter its exact\n"
+    "gammas and its coefficient words describe, on the output the report names\n"
+    "(low-pass or high-pass).\n"
+    "\n"
+    "  --fs F       sampling frequency (required), in the unit of the band edges\n"
+    "  --pass F     pass band edge; --stop F  stop band edge (a high-pass has its\n"
+    "               stop band below its pass band)\n"
+    "  --ripple DB  largest pass band loss allowed; --atten DB  smallest stop band\n"
+    "               attenuation asked. With both edges and both figures the filter\n"
+    "               is judged, allowing 0.01 dB or 0.1 % of each figure\n"
+    "  --min-bits   the fewest fraction bits (1 to 29) whose words, truncated from\n"
+    "               the report's alphas as the designer does, still meet the scheme,\n"
+    "               with the non-zero CSD digits of each coefficient at that length\n"
+    "  --svg FILE   plot of the attenuation over frequency with the scheme's mask\n"
+    "  --csv FILE   the plotted numbers: frequency, exact, words (dB)\n"
+    "  --points N   grid points per band (default 4096)\n"
+    "\n"
+    "Exit status: 0 both coefficient sets meet the scheme (or nothing to judge),\n"
+    "1 either misses it, 2 any error.\n";
+
+bool parse_response_options(int argc, char** argv, response_options& o, std::FILE* err) {
+    o = response_options{REPORT_NAME, NOT_GIVEN, NOT_GIVEN, NOT_GIVEN, NOT_GIVEN, NOT_GIVEN,
+                         false,       nullptr,   nullptr,   4096,      false};
+    bool have_report = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+        auto number = [&](double& v) {
+            ++i;
+            return parse_number(arg.c_str(), next, v, err);
+        };
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--fs") {
+            if (!number(o.fs)) return false;
+        } else if (arg == "--pass") {
+            if (!number(o.pass)) return false;
+        } else if (arg == "--stop") {
+            if (!number(o.stop)) return false;
+        } else if (arg == "--ripple") {
+            if (!number(o.ripple)) return false;
+        } else if (arg == "--atten") {
+            if (!number(o.atten)) return false;
+        } else if (arg == "--points") {
+            double v = 0;
+            if (!number(v)) return false;
+            if (!(v >= 16 && v <= 1e6) || v != std::floor(v)) return refuse_text(err, "--points", EXPECT_POINTS, next);
+            o.points = static_cast<int>(v);
+        } else if (arg == "--min-bits") {
+            o.min_bits = true;
+        } else if (arg == "--svg" || arg == "--csv") {
+            if (!next) return refuse_text(err, arg.c_str(), EXPECT_FILE_NAME, nullptr);
+            (arg == "--svg" ? o.svg : o.csv) = argv[++i];
+        } else if (!arg.empty() && arg[0] == '-') {
+            return refuse_text(err, ANSWER_OPTION, EXPECT_OPTION, argv[i]);
+        } else if (have_report) {
+            return refuse_text(err, ANSWER_REPORT_FILE, EXPECT_ONE_REPORT, argv[i]);
+        } else {
+            o.report = argv[i];
+            have_report = true;
+        }
+    }
+    return true;
+}
+
+bool scheme_from_options(const response_options& o, bool highpass, tolerance& t, bool& edges, bool& judged,
+                         std::FILE* err) {
+    if (!given(o.fs)) return refuse_text(err, "--fs", EXPECT_SAMPLING_REQUIRED, nullptr);
+    if (!(o.fs > 0)) return refuse_number(err, "--fs", EXPECT_POSITIVE, o.fs);
+    // An option that needs a partner is refused as the missing partner.
+    if (given(o.pass) != given(o.stop))
+        return given(o.pass) ? refuse_partner(err, "--stop", "--pass") : refuse_partner(err, "--pass", "--stop");
+    if (given(o.ripple) != given(o.atten))
+        return given(o.ripple) ? refuse_partner(err, "--atten", "--ripple") : refuse_partner(err, "--ripple", "--atten");
+    edges = given(o.pass);
+    judged = given(o.ripple);
+    if (judged && !edges) return refuse_text(err, "--pass", EXPECT_EDGES_FOR_FIGURES, nullptr);
+    t = tolerance{o.pass, o.stop, o.fs, o.ripple, o.atten, highpass};
+    if (edges) {
+        if (!(o.pass > 0 && 2 * o.pass < o.fs)) return refuse_number(err, "--pass", EXPECT_BELOW_NYQUIST, o.pass, o.fs / 2);
+        if (!(o.stop > 0 && 2 * o.stop < o.fs)) return refuse_number(err, "--stop", EXPECT_BELOW_NYQUIST, o.stop, o.fs / 2);
+        if (highpass && !(o.stop < o.pass)) return refuse_number(err, "--stop", EXPECT_BELOW_PASS_EDGE, o.stop, o.pass);
+        if (!highpass && !(o.stop > o.pass)) return refuse_number(err, "--stop", EXPECT_ABOVE_PASS_EDGE, o.stop, o.pass);
+    }
+    if (judged) {
+        if (!(o.ripple > 0)) return refuse_number(err, "--ripple", EXPECT_POSITIVE, o.ripple);
+        if (!(o.atten > o.ripple)) return refuse_number(err, "--atten", EXPECT_ABOVE_RIPPLE, o.atten, o.ripple);
+    }
+    if (o.min_bits && !judged) return refuse_text(err, "--min-bits", EXPECT_WHOLE_SCHEME, nullptr);
+    return true;
+}
+
+}  // namespace wdf

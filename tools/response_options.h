@@ -1,0 +1,31 @@
+// wdf_response's command line and the tolerance scheme it describes.
+#pragma once
+
+#include <cstdio>
+
+#include "analysis/scheme_measure.h"
+
+namespace wdf {
+
+struct response_options {
+    const char* report;
+    double fs, pass, stop, ripple, atten;  // NaN where not given
+    bool min_bits;
+    const char* svg;
+    const char* csv;
+    int points;
+    bool help;
+};
+
+extern const char* const RESPONSE_USAGE;
+
+// False after a refusal on `err`.
+bool parse_response_options(int argc, char** argv, response_options& o, std::FILE* err);
+
+// The scheme the options describe for a report of the given response,
+// checked for sense. `edges` tells whether band edges were given, `judged`
+// whether the figures were too. False after a refusal on `err`.
+bool scheme_from_options(const response_options& o, bool highpass, tolerance& t, bool& edges, bool& judged,
+                         std::FILE* err);
+
+}  // namespace wdf

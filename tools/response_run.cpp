@@ -1,0 +1,57 @@
+#include "tools/response_run.h"
+
+#include <string>
+
+#include "analysis/lattice_response.h"
+#include "common/messages.h"
+#include "common/refusal.h"
+#include "run/report_layout.h"
+#include "run/report_reader.h"
+#include "tools/bit_search.h"
+#include "tools/judgement.h"
+#include "tools/response_options.h"
+#include "tools/response_plot.h"
+
+namespace wdf {
+
+int response_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
+    response_options o{};
+    if (!parse_response_options(argc, argv, o, err)) return 2;
+    if (o.help) {
+        std::fputs(RESPONSE_USAGE, out);
+        return 0;
+    }
+    static coefficient_report r;
+    std::string error;
+    if (!load_report(o.report, r, error)) {
+        report_error(err, RESPONSE_PROGRAM, "%s", error.c_str());
+        return 2;
+    }
+    if (r.filter_name == FILTER_NONE) {
+        report_error(err, RESPONSE_PROGRAM, MSG_REPORT_NO_DESIGN, o.report);
+        return 2;
+    }
+    tolerance t{};
+    bool edges = false, judged = false;
+    if (!scheme_from_options(o, r.highpass, t, edges, judged, err)) return 2;
+
+    static lattice exact, words;
+    exact = lattice_of_values(r.order, r.gamma);
+    words = lattice_of_digit_rows(r.order, r.adaptor_type, r.bin, r.bits);
+    std::fprintf(out, "%s: %s %s, order %d, %d-bit coefficient words\n", o.report, approximation_of(r.filter_name)->title,
+                 r.highpass ? "high-pass" : "low-pass", r.order, r.bits);
+
+    int status = 0;
+    if (edges) {
+        if (!print_judgement(out, exact, words, t, judged, o.points)) status = 1;
+    } else {
+        print_crossovers(out, exact, words, o.fs, r.highpass);
+    }
+    if (o.min_bits && !print_fewest_bits(out, r, t, o.points) && status == 0) status = 1;
+    const plot_data plot{&exact, &words, t, edges, judged, r.bits};
+    if (o.csv && !write_csv(o.csv, plot, err)) return 2;
+    if (o.svg && !write_svg(o.svg, plot, err)) return 2;
+    return status;
+}
+
+}  // namespace wdf
