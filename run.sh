@@ -3,7 +3,6 @@
 # directory as Coeff.dat.
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build" --target wdf_coeff wdf_response -j "$(nproc)" >/dev/null
+"$root/scripts/setup.sh" libbenchmark-dev
+(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target wdf_coeff wdf_response -j "$(nproc)" >/dev/null)
 exec "$root/build/wdf_coeff"

@@ -3,37 +3,40 @@
 #   ./test.sh              the release build and its tests
 #   ./test.sh --sanitize   the same tests under address and undefined
 #                          behaviour sanitizers (separate build directory)
-#   ./test.sh --fuzz SECS  the libFuzzer target for SECS seconds on the seed corpus
+#   ./test.sh --fuzz SECS  each libFuzzer target for SECS seconds on its seeds
+# Each mode is a CMake preset (CMakePresets.json) of the same name.
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
+cd "$root"
 mode="${1:-}"
 jobs="$(nproc)"
 
 case "$mode" in
   "")
-    "$root/scripts/setup.sh" libbenchmark-dev
-    cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DWDF_WERROR=ON -DWDF_BENCHMARKS=ON >/dev/null
-    cmake --build "$root/build" -j "$jobs"
-    ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs"
+    scripts/setup.sh libbenchmark-dev
+    cmake --preset release >/dev/null
+    cmake --build --preset release -j "$jobs"
+    ctest --preset release -j "$jobs"
     ;;
   --sanitize)
-    "$root/scripts/setup.sh"
-    cmake -S "$root" -B "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DWDF_WERROR=ON -DWDF_SANITIZE=ON >/dev/null
-    cmake --build "$root/build-sanitize" -j "$jobs"
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --test-dir "$root/build-sanitize" --output-on-failure --no-tests=error -j "$jobs"
+    scripts/setup.sh
+    cmake --preset sanitize >/dev/null
+    cmake --build --preset sanitize -j "$jobs"
+    ctest --preset sanitize -j "$jobs"
     ;;
   --fuzz)
     secs="${2:-60}"
-    "$root/scripts/setup.sh" clang libclang-rt-14-dev
-    CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWDF_WERROR=ON \
-      -DWDF_FUZZ=ON -DWDF_TESTS=OFF >/dev/null
-    cmake --build "$root/build-fuzz" --target fuzz_dialogue -j "$jobs"
-    work="$(mktemp -d)"
-    cp "$root"/fuzz/corpus/* "$work/"
-    (cd "$work" && "$root/build-fuzz/fuzz/fuzz_dialogue" -max_total_time="$secs" -timeout=10 \
-       -print_final_stats=1 "$work")
-    rm -rf "$work"
+    scripts/setup.sh --fuzz
+    cmake --preset fuzz >/dev/null
+    cmake --build --preset fuzz -j "$jobs"
+    for target in fuzz/*.cpp; do
+      name="$(basename "$target" .cpp)"
+      corpus="fuzz/corpus/${name#fuzz_}"
+      work="$(mktemp -d)"
+      cp "$corpus"/* "$work/"
+      (cd "$work" && "$root/build-fuzz/fuzz/$name" -max_total_time="$secs" -timeout=10 -print_final_stats=1 "$work")
+      rm -rf "$work"
+    done
     ;;
   *)
     echo "usage: $0 [--sanitize | --fuzz SECS]" >&2

@@ -3,6 +3,9 @@
 #include "approximation/designs.h"
 #include "approximation/tolerance_scheme.h"
 
+// The explicit Butterworth formulas for lattice wave digital filters, from
+// L. Gazsi, "Explicit formulas for lattice wave digital filters", IEEE Trans.
+// Circuits and Systems CAS-32 (1985), pp. 68-88.
 namespace wdf {
 
 namespace {

@@ -4,6 +4,10 @@
 #include "approximation/designs.h"
 #include "approximation/tolerance_scheme.h"
 
+// The explicit Chebyshev formulas for lattice wave digital filters: pole
+// radius factor w, real pole r and the two coefficients of every section in
+// closed form, from L. Gazsi, "Explicit formulas for lattice wave digital
+// filters", IEEE Trans. Circuits and Systems CAS-32 (1985), pp. 68-88.
 namespace wdf {
 
 void design_chebyshev(design_state& s) {

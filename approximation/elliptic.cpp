@@ -3,6 +3,11 @@
 #include "approximation/designs.h"
 #include "approximation/tolerance_scheme.h"
 
+// The explicit elliptic formulas for lattice wave digital filters: the
+// Landen chains q, m, g, w and c replace the elliptic functions by a fixed
+// number of square roots, from L. Gazsi, "Explicit formulas for lattice wave
+// digital filters", IEEE Trans. Circuits and Systems CAS-32 (1985),
+// pp. 68-88.
 namespace wdf {
 
 namespace {

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+// The order estimate and the selectivity chain k follow L. Gazsi, "Explicit
+// formulas for lattice wave digital filters", IEEE Trans. Circuits and
+// Systems CAS-32 (1985), pp. 68-88.
 namespace wdf {
 
 double selectivity_step(double x) {
@@ -32,7 +35,10 @@ void derive_tolerance_scheme(design_state& s) {
     store(s.epsilon_pass, ripple_factor(s.attn_pass));
 
     // The stop band angle is rounded to float before its tangent, the pass
-    // band angle is not; the difference shows in the last bit of phi_stop.
+    // band angle is not: the reports of this procedure were first computed
+    // with the stop band angle held in a single-precision variable, and the
+    // difference shows in the last bit of phi_stop and so in the fifteen
+    // decimals of stored reports, which must stay as they are.
     const double pi = PI;
     const double freq_pass = s.freq_pass;
     const double freq_stop = s.freq_stop;

@@ -1,17 +1,48 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing.
-# Usage: scripts/setup.sh [extra-package ...]
+# Usage: scripts/setup.sh [--fuzz] [extra-package ...]
+#   --fuzz   clang and the compiler runtime (libFuzzer, sanitizers) that the
+#            installed clang needs, whatever its version
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev "$@")
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+fuzz=0
+if [ "${1:-}" = "--fuzz" ]; then fuzz=1; shift; fi
 
-echo "Installing: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
+install() {
+  local missing=()
+  for p in "$@"; do installed "$p" || missing+=("$p"); done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      sudo="sudo"
+    else
+      echo "$0: these packages are missing: ${missing[*]}; install them as root (there is no sudo here)" >&2
+      exit 1
+    fi
+  fi
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+# The package that holds the libFuzzer and sanitizer runtime of the clang on
+# PATH: Debian names it after clang's major version, and has split it out of
+# libclang-common-N-dev only in recent releases.
+clang_runtime() {
+  local major
+  major="$(clang -dumpversion | cut -d. -f1)"
+  for p in "libclang-rt-$major-dev" "libclang-common-$major-dev"; do
+    if apt-cache show "$p" >/dev/null 2>&1; then echo "$p"; return 0; fi
+  done
+  echo "$0: no runtime package found for clang $major" >&2
+  exit 1
+}
+
+install cmake make g++ libgtest-dev "$@"
+if [ "$fuzz" -eq 1 ]; then
+  install clang
+  install "$(clang_runtime)"
+fi

@@ -1,4 +1,4 @@
-// Reading reports back, and wdf_response on reports the designer wrote.
+// wdf_response on reports the designer wrote.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,76 +12,6 @@
 
 namespace wdf {
 namespace {
-
-TEST(ReportReader, ReadsEveryGoldenReport) {
-    struct {
-        const char* file;
-        int filter, order, bits;
-        bool highpass;
-    } const cases[] = {
-        {"butter_lp.dat", FILTER_BUTTER, 13, 12, false}, {"butter_hp.dat", FILTER_BUTTER, 13, 8, true},
-        {"ellip_lp.dat", FILTER_ELLIP, 5, 12, false},    {"cheby_lp.dat", FILTER_CHEBY, 7, 12, false},
-        {"unknown_name.dat", FILTER_NONE, 0, 0, false},
-    };
-    for (const auto& c : cases) {
-        coefficient_report r{};
-        std::string error;
-        ASSERT_TRUE(read_report(golden(c.file), r, error)) << c.file << ": " << error;
-        EXPECT_EQ(r.filter_name, c.filter) << c.file;
-        EXPECT_EQ(r.order, c.order) << c.file;
-        EXPECT_EQ(r.bits, c.bits) << c.file;
-        EXPECT_EQ(r.highpass, c.highpass) << c.file;
-    }
-    coefficient_report r{};
-    std::string error;
-    ASSERT_TRUE(read_report(golden("ellip_lp.dat"), r, error));
-    EXPECT_EQ(static_cast<float>(r.gamma[3]), -0.858389377593994f);
-    EXPECT_EQ(r.adaptor_type[3], 4);
-    EXPECT_EQ(r.csd[0][3], -1);  // 0.10-1...
-}
-
-// Replaces line `n` (1-based) of a golden report; an empty replacement cuts
-// the report after line n - 1.
-std::string with_line(const std::string& text, int n, const std::string& replacement, bool cut = false) {
-    std::istringstream in(text);
-    std::string out, line;
-    for (int i = 1; std::getline(in, line); ++i) {
-        if (i == n) {
-            if (cut) break;
-            line = replacement;
-        }
-        out += line + "\n";
-    }
-    return out;
-}
-
-TEST(ReportReader, NamesTheLineOfAMalformedReport) {
-    const std::string good = golden("ellip_lp.dat");
-    struct {
-        std::string text;
-        const char* error;
-    } const cases[] = {
-        {with_line(good, 1, "The details of the BPF are"),
-         "line 1: expected 'The details of the LPF are' or 'The details of the HPF are', read 'The details of the BPF are'"},
-        {with_line(good, 4, "4.000000"), "line 4: expected an odd order from 1 to 99 written with six decimals, read "
-                                         "'4.000000'"},
-        {with_line(good, 7, "gamma1=\tabc"), "line 7: expected 'gamma1=<tab><number>', read 'gamma1=\tabc'"},
-        {with_line(good, 13, "Adaptor 1\t Type 7"), "line 13: expected 'Adaptor 1<tab> Type <0 to 4>', read "
-                                                   "'Adaptor 1\t Type 7'"},
-        {with_line(good, 25, "0.01101110110"), "line 25: expected a binary word '0.' of digits 0, 1 with 12 digits, "
-                                              "read '0.01101110110'"},
-        {with_line(good, 30, "0.10-2000-10100-1"), "line 30: expected a CSD word '0.' of digits 0, 1, -1 with 12 "
-                                                  "digits, read '0.10-2000-10100-1'"},
-        {with_line(good, 20, "", true), "line 20: expected 'alpha2=<tab><number>', read the end of the report"},
-        {good + "extra\n", "line 35: expected the end of the report, read 'extra'"},
-    };
-    for (const auto& c : cases) {
-        coefficient_report r{};
-        std::string error;
-        EXPECT_FALSE(read_report(c.text, r, error));
-        EXPECT_EQ(error, c.error);
-    }
-}
 
 class Tool : public ScratchTest {
 protected:

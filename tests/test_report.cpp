@@ -1,0 +1,142 @@
+// The report read back: every report the designer writes reads back to the
+// same coefficients, and a malformed one is named by its line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "design_fixture.h"
+#include "program_runner.h"
+#include "run/filter_report.h"
+#include "run/report_reader.h"
+
+namespace wdf {
+namespace {
+
+TEST(ReportReader, ReadsEveryGoldenReport) {
+    struct {
+        const char* file;
+        int filter, order, bits;
+        bool highpass;
+    } const cases[] = {
+        {"butter_lp.dat", FILTER_BUTTER, 13, 12, false}, {"butter_hp.dat", FILTER_BUTTER, 13, 8, true},
+        {"ellip_lp.dat", FILTER_ELLIP, 5, 12, false},    {"cheby_lp.dat", FILTER_CHEBY, 7, 12, false},
+        {"unknown_name.dat", FILTER_NONE, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        coefficient_report r{};
+        std::string error;
+        ASSERT_TRUE(read_report(golden(c.file), r, error)) << c.file << ": " << error;
+        EXPECT_EQ(r.filter_name, c.filter) << c.file;
+        EXPECT_EQ(r.order, c.order) << c.file;
+        EXPECT_EQ(r.bits, c.bits) << c.file;
+        EXPECT_EQ(r.highpass, c.highpass) << c.file;
+    }
+    coefficient_report r{};
+    std::string error;
+    ASSERT_TRUE(read_report(golden("ellip_lp.dat"), r, error));
+    EXPECT_EQ(static_cast<float>(r.gamma[3]), -0.858389377593994f);
+    EXPECT_EQ(r.adaptor_type[3], 4);
+    EXPECT_EQ(r.csd[0][3], -1);  // 0.10-1...
+}
+
+// Replaces line `n` (1-based) of a golden report; an empty replacement cuts
+// the report after line n - 1.
+std::string with_line(const std::string& text, int n, const std::string& replacement, bool cut = false) {
+    std::istringstream in(text);
+    std::string out, line;
+    for (int i = 1; std::getline(in, line); ++i) {
+        if (i == n) {
+            if (cut) break;
+            line = replacement;
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+TEST(ReportReader, NamesTheLineOfAMalformedReport) {
+    const std::string good = golden("ellip_lp.dat");
+    struct {
+        std::string text;
+        const char* error;
+    } const cases[] = {
+        {with_line(good, 1, "The details of the BPF are"),
+         "line 1: expected 'The details of the LPF are' or 'The details of the HPF are', read 'The details of the BPF are'"},
+        {with_line(good, 4, "4.000000"), "line 4: expected an odd order from 1 to 99 written with six decimals, read "
+                                         "'4.000000'"},
+        {with_line(good, 7, "gamma1=\tabc"), "line 7: expected 'gamma1=<tab><number>', read 'gamma1=\tabc'"},
+        {with_line(good, 13, "Adaptor 1\t Type 7"), "line 13: expected 'Adaptor 1<tab> Type <0 to 4>', read "
+                                                   "'Adaptor 1\t Type 7'"},
+        {with_line(good, 25, "0.01101110110"), "line 25: expected a binary word '0.' of digits 0, 1 with 12 digits, "
+                                              "read '0.01101110110'"},
+        {with_line(good, 30, "0.10-2000-10100-1"), "line 30: expected a CSD word '0.' of digits 0, 1, -1 with 12 "
+                                                  "digits, read '0.10-2000-10100-1'"},
+        {with_line(good, 20, "", true), "line 20: expected 'alpha2=<tab><number>', read the end of the report"},
+        {good + "extra\n", "line 35: expected the end of the report, read 'extra'"},
+    };
+    for (const auto& c : cases) {
+        coefficient_report r{};
+        std::string error;
+        EXPECT_FALSE(read_report(c.text, r, error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+
+// The report of a design as the run writes it.
+std::string report_text(design_state& s) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    s.fp = open_memstream(&text, &size);
+    write_report(s);
+    std::fclose(s.fp);
+    s.fp = nullptr;
+    std::string out(text, size);
+    std::free(text);
+    return out;
+}
+
+TEST(ReportReader, EveryReportReadsBackToItsDesign) {
+    const answers cases[] = {
+        {"LP", "Butter", "Normal", 1, 1.5f, 8, 0.5f, 40, 0.5f, 12},
+        {"HP", "Butter", "Normal", 1.5f, 1, 8, 0.5f, 40, 0.5f, 29},
+        {"LP", "Butter", "Birec", 1.5f, 2.5f, 8, 0.01f, 40, 0.5f, 1},
+        {"LP", "Cheby", "Normal", 0.1f, 0.4f, 1, 2, 30, 1, 13},
+        {"HP", "Cheby", "Birec", 2.5f, 1.5f, 8, 0.01f, 60, 0, 20},
+        {"LP", "Ellip", "Normal", 1, 1.5f, 8, 0.5f, 40, 0.5f, 0},
+        {"HP", "Ellip", "Normal", 3800, 3700, 8000, 0.1f, 80, 0.25f, 24},
+        {"LP", "Ellip", "Birec", 1, 3, 8, 0.1f, 120, 0.5f, 16},
+        {"LP", "Ellip", "Normal", 1, 3.5f, 8, 3, 10, 0.5f, 12},  // order 1
+        {"LP", "Ellip", "Normal", 0.04771f, 1.043f, 8, 0.01f, 120, 0, 12},
+        {"LP", "Foo", "Normal", 1, 1.5f, 8, 0.5f, 40, 0.5f, 12},
+    };
+    for (const answers& a : cases) {
+        const std::string what = std::string(a.response) + " " + a.design + " " + a.structure + " " +
+                                 std::to_string(a.freq_stop) + " bits " + std::to_string(a.frac_bit_len);
+        design_result d = run_pipeline(a);
+        ASSERT_NE(d.outcome, DESIGN_REFUSED) << what << ": " << d.err;
+        coefficient_report r{};
+        std::string error;
+        ASSERT_TRUE(read_report(report_text(d.s), r, error)) << what << ": " << error;
+        const int n = static_cast<int>(d.s.N);
+        EXPECT_EQ(r.highpass, std::string(a.response) == "HP") << what;
+        EXPECT_EQ(r.filter_name, d.s.filter_name) << what;
+        ASSERT_EQ(r.order, n) << what;
+        EXPECT_EQ(r.bits, n ? (a.frac_bit_len > 0 ? a.frac_bit_len : 0) : 0) << what;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(static_cast<float>(r.gamma[i]), d.s.gamma[i]) << what << " gamma" << i;
+            EXPECT_EQ(r.adaptor_type[i], d.s.adaptor_type[i]) << what << " adaptor " << i;
+            EXPECT_EQ(static_cast<float>(r.alpha[i]), d.s.alpha[i]) << what << " alpha" << i;
+            for (int j = 1; j <= r.bits; ++j) {
+                EXPECT_EQ(r.bin[i][j], d.s.bin_array[i][j]) << what << " binary " << i << "." << j;
+                EXPECT_EQ(r.csd[i][j], d.s.csd_array[i][j]) << what << " CSD " << i << "." << j;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace wdf
