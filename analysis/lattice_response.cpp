@@ -46,9 +46,88 @@ double lattice_gain(const lattice& l, double theta, bool highpass) {
     return std::abs(highpass ? (a1 - a2) / 2.0 : (a1 + a2) / 2.0);
 }
 
+namespace {
+
+// The floor of |H|: the attenuation stays finite at a transmission zero.
+constexpr double GAIN_FLOOR = 1e-15;
+
+double attenuation_of_gain(double gain) { return -20 * std::log10(gain > GAIN_FLOOR ? gain : GAIN_FLOOR); }
+
+// Points evaluated together: the block's arrays stay in the first-level cache.
+constexpr int BLOCK = 256;
+
+// A second-order section with denominator D(z) = 1 + d1 z^-1 + d2 z^-2 has
+// the response z^-2 conj(D) / D on the unit circle, which is conj(E) / E
+// with E = z D = (1 + d2) cos + d1 + j (1 - d2) sin: no double angle, and
+// the factors 1 + d2 = 1 - gamma1 and 1 - d2 = 1 + gamma1 are exact, so E
+// keeps its digits near a pole on the circle where D loses them. A branch
+// is then conj(P) / P with P the product of its E, times z^-1 conj(D0) / D0
+// for the first-order section (D0 = 1 - gamma0 z^-1) in branch one: one
+// complex multiplication per section and point, one division at the end,
+// and the branches' relative phase is z^-1. The products stay far inside
+// the double range for any stable lattice; a point where one does not is
+// evaluated by the definition.
+struct section_factor {
+    double re_cos, re_const, im_sin;  // E = re_cos cos + re_const + j im_sin sin
+    bool branch_one;
+};
+
+}  // namespace
+
 double attenuation_db(const lattice& l, double theta, bool highpass) {
-    const double gain = lattice_gain(l, theta, highpass);
-    return -20 * std::log10(gain > 1e-15 ? gain : 1e-15);
+    return attenuation_of_gain(lattice_gain(l, theta, highpass));
+}
+
+void attenuation_grid(const lattice& l, bool highpass, const double* theta, int count, double* attn_db) {
+    const int sections = (l.order - 1) / 2;
+    section_factor sec[GAMMA_CAPACITY / 2];
+    for (int i = 1; i <= sections; ++i) {
+        const double g1 = l.gamma[2 * i - 1], g2 = l.gamma[2 * i];
+        sec[i - 1] = {1 - g1, g2 * (g1 - 1), 1 + g1, i % 2 == 0};
+    }
+    const double g0 = l.gamma[0];
+
+    double c[BLOCK], s[BLOCK], p1r[BLOCK], p1i[BLOCK], p2r[BLOCK], p2i[BLOCK], gain[BLOCK];
+    bool in_range[BLOCK];
+    for (int start = 0; start < count; start += BLOCK) {
+        const int n = count - start < BLOCK ? count - start : BLOCK;
+        for (int k = 0; k < n; ++k) {
+            c[k] = std::cos(theta[start + k]);
+            s[k] = std::sin(theta[start + k]);
+        }
+        for (int k = 0; k < n; ++k) {
+            p1r[k] = 1 - g0 * c[k];  // D0 with z^-1 = cos - j sin
+            p1i[k] = g0 * s[k];
+            p2r[k] = 1;
+            p2i[k] = 0;
+        }
+        for (int i = 0; i < sections; ++i) {
+            const double ec = sec[i].re_cos, e0 = sec[i].re_const, es = sec[i].im_sin;
+            double* pr = sec[i].branch_one ? p1r : p2r;
+            double* pi = sec[i].branch_one ? p1i : p2i;
+            for (int k = 0; k < n; ++k) {
+                const double er = ec * c[k] + e0, ei = es * s[k];
+                const double r = pr[k] * er - pi[k] * ei;
+                pi[k] = pr[k] * ei + pi[k] * er;
+                pr[k] = r;
+            }
+        }
+        for (int k = 0; k < n; ++k) {
+            // conj(P) / P = conj(P)^2 / |P|^2; branch one turned by z^-1.
+            const double m1 = p1r[k] * p1r[k] + p1i[k] * p1i[k];
+            const double m2 = p2r[k] * p2r[k] + p2i[k] * p2i[k];
+            const double u1r = (p1r[k] * p1r[k] - p1i[k] * p1i[k]) / m1, u1i = -2 * p1r[k] * p1i[k] / m1;
+            const double u2r = (p2r[k] * p2r[k] - p2i[k] * p2i[k]) / m2, u2i = -2 * p2r[k] * p2i[k] / m2;
+            const double vr = u1r * c[k] + u1i * s[k], vi = u1i * c[k] - u1r * s[k];
+            const double hr = highpass ? vr - u2r : vr + u2r;
+            const double hi = highpass ? vi - u2i : vi + u2i;
+            gain[k] = std::sqrt(hr * hr + hi * hi) / 2;
+            in_range[k] = m1 > 1e-280 && m1 < 1e280 && m2 > 1e-280 && m2 < 1e280;
+        }
+        for (int k = 0; k < n; ++k)
+            attn_db[start + k] = in_range[k] ? attenuation_of_gain(gain[k])
+                                             : attenuation_db(l, theta[start + k], highpass);
+    }
 }
 
 double gamma_from_adaptor(int type, double alpha) {

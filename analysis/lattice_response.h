@@ -25,7 +25,12 @@ void branch_responses(const lattice& l, double theta, std::complex<double>& a1, 
 double lattice_gain(const lattice& l, double theta, bool highpass);
 
 // Attenuation in dB, -20 log10 |H|; large but finite at a zero of |H|.
+// The readable definition, one point at a time.
 double attenuation_db(const lattice& l, double theta, bool highpass);
+
+// The same attenuation at each of `count` angles, evaluated a block of
+// points at a time: what every grid in the project uses.
+void attenuation_grid(const lattice& l, bool highpass, const double* theta, int count, double* attn_db);
 
 // The gamma an adaptor realizes from its type and multiplier value.
 double gamma_from_adaptor(int type, double alpha);

@@ -23,7 +23,7 @@ struct band {
 band pass_band(const tolerance& t);
 band stop_band(const tolerance& t);
 
-// What a lattice achieves over a dense grid of each band.
+// What a lattice achieves in each band: the true extremes, not a grid's.
 struct achieved {
     double pass_loss;  // largest attenuation in the pass band, dB
     double stop_attn;  // smallest attenuation in the stop band, dB
@@ -34,6 +34,13 @@ struct achieved {
 // sampling frequency, with the ripple that mirror implies.
 tolerance scheme_of(const design_state& typed);
 
+// The largest (`largest`) or smallest attenuation of the lattice over the
+// band: the worst of its two edges and of its local extrema, each found on
+// a grid of `points` intervals that crowd towards the edges and then refined
+// on the frequency until it is stable to well below 1e-7 dB.
+double band_extreme(const lattice& l, const band& b, double freq_sampling, bool highpass, bool largest, int points);
+
+// Both bands' extremes, each searched with `points_per_band` grid intervals.
 achieved measure(const lattice& l, const tolerance& t, int points_per_band);
 
 // The allowance for the closed-form approximations: 0.01 dB or 0.1 % of the

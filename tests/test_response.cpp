@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "approximation/designs.h"
 #include "approximation/tolerance_scheme.h"
@@ -41,6 +42,157 @@ TEST(Lattice, FirstOrderHalfBandIsTheTwoPointAverage) {
     l.order = 1;
     for (double theta : {0.0, 0.3, 1.0, 2.0, PI_D})
         EXPECT_NEAR(lattice_gain(l, theta, false), std::fabs(std::cos(theta / 2)), 1e-15);
+}
+
+lattice random_lattice(int order, std::mt19937& rng) {
+    std::uniform_real_distribution<double> gamma(-0.999, 0.999);
+    lattice l{};
+    l.order = order;
+    for (int i = 0; i < order; ++i) l.gamma[i] = gamma(rng);
+    return l;
+}
+
+TEST(BatchResponse, AgreesWithThePointByPointDefinition) {
+    // Grids that are not a multiple of the block, the ends of the axis,
+    // random lattices and designed ones.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> angle(0, PI_D);
+    std::vector<lattice> lattices;
+    for (int order : {1, 3, 5, 7, 31, 99}) lattices.push_back(random_lattice(order, rng));
+    lattices.push_back(lattice_of_gammas(designed({"LP", "Ellip", "Normal", 1, 1.5f, 8, 0.5f, 40, 0.5f, 12})));
+    lattices.push_back(lattice_of_gammas(designed({"LP", "Cheby", "Normal", 1, 1.2f, 8, 0.1f, 60, 0.5f, 20})));
+    lattices.push_back(lattice_of_gammas(designed({"LP", "Butter", "Normal", 1, 1.5f, 8, 0.01f, 100, 0.5f, 29})));
+    std::vector<double> theta = {0.0, PI_D, 1e-9, PI_D - 1e-9};
+    while (theta.size() < 1000) theta.push_back(angle(rng));
+    std::vector<double> batch(theta.size());
+    for (const lattice& l : lattices)
+        for (bool highpass : {false, true}) {
+            attenuation_grid(l, highpass, theta.data(), static_cast<int>(theta.size()), batch.data());
+            int compared = 0;
+            for (std::size_t k = 0; k < theta.size(); ++k) {
+                const double one = attenuation_db(l, theta[k], highpass);
+                if (one >= 100) continue;
+                ++compared;
+                ASSERT_NEAR(batch[k], one, 1e-9) << "order " << l.order << " highpass " << highpass << " theta "
+                                                  << theta[k];
+            }
+            EXPECT_GT(compared, 100) << "order " << l.order;
+        }
+}
+
+// The definition carried in long double: a reference with 11 more bits.
+double extended_attenuation(const lattice& l, double theta, bool highpass) {
+    using cx = std::complex<long double>;
+    const cx zi = std::polar(1.0L, -static_cast<long double>(theta));
+    const long double g0 = l.gamma[0];
+    cx a1 = (-g0 + zi) / (1.0L - g0 * zi), a2 = 1.0L;
+    for (int i = 1; i <= (l.order - 1) / 2; ++i) {
+        const long double g1 = l.gamma[2 * i - 1], b = l.gamma[2 * i] * (g1 - 1);
+        const cx h = (-g1 + b * zi + zi * zi) / (1.0L + b * zi - g1 * zi * zi);
+        (i % 2 == 0 ? a1 : a2) *= h;
+    }
+    return static_cast<double>(-20 * std::log10(std::abs(highpass ? a1 - a2 : a1 + a2) / 2));
+}
+
+TEST(BatchResponse, KeepsItsDigitsNextToPolesOnTheUnitCircle) {
+    // A 0.0005-wide transition puts poles within 1e-4 of the unit circle:
+    // the response there is so sensitive that the last bit of cos(theta)
+    // shows in the eighth decimal of the attenuation. The batch form stays
+    // nearer the extended reference than the definition itself does.
+    const lattice l = lattice_of_gammas(designed({"LP", "Ellip", "Normal", 1, 1.0005f, 8, 0.1f, 60, 0.5f, 20}));
+    std::vector<double> theta;
+    for (int k = 0; k < 4000; ++k) theta.push_back(0.75 + 0.1 * k / 4000);  // across the transition
+    std::vector<double> batch(theta.size());
+    attenuation_grid(l, false, theta.data(), static_cast<int>(theta.size()), batch.data());
+    double batch_error = 0, definition_error = 0;
+    for (std::size_t k = 0; k < theta.size(); ++k) {
+        const double ref = extended_attenuation(l, theta[k], false);
+        if (ref >= 100) continue;
+        batch_error = std::fmax(batch_error, std::fabs(batch[k] - ref));
+        definition_error = std::fmax(definition_error, std::fabs(attenuation_db(l, theta[k], false) - ref));
+    }
+    EXPECT_LT(batch_error, 2e-8);
+    EXPECT_LE(batch_error, definition_error);
+}
+
+TEST(BatchResponse, OutputsArePowerComplementary) {
+    // |H_lp|^2 + |H_hp|^2 = 1 on the whole axis, for any lattice.
+    std::mt19937 rng(5);
+    std::vector<double> theta(777);
+    for (std::size_t k = 0; k < theta.size(); ++k) theta[k] = PI_D * static_cast<double>(k) / 776;
+    std::vector<double> lp(theta.size()), hp(theta.size());
+    for (int order : {1, 9, 99}) {
+        const lattice l = random_lattice(order, rng);
+        attenuation_grid(l, false, theta.data(), static_cast<int>(theta.size()), lp.data());
+        attenuation_grid(l, true, theta.data(), static_cast<int>(theta.size()), hp.data());
+        for (std::size_t k = 0; k < theta.size(); ++k)
+            ASSERT_NEAR(std::pow(10, -lp[k] / 10) + std::pow(10, -hp[k] / 10), 1.0, 1e-12) << order << " " << k;
+    }
+}
+
+// The worst value of a band on a cosine-spaced grid 128 times denser than
+// the one the design check uses: no refinement, just many more points.
+double dense_extreme(const lattice& l, band b, bool highpass, bool largest) {
+    const int points = 1 << 18;
+    std::vector<double> theta(points + 1), attn(points + 1);
+    for (int k = 0; k <= points; ++k)
+        theta[static_cast<std::size_t>(k)] =
+            angle_of(b.lo + (b.hi - b.lo) * (1 - std::cos(PI_D * k / points)) / 2, 8);
+    attenuation_grid(l, highpass, theta.data(), points + 1, attn.data());
+    double worst = attn[0];
+    for (double a : attn) worst = largest ? std::fmax(worst, a) : std::fmin(worst, a);
+    return worst;
+}
+
+TEST(BandExtremes, AreTheTrueExtremesOfNarrowTransitionsAndHighOrders) {
+    // Narrow lobes crowd at the edges of these bands; a grid alone sees the
+    // stop band of the first 0.008 dB too high.
+    const answers cases[] = {
+        {"LP", "Ellip", "Normal", 1, 1.0005f, 8, 0.1f, 60, 0.5f, 20},
+        {"HP", "Ellip", "Normal", 1.0005f, 1, 8, 0.1f, 60, 0.5f, 20},
+        {"LP", "Ellip", "Normal", 1.18677855f, 1.18727601f, 8, 0.0147896651f, 29.4603329f, 0.351326853f, 12},
+        {"LP", "Ellip", "Normal", 1, 1.01f, 8, 0.01f, 100, 0.5f, 20},
+        {"LP", "Cheby", "Normal", 1, 1.05f, 8, 0.1f, 80, 0.5f, 20},
+        {"LP", "Butter", "Normal", 1, 1.5f, 8, 0.01f, 100, 0.5f, 29},
+        {"LP", "Ellip", "Birec", 1.9f, 2.1f, 8, 0.01f, 100, 0.5f, 20},
+    };
+    for (const answers& a : cases) {
+        const design_state s = designed(a);
+        ASSERT_EQ(s.refusal, REFUSE_NONE) << a.design << " " << a.freq_stop;
+        const lattice l = lattice_of_gammas(s);
+        const tolerance t = scheme_of(typed_state(a));
+        const achieved got = measure(l, t, 2048);
+        const double pass = dense_extreme(l, pass_band(t), t.highpass, true);
+        const double stop = dense_extreme(l, stop_band(t), t.highpass, false);
+        // A sampled value can only fall short of the true extreme.
+        EXPECT_GE(got.pass_loss, pass - 1e-9) << a.design << " order " << s.N;
+        EXPECT_LE(got.stop_attn, stop + 1e-9) << a.design << " order " << s.N;
+        EXPECT_NEAR(got.pass_loss, pass, 1e-5) << a.design << " order " << s.N;
+        EXPECT_NEAR(got.stop_attn, stop, 1e-5) << a.design << " order " << s.N;
+    }
+}
+
+TEST(BandExtremes, MatchTheIndependentlyRefinedFiguresOfAnOrder21Design) {
+    const answers a{"LP", "Ellip", "Normal", 1, 1.0005f, 8, 0.1f, 60, 0.5f, 20};
+    const design_state s = designed(a);
+    ASSERT_EQ(s.N, 21.0f);
+    const achieved got = measure(lattice_of_gammas(s), scheme_of(typed_state(a)), 2048);
+    EXPECT_NEAR(got.pass_loss, 0.058846, 5e-7);
+    EXPECT_NEAR(got.stop_attn, 61.0460, 5e-5);
+}
+
+TEST(BandExtremes, ARefinedExtremeIsStableAgainstTheGrid) {
+    // Grids of different density find the same extremes to 1e-7 dB.
+    const answers a{"LP", "Ellip", "Normal", 1, 1.01f, 8, 0.01f, 100, 0.5f, 20};
+    const design_state s = designed(a);
+    const lattice l = lattice_of_gammas(s);
+    const tolerance t = scheme_of(typed_state(a));
+    const achieved base = measure(l, t, 2048);
+    for (int points : {1500, 3001, 8192}) {
+        const achieved other = measure(l, t, points);
+        EXPECT_NEAR(other.pass_loss, base.pass_loss, 1e-7) << points;
+        EXPECT_NEAR(other.stop_attn, base.stop_attn, 1e-7) << points;
+    }
 }
 
 TEST(Lattice, AdaptorsRebuildTheirGamma) {

@@ -38,20 +38,23 @@ bool print_judgement(std::FILE* out, const lattice& exact, const lattice& words,
 
 double crossover(const lattice& l, double fs, bool highpass) {
     const double target = 10 * std::log10(2.0);
-    auto attn = [&](double f) { return attenuation_db(l, angle_of(f, fs), highpass); };
-    double lo = highpass ? fs / 2 : 0;
-    const double step = (highpass ? -1 : 1) * fs / 2 / CROSSOVER_STEPS;
+    // The axis from the pass band side, a grid of CROSSOVER_STEPS steps; the
+    // first step that reaches the target is bisected.
+    double freq[CROSSOVER_STEPS + 1], theta[CROSSOVER_STEPS + 1], attn[CROSSOVER_STEPS + 1];
+    for (int k = 0; k <= CROSSOVER_STEPS; ++k) {
+        const double u = static_cast<double>(k) / CROSSOVER_STEPS;
+        freq[k] = fs / 2 * (highpass ? 1 - u : u);
+        theta[k] = angle_of(freq[k], fs);
+    }
+    attenuation_grid(l, highpass, theta, CROSSOVER_STEPS + 1, attn);
     for (int k = 1; k <= CROSSOVER_STEPS; ++k) {
-        const double f = lo + step;
-        if (attn(f) >= target) {
-            double a = lo, b = f;
-            for (int it = 0; it < 60; ++it) {
-                const double m = (a + b) / 2;
-                (attn(m) >= target ? b : a) = m;
-            }
-            return (a + b) / 2;
+        if (attn[k] < target) continue;
+        double a = freq[k - 1], b = freq[k];
+        for (int it = 0; it < 60; ++it) {
+            const double m = (a + b) / 2;
+            (attenuation_db(l, angle_of(m, fs), highpass) >= target ? b : a) = m;
         }
-        lo = f;
+        return (a + b) / 2;
     }
     return std::numeric_limits<double>::quiet_NaN();
 }

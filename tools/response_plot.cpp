@@ -31,8 +31,15 @@ bool close_output(std::FILE* f, const char* path, std::FILE* err) {
 
 double plot_frequency(const plot_data& p, int k) { return p.scheme.freq_sampling / 2 * k / PLOT_POINTS; }
 
-double attenuation_at(const lattice& l, const plot_data& p, double freq) {
-    return attenuation_db(l, angle_of(freq, p.scheme.freq_sampling), p.scheme.highpass);
+// The attenuation at every plot frequency, k = 0 .. PLOT_POINTS.
+struct curve {
+    double db[PLOT_POINTS + 1];
+};
+
+void attenuation_curve(const lattice& l, const plot_data& p, curve& c) {
+    double theta[PLOT_POINTS + 1];
+    for (int k = 0; k <= PLOT_POINTS; ++k) theta[k] = angle_of(plot_frequency(p, k), p.scheme.freq_sampling);
+    attenuation_grid(l, p.scheme.highpass, theta, PLOT_POINTS + 1, c.db);
 }
 
 // The plot area and its scales: frequency to x, dB to y (0 dB at the top).
@@ -89,12 +96,12 @@ void svg_axes(std::FILE* f, const frame& fr, double fs) {
 void svg_curves(std::FILE* f, const frame& fr, const plot_data& p) {
     const lattice* sets[] = {p.exact, p.words};
     const char* colours[] = {"#1f5fbf", "#e08a00"};
+    static curve attn;
     for (int c = 0; c < 2; ++c) {
+        attenuation_curve(*sets[c], p, attn);
         std::fprintf(f, "<polyline fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\" points=\"", colours[c]);
-        for (int k = 0; k <= PLOT_POINTS; ++k) {
-            const double freq = fr.nyq * k / PLOT_POINTS;
-            std::fprintf(f, "%.2f,%.2f ", fr.x(freq), fr.y(attenuation_at(*sets[c], p, freq)));
-        }
+        for (int k = 0; k <= PLOT_POINTS; ++k)
+            std::fprintf(f, "%.2f,%.2f ", fr.x(plot_frequency(p, k)), fr.y(attn.db[k]));
         std::fprintf(f, "\"/>\n");
     }
     const double lx = fr.left + fr.pw - 190;
@@ -111,11 +118,12 @@ void svg_curves(std::FILE* f, const frame& fr, const plot_data& p) {
 bool write_csv(const char* path, const plot_data& p, std::FILE* err) {
     std::FILE* f = open_output(path, err);
     if (!f) return false;
+    static curve exact, words;
+    attenuation_curve(*p.exact, p, exact);
+    attenuation_curve(*p.words, p, words);
     std::fprintf(f, "frequency,exact_db,words_db\n");
-    for (int k = 0; k <= PLOT_POINTS; ++k) {
-        const double freq = plot_frequency(p, k);
-        std::fprintf(f, "%.9g,%.6f,%.6f\n", freq, attenuation_at(*p.exact, p, freq), attenuation_at(*p.words, p, freq));
-    }
+    for (int k = 0; k <= PLOT_POINTS; ++k)
+        std::fprintf(f, "%.9g,%.6f,%.6f\n", plot_frequency(p, k), exact.db[k], words.db[k]);
     return close_output(f, path, err);
 }
 
