@@ -51,8 +51,6 @@ namespace {
 // The floor of |H|: the attenuation stays finite at a transmission zero.
 constexpr double GAIN_FLOOR = 1e-15;
 
-double attenuation_of_gain(double gain) { return -20 * std::log10(gain > GAIN_FLOOR ? gain : GAIN_FLOOR); }
-
 // Points evaluated together: the block's arrays stay in the first-level cache.
 constexpr int BLOCK = 256;
 
@@ -75,10 +73,16 @@ struct section_factor {
 }  // namespace
 
 double attenuation_db(const lattice& l, double theta, bool highpass) {
-    return attenuation_of_gain(lattice_gain(l, theta, highpass));
+    const double gain = lattice_gain(l, theta, highpass);
+    return attenuation_of_gain_squared(gain * gain);
 }
 
-void attenuation_grid(const lattice& l, bool highpass, const double* theta, int count, double* attn_db) {
+double attenuation_of_gain_squared(double gain2) {
+    return -10 * std::log10(gain2 > GAIN_FLOOR * GAIN_FLOOR ? gain2 : GAIN_FLOOR * GAIN_FLOOR);
+}
+
+void gain_squared_grid(const lattice& l, bool highpass, const double* cos_theta, const double* sin_theta, int count,
+                       double* gain2) {
     const int sections = (l.order - 1) / 2;
     section_factor sec[GAMMA_CAPACITY / 2];
     for (int i = 1; i <= sections; ++i) {
@@ -87,14 +91,12 @@ void attenuation_grid(const lattice& l, bool highpass, const double* theta, int 
     }
     const double g0 = l.gamma[0];
 
-    double c[BLOCK], s[BLOCK], p1r[BLOCK], p1i[BLOCK], p2r[BLOCK], p2i[BLOCK], gain[BLOCK];
-    bool in_range[BLOCK];
+    double p1r[BLOCK], p1i[BLOCK], p2r[BLOCK], p2i[BLOCK];
     for (int start = 0; start < count; start += BLOCK) {
         const int n = count - start < BLOCK ? count - start : BLOCK;
-        for (int k = 0; k < n; ++k) {
-            c[k] = std::cos(theta[start + k]);
-            s[k] = std::sin(theta[start + k]);
-        }
+        const double* c = cos_theta + start;
+        const double* s = sin_theta + start;
+        double* out = gain2 + start;
         for (int k = 0; k < n; ++k) {
             p1r[k] = 1 - g0 * c[k];  // D0 with z^-1 = cos - j sin
             p1i[k] = g0 * s[k];
@@ -112,6 +114,7 @@ void attenuation_grid(const lattice& l, bool highpass, const double* theta, int 
                 pr[k] = r;
             }
         }
+        int out_of_range = 0;
         for (int k = 0; k < n; ++k) {
             // conj(P) / P = conj(P)^2 / |P|^2; branch one turned by z^-1.
             const double m1 = p1r[k] * p1r[k] + p1i[k] * p1i[k];
@@ -121,12 +124,30 @@ void attenuation_grid(const lattice& l, bool highpass, const double* theta, int 
             const double vr = u1r * c[k] + u1i * s[k], vi = u1i * c[k] - u1r * s[k];
             const double hr = highpass ? vr - u2r : vr + u2r;
             const double hi = highpass ? vi - u2i : vi + u2i;
-            gain[k] = std::sqrt(hr * hr + hi * hi) / 2;
-            in_range[k] = m1 > 1e-280 && m1 < 1e280 && m2 > 1e-280 && m2 < 1e280;
+            out[k] = (hr * hr + hi * hi) / 4;
+            out_of_range += !(m1 > 1e-280 && m1 < 1e280 && m2 > 1e-280 && m2 < 1e280);
         }
-        for (int k = 0; k < n; ++k)
-            attn_db[start + k] = in_range[k] ? attenuation_of_gain(gain[k])
-                                             : attenuation_db(l, theta[start + k], highpass);
+        if (out_of_range == 0) continue;
+        for (int k = 0; k < n; ++k) {
+            const double m1 = p1r[k] * p1r[k] + p1i[k] * p1i[k];
+            const double m2 = p2r[k] * p2r[k] + p2i[k] * p2i[k];
+            if (m1 > 1e-280 && m1 < 1e280 && m2 > 1e-280 && m2 < 1e280) continue;
+            const double gain = lattice_gain(l, std::atan2(s[k], c[k]), highpass);
+            out[k] = gain * gain;
+        }
+    }
+}
+
+void attenuation_grid(const lattice& l, bool highpass, const double* theta, int count, double* attn_db) {
+    double c[BLOCK], s[BLOCK];
+    for (int start = 0; start < count; start += BLOCK) {
+        const int n = count - start < BLOCK ? count - start : BLOCK;
+        for (int k = 0; k < n; ++k) {
+            c[k] = std::cos(theta[start + k]);
+            s[k] = std::sin(theta[start + k]);
+        }
+        gain_squared_grid(l, highpass, c, s, n, attn_db + start);
+        for (int k = 0; k < n; ++k) attn_db[start + k] = attenuation_of_gain_squared(attn_db[start + k]);
     }
 }
 

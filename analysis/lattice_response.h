@@ -32,6 +32,15 @@ double attenuation_db(const lattice& l, double theta, bool highpass);
 // points at a time: what every grid in the project uses.
 void attenuation_grid(const lattice& l, bool highpass, const double* theta, int count, double* attn_db);
 
+// |H|^2 at each of `count` points of the unit circle given by the cosine and
+// sine of their angles (in [0, pi]); a search compares these and takes the
+// logarithm only where it needs a figure.
+void gain_squared_grid(const lattice& l, bool highpass, const double* cos_theta, const double* sin_theta, int count,
+                       double* gain2);
+
+// -10 log10 |H|^2 with the floor the attenuation has at a transmission zero.
+double attenuation_of_gain_squared(double gain2);
+
 // The gamma an adaptor realizes from its type and multiplier value.
 double gamma_from_adaptor(int type, double alpha);
 

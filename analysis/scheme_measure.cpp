@@ -1,5 +1,6 @@
 #include "analysis/scheme_measure.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace wdf {
@@ -101,55 +102,172 @@ double brent_minimum(F f, double a, double b, double x, double fx, double tol) {
 
 // Searches in the direction of the band's worst value: the largest loss
 // (sign 1) or the smallest attenuation (sign -1), as a minimum of -sign * A.
+// The grid is compared in |H|^2 (q), which orders the same way reversed,
+// so only the refinement takes logarithms.
 struct extreme_search {
     const lattice& l;
-    double freq_sampling;
     bool highpass;
     double sign;
-    double worst;  // the worst attenuation found so far
+    double worst;    // the worst attenuation found so far, dB
+    double worst_q;  // the same as |H|^2
 
-    double attenuation(double freq) const { return attenuation_db(l, angle_of(freq, freq_sampling), highpass); }
+    double attenuation(double theta) const { return attenuation_db(l, theta, highpass); }
+
+    void found(double attn) {
+        if (sign * attn <= sign * worst) return;
+        worst = attn;
+        worst_q = std::pow(10.0, -attn / 10);
+    }
 
     // A grid point whose neighbours are both no worse: the extremum lies
     // between the neighbours. It is refined unless even its steepest rise
     // taken again could not beat the worst found so far (the flat rounding
-    // ripple of a maximally flat pass band never could).
-    void consider(double f0, double a0, double f1, double a1, double f2, double a2) {
-        const double y0 = sign * a0, y1 = sign * a1, y2 = sign * a2;
-        if (!(y1 >= y0 && y1 >= y2) || (y1 == y0 && y1 == y2)) return;
-        const double rise = y1 - (y0 < y2 ? y0 : y2);
-        if (y1 + 2 * rise < sign * worst) return;
-        const double tol = 1e-7 * (f2 - f0);
-        const double best = -brent_minimum([&](double f) { return -sign * attenuation(f); }, f0, f2, f1, -y1, tol);
-        if (best > sign * worst) worst = sign * best;
+    // ripple of a maximally flat pass band never could): in dB, unless
+    // A1 + 2 (A1 - A_best_neighbour) stays short of the worst, which in q is
+    // q1^3 / q_neighbour^2 on the good side of the worst's q.
+    void consider(double t0, double q0, double t1, double q1, double t2, double q2) {
+        if (sign > 0) {
+            if (!(q1 <= q0 && q1 <= q2) || (q1 == q0 && q1 == q2)) return;
+            const double qn = q0 > q2 ? q0 : q2;
+            if (q1 * q1 * q1 > worst_q * qn * qn) return;
+        } else {
+            if (!(q1 >= q0 && q1 >= q2) || (q1 == q0 && q1 == q2)) return;
+            const double qn = q0 < q2 ? q0 : q2;
+            if (q1 * q1 * q1 < worst_q * qn * qn) return;
+        }
+        const double a1 = attenuation_of_gain_squared(q1);
+        const double tol = 1e-7 * (t2 - t0);
+        found(-sign * brent_minimum([&](double t) { return -sign * attenuation(t); }, t0, t2, t1, -sign * a1, tol));
+    }
+};
+
+// Points placed around each pole: the phase of its section turns by 2 pi
+// within a few times the pole's distance w from the unit circle of its
+// angle, so a narrow lobe lives there. theta = angle + w tan(a), with a
+// evenly spaced in (-pi/2, pi/2), samples that section's phase evenly.
+constexpr int POINTS_PER_POLE = 16;
+
+struct pole_grid {
+    double theta[POINTS_PER_POLE * GAMMA_CAPACITY];
+    int count;
+};
+
+void add_pole(pole_grid& g, double radius, double angle, double lo, double hi) {
+    const double w = 1 - radius;
+    if (!(w > 0)) return;
+    for (int j = 0; j < POINTS_PER_POLE; ++j) {
+        const double a = PI_D * ((j + 0.5) / POINTS_PER_POLE - 0.5);
+        const double t = angle + w * std::tan(a);
+        if (t > lo && t < hi) g.theta[g.count++] = t;
+    }
+}
+
+// The pole points of every section that fall inside (lo, hi), ascending.
+void pole_points(const lattice& l, double lo, double hi, pole_grid& g) {
+    g.count = 0;
+    // First-order section: a real pole at gamma0.
+    add_pole(g, std::fabs(l.gamma[0]), l.gamma[0] < 0 ? PI_D : 0, lo, hi);
+    for (int i = 1; i <= (l.order - 1) / 2; ++i) {
+        // z^2 + d1 z + d2 with d1 = gamma2 (gamma1 - 1), d2 = -gamma1.
+        const double g1 = l.gamma[2 * i - 1], d1 = l.gamma[2 * i] * (g1 - 1), d2 = -g1;
+        const double disc = d1 * d1 - 4 * d2;
+        if (disc < 0) {
+            const double r = std::sqrt(d2);
+            add_pole(g, r, std::acos(std::fmax(-1.0, std::fmin(1.0, -d1 / (2 * r)))), lo, hi);
+        } else {
+            for (double root : {(-d1 + std::sqrt(disc)) / 2, (-d1 - std::sqrt(disc)) / 2})
+                add_pole(g, std::fabs(root), root < 0 ? PI_D : 0, lo, hi);
+        }
+    }
+    std::sort(g.theta, g.theta + g.count);
+}
+
+// Cosine-spaced angles k = 0 .. points over [lo, hi], which crowd towards
+// the band edges where the ripples of a sharp transition are narrowest,
+// merged with the pole points. Anchor angles, at most ANCHOR apart, follow
+// the cosine law and take one cosine and sine each; the angles between are
+// evenly spaced and turned by a fixed rotation, so their cosine and sine
+// stay within a few units of the last place.
+struct band_grid {
+    static constexpr int ANCHOR = 32;
+    double lo, hi;
+    int points, index = 0;
+    const pole_grid& poles;
+    int next_pole = 0;
+    double t_next = 0, step = 0, c = 1, s = 0, step_c = 1, step_s = 0;
+    int anchor_end = 0;
+
+    double law(int k) const {
+        if (k <= 0) return lo;
+        if (k >= points) return hi;
+        return lo + (hi - lo) * (1 - std::cos(PI_D * k / points)) / 2;
+    }
+
+    bool done() const { return index > points && next_pole >= poles.count; }
+
+    // The next angle of the grid, with its cosine and sine.
+    void next(double& t, double& ct, double& st) {
+        const bool grid_left = index <= points;
+        if (next_pole < poles.count && (!grid_left || poles.theta[next_pole] < t_next_grid())) {
+            t = poles.theta[next_pole++];
+            ct = std::cos(t), st = std::sin(t);
+            return;
+        }
+        if (index == anchor_end) {
+            t_next = law(index);
+            c = std::cos(t_next), s = std::sin(t_next);
+            anchor_end = index + segment(index) < points ? index + segment(index) : points;
+            step = anchor_end > index ? (law(anchor_end) - t_next) / (anchor_end - index) : 0;
+            step_c = std::cos(step), step_s = std::sin(step);
+        }
+        t = t_next, ct = c, st = s;
+        ++index;
+        t_next += step;
+        const double c_next = c * step_c - s * step_s;
+        s = s * step_c + c * step_s;
+        c = c_next;
+    }
+
+    double t_next_grid() const { return index == anchor_end ? law(index) : t_next; }
+
+    // Near an edge the cosine law's spacing grows in proportion to the
+    // distance (in points) from it: segments of a quarter of that distance
+    // keep the even spacing within a quarter of the law's.
+    int segment(int k) const {
+        const int from_edge = k < points - k ? k : points - k;
+        const int len = from_edge / 4;
+        return len < 1 ? 1 : (len > ANCHOR ? ANCHOR : len);
     }
 };
 
 }  // namespace
 
 double band_extreme(const lattice& l, const band& b, double freq_sampling, bool highpass, bool largest, int points) {
-    extreme_search search{l, freq_sampling, highpass, largest ? 1.0 : -1.0, 0};
-    const double lo_edge = search.attenuation(b.lo), hi_edge = search.attenuation(b.hi);
+    const double lo = angle_of(b.lo, freq_sampling), hi = angle_of(b.hi, freq_sampling);
+    extreme_search search{l, highpass, largest ? 1.0 : -1.0, 0, 0};
+    const double lo_edge = search.attenuation(lo), hi_edge = search.attenuation(hi);
     search.worst = largest ? std::fmax(lo_edge, hi_edge) : std::fmin(lo_edge, hi_edge);
-    if (!(b.hi > b.lo)) return search.worst;
+    search.worst_q = std::pow(10.0, -search.worst / 10);
+    if (!(hi > lo)) return search.worst;
 
-    double freq[GRID_BLOCK], theta[GRID_BLOCK], attn[GRID_BLOCK];
-    double f_prev[2] = {0, 0}, a_prev[2] = {0, 0};  // the two grid points before the block
+    static pole_grid poles;
+    pole_points(l, lo, hi, poles);
+    band_grid grid{lo, hi, points, 0, poles};
+
+    double theta[GRID_BLOCK], c[GRID_BLOCK], s[GRID_BLOCK], q[GRID_BLOCK];
+    double t_prev[2] = {0, 0}, q_prev[2] = {0, 0};  // the two grid points before the block
     int seen = 0;
-    for (int start = 0; start <= points; start += GRID_BLOCK) {
-        const int n = points + 1 - start < GRID_BLOCK ? points + 1 - start : GRID_BLOCK;
-        for (int k = 0; k < n; ++k) {
-            // Cosine spacing: points crowd towards the band edges, where the
-            // ripples of a sharp transition are narrowest; both edges are on it.
-            const double u = (1 - std::cos(PI_D * (start + k) / points)) / 2;
-            freq[k] = b.lo + (b.hi - b.lo) * u;
-            theta[k] = angle_of(freq[k], freq_sampling);
+    while (!grid.done()) {
+        int n = 0;
+        while (n < GRID_BLOCK && !grid.done()) {
+            grid.next(theta[n], c[n], s[n]);
+            ++n;
         }
-        attenuation_grid(l, highpass, theta, n, attn);
+        gain_squared_grid(l, highpass, c, s, n, q);
         for (int k = 0; k < n; ++k, ++seen) {
-            if (seen >= 2) search.consider(f_prev[0], a_prev[0], f_prev[1], a_prev[1], freq[k], attn[k]);
-            f_prev[0] = f_prev[1], a_prev[0] = a_prev[1];
-            f_prev[1] = freq[k], a_prev[1] = attn[k];
+            if (seen >= 2) search.consider(t_prev[0], q_prev[0], t_prev[1], q_prev[1], theta[k], q[k]);
+            t_prev[0] = t_prev[1], q_prev[0] = q_prev[1];
+            t_prev[1] = theta[k], q_prev[1] = q[k];
         }
     }
     return search.worst;

@@ -1,7 +1,7 @@
 #include "run/answer_check.h"
 
 #include <cmath>
-#include <string>
+#include <cstdio>
 
 #include "common/messages.h"
 #include "common/refusal.h"
@@ -19,8 +19,9 @@ bool refuse(std::FILE* err, const char* answer, const char* expected, float read
 
 bool check_bits(const design_state& s, std::FILE* err) {
     if (s.frac_bit_len > MAX_FRAC_BITS) {
-        const std::string read = std::to_string(s.frac_bit_len);
-        refuse_answer(err, PROGRAM_NAME, ANSWER_BITS, EXPECT_BITS, read.c_str());
+        char read[16];
+        std::snprintf(read, sizeof read, "%d", s.frac_bit_len);
+        refuse_answer(err, PROGRAM_NAME, ANSWER_BITS, EXPECT_BITS, read);
         return false;
     }
     return true;

@@ -20,8 +20,9 @@ void report_digits(const design_state& s, const char* heading, const int (*rows)
     std::fputs(heading, s.fp);
     const int len = word_length(s);
     for (int i = 0; i < order_of(s); ++i) {
-        std::fputs(WORD_HEAD, s.fp);
-        for (int j = 1; j <= len; ++j) std::fprintf(s.fp, DIGIT_FORMAT, rows[i][j]);
+        char word[2 * ROW_DIGITS + 8];
+        format_word(word, sizeof word, rows[i], len);
+        std::fputs(word, s.fp);
         std::fputs("\n", s.fp);
     }
 }

@@ -2,6 +2,8 @@
 // these texts and formats and the reader parses with the same ones.
 #pragma once
 
+#include <cstddef>
+
 #include "common/design_state.h"
 
 namespace wdf {
@@ -47,9 +49,12 @@ constexpr const char* VALUE_FORMAT = "%17.15f\n";
 
 constexpr const char* ADAPTOR_FORMAT = "Adaptor %d\t Type %d\n";
 
-// A digit word: "0.", then every digit with "%d" and nothing between, so a
-// CSD digit -1 takes two characters.
+// A digit word: "0.", then every digit as a decimal integer and nothing
+// between, so a CSD digit -1 takes two characters.
 constexpr const char* WORD_HEAD = "0.";
-constexpr const char* DIGIT_FORMAT = "%d";
+
+// The text of a word of digits d[1] .. d[len] (each 0, 1 or -1), with its
+// head and without a newline; `size` of at least 3 + 2 len is enough.
+void format_word(char* out, std::size_t size, const int* digits, int len);
 
 }  // namespace wdf
