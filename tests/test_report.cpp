@@ -67,9 +67,9 @@ TEST(ReportReader, NamesTheLineOfAMalformedReport) {
          "line 1: expected 'The details of the LPF are' or 'The details of the HPF are', read 'The details of the BPF are'"},
         {with_line(good, 4, "4.000000"), "line 4: expected an odd order from 1 to 99 written with six decimals, read "
                                          "'4.000000'"},
-        {with_line(good, 7, "gamma1=\tabc"), "line 7: expected 'gamma1=<tab><number>', read 'gamma1=\tabc'"},
+        {with_line(good, 7, "gamma1=\tabc"), "line 7: expected 'gamma1=<tab><number>', read 'gamma1=\\x09abc'"},
         {with_line(good, 13, "Adaptor 1\t Type 7"), "line 13: expected 'Adaptor 1<tab> Type <0 to 4>', read "
-                                                   "'Adaptor 1\t Type 7'"},
+                                                   "'Adaptor 1\\x09 Type 7'"},
         {with_line(good, 25, "0.01101110110"), "line 25: expected a binary word '0.' of digits 0, 1 with 12 digits, "
                                               "read '0.01101110110'"},
         {with_line(good, 30, "0.10-2000-10100-1"), "line 30: expected a CSD word '0.' of digits 0, 1, -1 with 12 "

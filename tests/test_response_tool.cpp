@@ -207,7 +207,7 @@ TEST_F(Tool, ErrorsExitWithTwo) {
          "--atten: expected a value above the pass band ripple (0.5 dB), read 0.25"},
         {"--fs 8 --frobnicate", "option: expected one listed by --help, read '--frobnicate'"},
         {"--fs 8 --svg", "--svg: expected a file name, read nothing"},
-        {"--fs 8 --points 5", "--points: expected a whole number from 16 to 1000000, read '5'"},
+        {"--fs 8 --points 5", "--points: expected a whole number from 16 to 262144, read '5'"},
         {"Coeff.dat other.dat --fs 8", "report file: expected one file only, read 'other.dat'"},
         {"--fs 8 --min-bits",
          "--min-bits: expected the whole scheme (--pass, --stop, --ripple and --atten) beside it, read nothing"},
