@@ -54,6 +54,13 @@ constexpr const char* EXPECT_BIREC_ATTENUATION =
 constexpr const char* EXPECT_MARGIN = "a value from 0 to 1";
 constexpr const char* EXPECT_BITS = "at most 29";
 
+// An answer longer than this is refused as soon as the bound is passed,
+// without reading the rest of it: no number or word a person types comes
+// near it, and input that never ends (a device, a stream of one byte) must
+// not keep the dialogue reading.
+constexpr int TOKEN_BOUND = 1024;
+constexpr const char* EXPECT_TOKEN_LENGTH = "an answer of at most %d characters";
+
 constexpr const char* READ_END_OF_INPUT = "the end of the input";
 constexpr const char* READ_NOTHING = "nothing";
 
@@ -74,6 +81,17 @@ constexpr const char* MSG_SCHEME_MISSED =
 constexpr const char* MSG_REPORT_CREATE = "cannot create a report file in the current directory: %s";
 constexpr const char* MSG_REPORT_WRITE = "cannot write the report: %s";
 constexpr const char* MSG_REPORT_REPLACE = "cannot replace Coeff.dat with the new report: %s";
+constexpr const char* MSG_REPORT_LINK = "cannot follow the link Coeff.dat to its report: %s";
+constexpr const char* MSG_REPORT_CREATE_AT = "cannot create a report file beside %s, where Coeff.dat leads: %s";
+
+// The console: a prompt or the order line that cannot be written ends the
+// run before the report is replaced.
+constexpr const char* MSG_CONSOLE_WRITE = "cannot write to standard output: %s";
+
+// Notes on answers that are taken, but perhaps not as meant: "<program>:
+// <answer>: <note>".
+constexpr const char* NOTE_NO_FRACTION_BITS =
+    "%d gives coefficient words with no fraction digits (\"0.\"); type 1 to 29 for digits";
 
 // wdf_response: options. The scheme's figures are refused with the
 // designer's own expectations above, the option named as the answer; a
@@ -82,7 +100,16 @@ constexpr const char* ANSWER_OPTION = "option";
 constexpr const char* ANSWER_REPORT_FILE = "report file";
 constexpr const char* EXPECT_NUMBER = "a finite number";
 constexpr const char* EXPECT_FILE_NAME = "a file name";
-constexpr const char* EXPECT_POINTS = "a whole number from 16 to 1000000";
+// Grid points per band: more than this changed no printed figure of the
+// designs measured (orders up to 99, narrow elliptic transitions), and each
+// point costs an evaluation of every section (29 times over with --min-bits).
+constexpr int MAX_POINTS = 262144;
+// The plot's dB axis runs 30 dB past the attenuation asked; no design in
+// double precision comes near this, and the axis must stay drawable.
+constexpr double MAX_PLOT_ATTEN = 1000;
+constexpr const char* EXPECT_POINTS = "a whole number from 16 to %d";
+constexpr const char* EXPECT_PLOT_ATTEN = "at most %s dB for a plot";
+constexpr const char* EXPECT_OTHER_THAN_REPORT = "a file other than the report it reads";
 constexpr const char* EXPECT_SAMPLING_REQUIRED = "the sampling frequency (required)";
 constexpr const char* EXPECT_PARTNER = "to be given together with %s";
 constexpr const char* EXPECT_EDGES_FOR_FIGURES = "beside --ripple and --atten, with --stop";
@@ -94,6 +121,17 @@ constexpr const char* EXPECT_ONE_REPORT = "one file only";
 constexpr const char* MSG_CANNOT_READ = "cannot read %s: %s";
 constexpr const char* MSG_CANNOT_WRITE = "cannot write %s: %s";
 constexpr const char* MSG_REPORT_LINE = "%s: %s";
+// The report reader's bounds, well above what the designer writes (a line
+// of at most 60 characters, a report of at most 17 kB), and what it expects
+// of the values it reads.
+constexpr int REPORT_LINE_BOUND = 256;
+constexpr int REPORT_SIZE_BOUND = 1 << 20;
+constexpr int REPORT_LINE_KEEP = 60;  // characters of a line an error quotes
+constexpr const char* EXPECT_REPORT_LINE_LENGTH = "a line of at most %d characters";
+constexpr const char* EXPECT_GAMMA_LINE = "'gamma%d=<tab><number>' of magnitude below 1 (a stable adaptor)";
+constexpr const char* EXPECT_ALPHA_LINE = "'alpha%d=<tab><number>' above 0 and at most 0.5 (adaptor type %d)";
+constexpr const char* EXPECT_ALPHA_TYPE_0 = "'alpha%d=<tab><number>' of 0 (adaptor type %d)";
+constexpr const char* MSG_REPORT_TOO_LARGE = "%s: larger than any report (more than %d bytes)";
 constexpr const char* MSG_REPORT_NO_DESIGN = "%s: the report holds no design (Error in Filter specifications)";
 
 }  // namespace wdf

@@ -21,6 +21,15 @@ void refuse_answer(std::FILE* err, const char* program, const char* answer, cons
     report_error(err, program, MSG_EXPECTED_READ, answer, expected, read);
 }
 
+void note_answer(std::FILE* err, const char* program, const char* answer, const char* format, ...) {
+    std::fprintf(err, "%s: %s: ", program, answer);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(err, format, args);
+    va_end(args);
+    std::fputc('\n', err);
+}
+
 void refuse_value(std::FILE* err, const char* program, const char* answer, const char* expected, double read,
                   bool single, double limit1, double limit2) {
     constexpr int NUM = 32;

@@ -18,6 +18,14 @@ void report_error(std::FILE* err, const char* program, const char* format, ...)
 // "<program>: <answer>: expected <expected>, read <read>\n"
 void refuse_answer(std::FILE* err, const char* program, const char* answer, const char* expected, const char* read);
 
+// A note on an answer that is taken, but perhaps not as meant; the run goes
+// on. "<program>: <answer>: <formatted note>\n"
+void note_answer(std::FILE* err, const char* program, const char* answer, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 4, 5)))
+#endif
+    ;
+
 // The same for a number: `expected` may hold up to two "%s", filled with the
 // limits; numbers are written as the shortest text that reads back as them
 // (as a float when `single`, else as a double).

@@ -17,6 +17,7 @@
 #include "analysis/scheme_measure.h"
 #include "run/report_reader.h"
 #include "run/design_run.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -49,11 +50,19 @@ void check_report(const std::string& text) {
     }
 }
 
+// Lines of text on the error stream, each beginning with the program's name.
+bool every_line_names_the_program(const std::string& message) {
+    const std::string head = std::string(wdf::PROGRAM_NAME) + ": ";
+    std::istringstream lines(message);
+    for (std::string line; std::getline(lines, line);)
+        if (line.compare(0, head.size(), head) != 0) return false;
+    return message.empty() || message.back() == '\n';
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char dir[] = "/tmp/wdf_fuzz.XXXXXX";
-    if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::abort();
+    wdf_fuzz::enter_scratch_dir();
     return 0;
 }
 
@@ -78,12 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string report = slurp(wdf::REPORT_NAME);
 
     if (status == 0) {
-        if (!message.empty()) fail("message on success", message);
+        if (!every_line_names_the_program(message) || message.find(": expected ") != std::string::npos)
+            fail("a message other than notes on success", message);
         check_report(report);
     } else {
-        const std::string head = std::string(wdf::PROGRAM_NAME) + ": ";
-        if (message.compare(0, head.size(), head) != 0 || message.find('\n') != message.size() - 1)
-            fail("refusal is not one line naming the program", message);
+        // Notes may come first; the refusal is the last line.
+        if (message.empty() || !every_line_names_the_program(message))
+            fail("refusal is not a line naming the program", message);
         const bool unknown_name = message.find(wdf::EXPECT_DESIGN_NAME) != std::string::npos &&
                                   report.find(wdf::REPORT_ERROR) != std::string::npos;
         if (unknown_name)

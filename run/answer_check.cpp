@@ -78,4 +78,10 @@ bool check_answers(const design_state& s, std::FILE* err) {
     return check_margin(s, err) && check_bits(s, err);
 }
 
+void question_answers(const design_state& s, std::FILE* err) {
+    // Zero or fewer bits are words with no digits, as the words are defined;
+    // they are written, but rarely what was meant.
+    if (s.frac_bit_len <= 0) note_answer(err, PROGRAM_NAME, ANSWER_BITS, NOTE_NO_FRACTION_BITS, s.frac_bit_len);
+}
+
 }  // namespace wdf

@@ -13,4 +13,8 @@ namespace wdf {
 // design meaningless.
 bool check_answers(const design_state& s, std::FILE* err);
 
+// Notes on `err`, one line each, on answers that are taken as they stand but
+// may not give what was meant (no fraction digits for zero or fewer bits).
+void question_answers(const design_state& s, std::FILE* err);
+
 }  // namespace wdf

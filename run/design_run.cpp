@@ -1,10 +1,13 @@
 #include "run/design_run.h"
 
+#include <csignal>
 #include <cstring>
 
 #include "common/design_state.h"
 #include "common/messages.h"
 #include "common/refusal.h"
+#include "run/answer_check.h"
+#include "run/console.h"
 #include "run/design_pipeline.h"
 #include "run/dialogue.h"
 #include "run/filter_report.h"
@@ -15,19 +18,22 @@ namespace wdf {
 namespace {
 
 // The report of what was computed, replacing the earlier one only whole.
-bool write_report_file(design_state& s, std::FILE* err) {
+// Every console line is out before it: a console that cannot be written
+// ends the run with the earlier report in place.
+bool write_report_file(design_state& s, std::FILE* out, std::FILE* err) {
+    if (!flush_console(out, err)) return false;
     report_file r{};
     if (!open_report_file(r, REPORT_NAME, err)) return false;
     s.fp = r.fp;
     write_report(s);
     s.fp = nullptr;
-    return commit_report_file(r, REPORT_NAME, err);
+    return commit_report_file(r, err);
 }
 
 // A design name that selects no approximation still gets its report (the
 // error line and the headings), but a caller must not take it for a design.
-int report_unknown_name(design_state& s, std::FILE* err) {
-    if (!write_report_file(s, err)) return 1;
+int report_unknown_name(design_state& s, std::FILE* out, std::FILE* err) {
+    if (!write_report_file(s, out, err)) return 1;
     char read[4 * WORD_CAPACITY + 8];
     quote_text(read, sizeof read, s.design_name, std::strlen(s.design_name), WORD_CAPACITY);
     refuse_answer(err, PROGRAM_NAME, ANSWER_DESIGN, EXPECT_DESIGN_NAME, read);
@@ -42,8 +48,11 @@ int run_design(std::FILE* in, std::FILE* out, std::FILE* err) {
     int status = 1;
     if (read_dialogue(s, in, out, err)) {
         switch (design_filter(s, err)) {
-            case DESIGN_DONE: status = write_report_file(s, err) ? 0 : 1; break;
-            case DESIGN_UNKNOWN_NAME: status = report_unknown_name(s, err); break;
+            case DESIGN_DONE:
+                question_answers(s, err);
+                status = write_report_file(s, out, err) ? 0 : 1;
+                break;
+            case DESIGN_UNKNOWN_NAME: status = report_unknown_name(s, out, err); break;
             case DESIGN_REFUSED: break;
         }
     }
@@ -51,6 +60,12 @@ int run_design(std::FILE* in, std::FILE* out, std::FILE* err) {
     return status;
 }
 
-int run_design() { return run_design(stdin, stdout, stderr); }
+int run_design() {
+    open_closed_standard_descriptors();
+    // A closed pipe on standard output is then a write error the run refuses
+    // with its reason, not a silent death by signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    return run_design(stdin, stdout, stderr);
+}
 
 }  // namespace wdf

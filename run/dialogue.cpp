@@ -9,20 +9,25 @@
 
 #include "common/messages.h"
 #include "common/refusal.h"
+#include "run/console.h"
 
 namespace wdf {
 
 namespace {
 
-// Longer tokens are still consumed whole (never split into two answers);
-// only this much of them is kept, which is plenty for any valid answer.
+// Longer tokens are still consumed whole up to TOKEN_BOUND (never split into
+// two answers); only this much of them is kept, which is plenty for any
+// valid answer.
 constexpr int TOKEN_KEEP = 63;
 
 struct token {
     char text[TOKEN_KEEP + 1];
-    int length;  // full length, which may exceed what is kept
+    int length;  // full length, which may exceed what is kept, at most TOKEN_BOUND + 1
     bool present;
 };
+
+// A token that ran past the bound; its rest is left unread.
+bool overlong(const token& t) { return t.length > TOKEN_BOUND; }
 
 // The white space that scanf's conversions skip.
 bool is_blank(int ch) {
@@ -35,7 +40,7 @@ token next_token(std::FILE* in) {
     while (ch != EOF && is_blank(ch)) ch = std::fgetc(in);
     while (ch != EOF && !is_blank(ch)) {
         if (t.length < TOKEN_KEEP) t.text[t.length] = static_cast<char>(ch);
-        ++t.length;
+        if (++t.length > TOKEN_BOUND) break;
         ch = std::fgetc(in);
     }
     t.present = t.length > 0;
@@ -56,6 +61,11 @@ void refuse_token(std::FILE* err, const char* answer, const char* expected, cons
         quote_text(read, sizeof read, t.text, static_cast<std::size_t>(t.length), TOKEN_KEEP);
     else
         std::snprintf(read, sizeof read, "%s", READ_END_OF_INPUT);
+    char bounded[64];
+    if (overlong(t)) {
+        std::snprintf(bounded, sizeof bounded, EXPECT_TOKEN_LENGTH, TOKEN_BOUND);
+        expected = bounded;
+    }
     refuse_answer(err, PROGRAM_NAME, answer, expected, read);
 }
 
@@ -102,9 +112,9 @@ bool read_whole(int& field, std::FILE* in, std::FILE* err, const char* answer) {
     return false;
 }
 
-void prompt(std::FILE* out, const char* text) {
+bool prompt(std::FILE* out, std::FILE* err, const char* text) {
     std::fputs(text, out);
-    std::fflush(out);
+    return flush_console(out, err);
 }
 
 }  // namespace
@@ -132,7 +142,7 @@ bool read_dialogue(design_state& s, std::FILE* in, std::FILE* out, std::FILE* er
         {PROMPT_BITS, ANSWER_BITS, nullptr, nullptr, &s.frac_bit_len},
     };
     for (const question& q : questions) {
-        prompt(out, q.prompt);
+        if (!prompt(out, err, q.prompt)) return false;
         const bool read = q.word   ? read_word(q.word, in, err, q.answer)
                           : q.real ? read_real(*q.real, in, err, q.answer)
                                    : read_whole(*q.whole, in, err, q.answer);

@@ -9,8 +9,10 @@ namespace wdf {
 
 // Writes each prompt to `out`, then reads its answer from `in` as one
 // whitespace-delimited token, so the answers may come on one line or ten.
-// An answer that cannot be read as its kind, or input that ends early, is
-// refused with one message on `err`; then false is returned.
+// An answer that cannot be read as its kind, one longer than TOKEN_BOUND
+// (refused as soon as the bound is passed), input that ends early, or a
+// prompt that cannot be written is refused with one message on `err`; then
+// false is returned.
 bool read_dialogue(design_state& s, std::FILE* in, std::FILE* out, std::FILE* err);
 
 }  // namespace wdf

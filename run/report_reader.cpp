@@ -1,16 +1,19 @@
 #include "run/report_reader.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "common/messages.h"
+#include "common/refusal.h"
 #include "run/report_layout.h"
 
 namespace wdf {
@@ -44,6 +47,15 @@ std::string formatted(const char* format, ...) {
     return text;
 }
 
+// A line as an error message quotes it: a short excerpt with unprintable
+// bytes escaped, so a message stays one short readable line whatever the
+// file holds.
+std::string excerpt(const std::string& line) {
+    char text[4 * REPORT_LINE_KEEP + 16];
+    quote_text(text, sizeof text, line.data(), line.size(), REPORT_LINE_KEEP);
+    return text;
+}
+
 class line_reader {
 public:
     explicit line_reader(const std::string& text) {
@@ -51,20 +63,29 @@ public:
         for (std::string line; std::getline(in, line);) lines_.push_back(line);
     }
 
-    // The next line, or false with the error set when the report ends.
+    // The next line, or false with the error set when the report ends or the
+    // line is longer than any the writer writes.
     bool next(std::string& line, const std::string& expected, std::string& error) {
         if (at_ >= lines_.size()) {
             error = "line " + std::to_string(at_ + 1) + ": expected " + expected + ", read the end of the report";
             return false;
         }
         line = lines_[at_++];
+        if (line.size() > REPORT_LINE_BOUND) {
+            char bounded[64];
+            std::snprintf(bounded, sizeof bounded, EXPECT_REPORT_LINE_LENGTH, REPORT_LINE_BOUND);
+            return fail(bounded, line, error);
+        }
         return true;
     }
 
     bool more() const { return at_ < lines_.size(); }
 
+    // The line `next` gave last.
+    const std::string& last() const { return lines_[at_ - 1]; }
+
     bool fail(const std::string& expected, const std::string& line, std::string& error) const {
-        error = "line " + std::to_string(at_) + ": expected " + expected + ", read '" + line + "'";
+        error = "line " + std::to_string(at_) + ": expected " + expected + ", read " + excerpt(line);
         return false;
     }
 
@@ -110,12 +131,31 @@ bool parse_digits(const std::string& line, bool signed_digits, int* row, int& co
     return true;
 }
 
-bool read_values(line_reader& in, const char* prefix, int order, double* values, std::string& error) {
-    for (int i = 0; i < order; ++i) {
-        std::string line;
-        const std::string expected = "'" + std::string(prefix) + std::to_string(i) + "=<tab><number>'";
-        if (!in.next(line, expected, error)) return false;
-        if (!parse_value_line(line, prefix, i, values[i])) return in.fail(expected, line, error);
+bool read_value(line_reader& in, const char* prefix, int i, double& value, std::string& error) {
+    std::string line;
+    const std::string expected = "'" + std::string(prefix) + std::to_string(i) + "=<tab><number>'";
+    if (!in.next(line, expected, error)) return false;
+    return parse_value_line(line, prefix, i, value) ? true : in.fail(expected, line, error);
+}
+
+// Every gamma of a stable lattice has magnitude below 1.
+bool read_gammas(line_reader& in, coefficient_report& r, std::string& error) {
+    for (int i = 0; i < r.order; ++i) {
+        if (!read_value(in, GAMMA_PREFIX, i, r.gamma[i], error)) return false;
+        if (!(std::fabs(r.gamma[i]) < 1)) return in.fail(formatted(EXPECT_GAMMA_LINE, i), in.last(), error);
+    }
+    return true;
+}
+
+// Adaptor types 1 to 4 multiply by an alpha in (0, 0.5]; type 0 (a zero
+// gamma) by nothing.
+bool read_alphas(line_reader& in, coefficient_report& r, std::string& error) {
+    for (int i = 0; i < r.order; ++i) {
+        if (!read_value(in, ALPHA_PREFIX, i, r.alpha[i], error)) return false;
+        const double alpha = r.alpha[i];
+        const int type = r.adaptor_type[i];
+        if (type == 0 ? alpha != 0 : !(alpha > 0 && alpha <= 0.5))
+            return in.fail(formatted(type == 0 ? EXPECT_ALPHA_TYPE_0 : EXPECT_ALPHA_LINE, i, type), in.last(), error);
     }
     return true;
 }
@@ -176,7 +216,7 @@ bool read_design(line_reader& in, coefficient_report& r, std::string& error) {
     if (a == nullptr) return in.fail(expected, line, error);
     r.filter_name = a->kind;
     return in.heading(REPORT_ORDER, error) && read_order(in, r, error) && in.heading(a->coefficients_heading, error) &&
-           read_values(in, GAMMA_PREFIX, r.order, r.gamma, error);
+           read_gammas(in, r, error);
 }
 
 }  // namespace
@@ -194,7 +234,7 @@ bool read_report(const std::string& text, coefficient_report& r, std::string& er
 
     if (!read_design(in, r, error)) return false;
     if (!in.heading(REPORT_ADAPTORS, error) || !read_adaptors(in, r, error)) return false;
-    if (!in.heading(REPORT_ALPHAS, error) || !read_values(in, ALPHA_PREFIX, r.order, r.alpha, error)) return false;
+    if (!in.heading(REPORT_ALPHAS, error) || !read_alphas(in, r, error)) return false;
     if (!in.heading(REPORT_BINARY, error) || !read_words(in, false, r, error)) return false;
     if (!in.heading(REPORT_CSD, error) || !read_words(in, true, r, error)) return false;
     if (in.more()) {
@@ -206,15 +246,35 @@ bool read_report(const std::string& text, coefficient_report& r, std::string& er
 }
 
 bool load_report(const char* path, coefficient_report& r, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Read with the system's calls, so a directory, a device or a file that
+    // cannot be read gives the system's reason, and no more than a report
+    // can hold is read, so a device that never ends does not keep it reading.
+    const int fd = open(path, O_RDONLY);
+    if (fd < 0) {
         error = formatted(MSG_CANNOT_READ, path, std::strerror(errno));
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text;
+    char block[8192];
+    for (;;) {
+        const ssize_t n = read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = formatted(MSG_CANNOT_READ, path, std::strerror(errno));
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        text.append(block, static_cast<std::size_t>(n));
+        if (text.size() > REPORT_SIZE_BOUND) {
+            error = formatted(MSG_REPORT_TOO_LARGE, path, REPORT_SIZE_BOUND);
+            close(fd);
+            return false;
+        }
+    }
+    close(fd);
     std::string line_error;
-    if (!read_report(text.str(), r, line_error)) {
+    if (!read_report(text, r, line_error)) {
         error = formatted(MSG_REPORT_LINE, path, line_error.c_str());
         return false;
     }

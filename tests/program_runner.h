@@ -102,6 +102,18 @@ protected:
         if (std::system(remove.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir;
     }
     std::string report() const { return read_text(dir + "/Coeff.dat"); }
+    // The entries of `in` (the scratch directory by default) other than
+    // Coeff.dat and the runner's own files: what a run left behind.
+    std::vector<std::string> leftovers(const std::string& in = "") const {
+        const std::string where = in.empty() ? dir : in;
+        std::vector<std::string> names;
+        const std::string listing = "ls -A '" + where + "' | grep -v '^\\.std' > '" + dir + "/.stdls'";
+        if (std::system(listing.c_str()) != 0) return names;
+        std::istringstream in_names(read_text(dir + "/.stdls"));
+        for (std::string line; std::getline(in_names, line);)
+            if (line != ".stdls" && line != "Coeff.dat") names.push_back(line);
+        return names;
+    }
     std::string dir;
 };
 

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/messages.h"
 #include "design_fixture.h"
 #include "program_runner.h"
 #include "run/filter_report.h"
@@ -61,21 +62,37 @@ TEST(ReportReader, NamesTheLineOfAMalformedReport) {
     const std::string good = golden("ellip_lp.dat");
     struct {
         std::string text;
-        const char* error;
+        std::string error;
     } const cases[] = {
         {with_line(good, 1, "The details of the BPF are"),
          "line 1: expected 'The details of the LPF are' or 'The details of the HPF are', read 'The details of the BPF are'"},
         {with_line(good, 4, "4.000000"), "line 4: expected an odd order from 1 to 99 written with six decimals, read "
                                          "'4.000000'"},
-        {with_line(good, 7, "gamma1=\tabc"), "line 7: expected 'gamma1=<tab><number>', read 'gamma1=\tabc'"},
+        {with_line(good, 7, "gamma1=\tabc"), "line 7: expected 'gamma1=<tab><number>', read 'gamma1=\\x09abc'"},
         {with_line(good, 13, "Adaptor 1\t Type 7"), "line 13: expected 'Adaptor 1<tab> Type <0 to 4>', read "
-                                                   "'Adaptor 1\t Type 7'"},
+                                                   "'Adaptor 1\\x09 Type 7'"},
         {with_line(good, 25, "0.01101110110"), "line 25: expected a binary word '0.' of digits 0, 1 with 12 digits, "
                                               "read '0.01101110110'"},
         {with_line(good, 30, "0.10-2000-10100-1"), "line 30: expected a CSD word '0.' of digits 0, 1, -1 with 12 "
                                                   "digits, read '0.10-2000-10100-1'"},
         {with_line(good, 20, "", true), "line 20: expected 'alpha2=<tab><number>', read the end of the report"},
         {good + "extra\n", "line 35: expected the end of the report, read 'extra'"},
+        // The coefficients themselves: a gamma no stable adaptor realizes, an
+        // alpha outside its adaptor type's range.
+        {with_line(good, 7, "gamma1=\t1.000000000000000"),
+         "line 7: expected 'gamma1=<tab><number>' of magnitude below 1 (a stable adaptor), read "
+         "'gamma1=\\x091.000000000000000'"},
+        {with_line(good, 18, "alpha0=\t0.600000000000000"),
+         "line 18: expected 'alpha0=<tab><number>' above 0 and at most 0.5 (adaptor type 1), read "
+         "'alpha0=\\x090.600000000000000'"},
+        {with_line(with_line(good, 12, "Adaptor 0\t Type 0"), 18, "alpha0=\t0.100000000000000"),
+         "line 18: expected 'alpha0=<tab><number>' of 0 (adaptor type 0), read 'alpha0=\\x090.100000000000000'"},
+        // A line longer than any report holds is quoted by a short excerpt.
+        {with_line(good, 2, std::string(REPORT_LINE_BOUND + 1, 'x')),
+         "line 2: expected a line of at most 256 characters, read '" + std::string(REPORT_LINE_KEEP, 'x') + "...'"},
+        {with_line(good, 2, std::string(REPORT_LINE_BOUND, 'x')),
+         "line 2: expected 'The Filter is Butterworth', 'Chebyshev', 'Elliptical' or the error line, read '" +
+             std::string(REPORT_LINE_KEEP, 'x') + "...'"},
     };
     for (const auto& c : cases) {
         coefficient_report r{};

@@ -1,11 +1,15 @@
 // wdf_response on reports the designer wrote.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
 
+#include "common/messages.h"
 #include "program_runner.h"
 #include "analysis/lattice_response.h"
 #include "run/report_reader.h"
@@ -207,7 +211,7 @@ TEST_F(Tool, ErrorsExitWithTwo) {
          "--atten: expected a value above the pass band ripple (0.5 dB), read 0.25"},
         {"--fs 8 --frobnicate", "option: expected one listed by --help, read '--frobnicate'"},
         {"--fs 8 --svg", "--svg: expected a file name, read nothing"},
-        {"--fs 8 --points 5", "--points: expected a whole number from 16 to 1000000, read '5'"},
+        {"--fs 8 --points 5", "--points: expected a whole number from 16 to 262144, read '5'"},
         {"Coeff.dat other.dat --fs 8", "report file: expected one file only, read 'other.dat'"},
         {"--fs 8 --min-bits",
          "--min-bits: expected the whole scheme (--pass, --stop, --ripple and --atten) beside it, read nothing"},
@@ -222,6 +226,67 @@ TEST_F(Tool, ErrorsExitWithTwo) {
     const program_result help = tool("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--min-bits"), std::string::npos);
+    // The limits the options are refused with are the ones --help states.
+    EXPECT_NE(help.out.find("at most " + std::to_string(MAX_POINTS)), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--atten at most " + std::to_string(static_cast<int>(MAX_PLOT_ATTEN)) + " dB"),
+              std::string::npos)
+        << help.out;
+}
+
+TEST_F(Tool, FilesAndFiguresThatNoOutputCanServeAreRefused) {
+    design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 12");
+    const std::string earlier = report();
+    ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("Coeff.dat", (dir + "/alias.dat").c_str()), 0);
+    write_text(dir + "/huge.dat", std::string(REPORT_SIZE_BOUND + 1, '\n'));
+    struct {
+        std::string args;
+        std::string message;  // after "wdf_response: "
+    } const cases[] = {
+        // The plot's axis is bounded by what it can draw (today 1e7 dB makes
+        // 61 MB and 1e20 never ends).
+        {"--fs 8 --pass 1 --stop 1.5 --ripple 0.5 --atten 1e7 --svg plot.svg",
+         "--atten: expected at most 1000 dB for a plot, read 1e+07"},
+        {"--fs 8 --pass 1 --stop 1.5 --ripple 0.5 --atten 1000.5 --svg plot.svg",
+         "--atten: expected at most 1000 dB for a plot, read 1000.5"},
+        {"--fs 8 --points 262145", "--points: expected a whole number from 16 to 262144, read '262145'"},
+        // An output that is the report read, by its name or through a link.
+        {"--fs 8 --svg Coeff.dat", "--svg: expected a file other than the report it reads, read 'Coeff.dat'"},
+        {"--fs 8 --csv alias.dat", "--csv: expected a file other than the report it reads, read 'alias.dat'"},
+        {"alias.dat --fs 8 --svg Coeff.dat",
+         "--svg: expected a file other than the report it reads, read 'Coeff.dat'"},
+        // The system's reason for a report or an output it cannot use.
+        {"folder --fs 8", "cannot read folder: Is a directory"},
+        {"huge.dat --fs 8", "huge.dat: larger than any report (more than 1048576 bytes)"},
+        {"--fs 8 --svg /dev/full", "cannot write /dev/full: No space left on device"},
+        {"--fs 8 --csv /dev/full", "cannot write /dev/full: No space left on device"},
+    };
+    for (const auto& c : cases) {
+        const program_result r = tool(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.err, "wdf_response: " + c.message + "\n") << c.args;
+        EXPECT_EQ(report(), earlier) << c.args;
+    }
+    // At the bound the plot is made, with its dB lines counted.
+    const program_result at_bound = tool("--fs 8 --pass 1 --stop 1.5 --ripple 0.5 --atten 1000 --svg plot.svg");
+    EXPECT_EQ(at_bound.status, 1) << at_bound.err;
+    EXPECT_LT(read_text(dir + "/plot.svg").size(), 200000u);
+}
+
+TEST_F(Tool, WordsThatNeverReachThreeDecibelsAreSaidToNever) {
+    // One first-order section of gamma -0.9 (type 4, alpha 0.1): its one-bit
+    // word is 0, so the words' section has gamma -1 and is a plain wire: the
+    // low-pass output is 1 everywhere.
+    write_text(dir + "/one.dat",
+               "The details of the LPF are\nThe Filter is Butterworth\nThe order of the Filter is\n1.000000\n"
+               "The coefficients of the Filter are\ngamma0=\t-0.900000000000000\n"
+               "The structure type of each adaptor are\nAdaptor 0\t Type 4\n"
+               "The alpha coefficients are \nalpha0=\t0.100000000000000\n"
+               "The alpha coefficients in binary are \n0.0\nThe alpha coefficients in CSD are \n0.0\n");
+    const program_result r = tool("one.dat --fs 8");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string line = r.out.substr(r.out.find("3 dB frequency"));
+    EXPECT_EQ(line.substr(line.find(", coefficient words")), ", coefficient words never reach 3 dB\n") << line;
 }
 
 }  // namespace

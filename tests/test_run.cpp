@@ -20,18 +20,7 @@ const std::string ALL_PROMPTS = std::string(PROMPT_RESPONSE) + PROMPT_DESIGN + P
 
 const char* const OLD_REPORT = "an earlier report\n";
 
-class Run : public ScratchTest {
-protected:
-    std::vector<std::string> leftovers() const {
-        std::vector<std::string> names;
-        const std::string listing = "ls -A '" + dir + "' | grep -v '^\\.std' > '" + dir + "/.stdls'";
-        if (std::system(listing.c_str()) != 0) return names;
-        std::istringstream in(read_text(dir + "/.stdls"));
-        for (std::string line; std::getline(in, line);)
-            if (line != ".stdls" && line != "Coeff.dat") names.push_back(line);
-        return names;
-    }
-};
+class Run : public ScratchTest {};
 
 TEST_F(Run, ReportsMatchTheirGoldenFiles) {
     for (const golden_source& g : golden_sources()) {
@@ -85,11 +74,16 @@ TEST_F(Run, SecondRunReplacesTheReport) {
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
-TEST_F(Run, ZeroBitsGiveBareWords) {
-    ASSERT_EQ(run_coeff(dir, "LP Ellip Normal 1 1.5 8 0.5 40 0.5 0").status, 0);
-    const std::string r = report();
-    const std::string tail = r.substr(r.find(REPORT_BINARY));
-    EXPECT_EQ(tail, std::string(REPORT_BINARY) + "0.\n0.\n0.\n0.\n0.\n" + REPORT_CSD + "0.\n0.\n0.\n0.\n0.\n");
+TEST_F(Run, ZeroOrFewerBitsGiveBareWordsAndANote) {
+    for (const char* bits : {"0", "-2"}) {
+        const program_result run = run_coeff(dir, std::string("LP Ellip Normal 1 1.5 8 0.5 40 0.5 ") + bits);
+        ASSERT_EQ(run.status, 0) << bits;
+        const std::string r = report();
+        const std::string tail = r.substr(r.find(REPORT_BINARY));
+        EXPECT_EQ(tail, std::string(REPORT_BINARY) + "0.\n0.\n0.\n0.\n0.\n" + REPORT_CSD + "0.\n0.\n0.\n0.\n0.\n");
+        EXPECT_EQ(run.err, std::string("wdf_coeff: number of bits: ") + bits +
+                               " gives coefficient words with no fraction digits (\"0.\"); type 1 to 29 for digits\n");
+    }
 }
 
 TEST_F(Run, UnknownDesignNameWritesTheErrorReportAndFails) {
@@ -137,6 +131,21 @@ const refusal_case REFUSALS[] = {
     {"LP Butter Normal 1 " + std::string(70, '5') + " 8 0.5 40 0.5 12",
      "stop band edge frequency: expected a finite number within single precision range, read '" +
          std::string(63, '5') + "...'"},
+    // Answers are bounded: one of exactly the bound is read whole, one past
+    // it is refused at once, and so is input that never ends in white space.
+    {"LP Butter Normal 1 " + std::string(TOKEN_BOUND, '5') + " 8 0.5 40 0.5 12",
+     "stop band edge frequency: expected a finite number within single precision range, read '" +
+         std::string(63, '5') + "...'"},
+    {"LP Butter Normal 1 " + std::string(TOKEN_BOUND + 1, '5') + " 8 0.5 40 0.5 12",
+     "stop band edge frequency: expected an answer of at most 1024 characters, read '" + std::string(63, '5') +
+         "...'"},
+    {std::string(3 * TOKEN_BOUND, '\0'), "response type: expected an answer of at most 1024 characters, read '" +
+                                             [] {
+                                                 std::string zeros;
+                                                 for (int i = 0; i < 63; ++i) zeros += "\\x00";
+                                                 return zeros;
+                                             }() +
+                                             "...'"},
     // The tolerance scheme, in the user's terms.
     {"LP Butter Normal 1 1.5 0 0.5 40 0.5 12", "sampling frequency: expected a value above 0, read 0"},
     {"LP Butter Normal 0 1.5 8 0.5 40 0.5 12",

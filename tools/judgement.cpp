@@ -60,8 +60,15 @@ double crossover(const lattice& l, double fs, bool highpass) {
 }
 
 void print_crossovers(std::FILE* out, const lattice& exact, const lattice& words, double fs, bool highpass) {
-    std::fprintf(out, "3 dB frequency: exact gammas %.6g, coefficient words %.6g\n", crossover(exact, fs, highpass),
-                 crossover(words, fs, highpass));
+    const double at[] = {crossover(exact, fs, highpass), crossover(words, fs, highpass)};
+    char text[2][32];
+    for (int k = 0; k < 2; ++k) {
+        if (std::isnan(at[k]))
+            std::snprintf(text[k], sizeof text[k], "never reach 3 dB");
+        else
+            std::snprintf(text[k], sizeof text[k], "%.6g", at[k]);
+    }
+    std::fprintf(out, "3 dB frequency: exact gammas %s, coefficient words %s\n", text[0], text[1]);
 }
 
 }  // namespace wdf

@@ -18,7 +18,8 @@ bool print_judgement(std::FILE* out, const lattice& exact, const lattice& words,
 // searched from the pass band side; NaN when it never does.
 double crossover(const lattice& l, double fs, bool highpass);
 
-// "3 dB frequency: exact gammas F, coefficient words F"
+// "3 dB frequency: exact gammas F, coefficient words F", each F "never reach
+// 3 dB" where the attenuation never does.
 void print_crossovers(std::FILE* out, const lattice& exact, const lattice& words, double fs, bool highpass);
 
 }  // namespace wdf

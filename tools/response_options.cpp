@@ -70,8 +70,13 @@ const char* const RESPONSE_USAGE =
     "               the report's alphas as the designer does, still meet the scheme,\n"
     "               with the non-zero CSD digits of each coefficient at that length\n"
     "  --svg FILE   plot of the attenuation over frequency with the scheme's mask\n"
+    "               (--atten at most 1000 dB)\n"
     "  --csv FILE   the plotted numbers: frequency, exact, words (dB)\n"
-    "  --points N   grid points per band (default 4096)\n"
+    "  --points N   grid points per band (default 4096, at most 262144: on designs\n"
+    "               up to order 99 more points changed no printed figure; the time\n"
+    "               grows with N times the order, 29 times over with --min-bits)\n"
+    "\n"
+    "The output files must differ from the report read.\n"
     "\n"
     "Exit status: 0 both coefficient sets meet the scheme (or nothing to judge),\n"
     "1 either misses it, 2 any error.\n";
@@ -102,7 +107,11 @@ bool parse_response_options(int argc, char** argv, response_options& o, std::FIL
         } else if (arg == "--points") {
             double v = 0;
             if (!number(v)) return false;
-            if (!(v >= 16 && v <= 1e6) || v != std::floor(v)) return refuse_text(err, "--points", EXPECT_POINTS, next);
+            if (!(v >= 16 && v <= MAX_POINTS) || v != std::floor(v)) {
+                char what[64];
+                std::snprintf(what, sizeof what, EXPECT_POINTS, MAX_POINTS);
+                return refuse_text(err, "--points", what, next);
+            }
             o.points = static_cast<int>(v);
         } else if (arg == "--min-bits") {
             o.min_bits = true;
@@ -143,6 +152,8 @@ bool scheme_from_options(const response_options& o, bool highpass, tolerance& t,
     if (judged) {
         if (!(o.ripple > 0)) return refuse_number(err, "--ripple", EXPECT_POSITIVE, o.ripple);
         if (!(o.atten > o.ripple)) return refuse_number(err, "--atten", EXPECT_ABOVE_RIPPLE, o.atten, o.ripple);
+        if (o.svg && !(o.atten <= MAX_PLOT_ATTEN))
+            return refuse_number(err, "--atten", EXPECT_PLOT_ATTEN, o.atten, MAX_PLOT_ATTEN);
     }
     if (o.min_bits && !judged) return refuse_text(err, "--min-bits", EXPECT_WHOLE_SCHEME, nullptr);
     return true;

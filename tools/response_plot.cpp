@@ -19,11 +19,15 @@ std::FILE* open_output(const char* path, std::FILE* err) {
     return f;
 }
 
+// The system's reason for the first failure: of a write, of the last flush
+// (a full device fails only there), or of the close.
 bool close_output(std::FILE* f, const char* path, std::FILE* err) {
-    const bool ok = std::ferror(f) == 0;
-    const int e = errno;
-    if (std::fclose(f) != 0 || !ok) {
-        report_error(err, RESPONSE_PROGRAM, MSG_CANNOT_WRITE, path, std::strerror(ok ? errno : e));
+    errno = 0;
+    int error = 0;
+    if (std::fflush(f) != 0 || std::ferror(f)) error = errno ? errno : EIO;
+    if (std::fclose(f) != 0 && error == 0) error = errno ? errno : EIO;
+    if (error != 0) {
+        report_error(err, RESPONSE_PROGRAM, MSG_CANNOT_WRITE, path, std::strerror(error));
         return false;
     }
     return true;
@@ -79,8 +83,12 @@ void svg_axes(std::FILE* f, const frame& fr, double fs) {
         std::fprintf(f, "<text x=\"%.2f\" y=\"%g\" text-anchor=\"middle\">%g</text>\n", fr.x(freq), fr.top + fr.ph + 18,
                      freq);
     }
+    // Counted, not stepped until past the top: the attenuation asked is
+    // bounded, so the lines are too (at most 52).
     const double db_step = fr.top_db > 150 ? 20 : 10;
-    for (double db = 0; db <= fr.top_db; db += db_step) {
+    const int db_lines = static_cast<int>(fr.top_db / db_step);
+    for (int line = 0; line <= db_lines; ++line) {
+        const double db = line * db_step;
         std::fprintf(f, "<line x1=\"%g\" y1=\"%.2f\" x2=\"%g\" y2=\"%.2f\" stroke=\"#ddd\"/>\n", fr.left, fr.y(db),
                      fr.left + fr.pw, fr.y(db));
         std::fprintf(f, "<text x=\"%g\" y=\"%.2f\" text-anchor=\"end\">%g</text>\n", fr.left - 6, fr.y(db) + 4, db);

@@ -1,5 +1,8 @@
 #include "tools/response_run.h"
 
+#include <sys/stat.h>
+
+#include <cstring>
 #include <string>
 
 #include "analysis/lattice_response.h"
@@ -14,6 +17,33 @@
 
 namespace wdf {
 
+namespace {
+
+// Whether `path` names the file `report` names (through any link): writing
+// it would overwrite the report just read.
+bool same_file(const char* report, const char* path) {
+    struct stat a {}, b {};
+    return stat(report, &a) == 0 && stat(path, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Every output file given must differ from the report; false after a refusal.
+bool outputs_differ_from_report(const response_options& o, std::FILE* err) {
+    const struct {
+        const char* option;
+        const char* path;
+    } outputs[] = {{"--svg", o.svg}, {"--csv", o.csv}};
+    for (const auto& out : outputs) {
+        if (out.path == nullptr || !same_file(o.report, out.path)) continue;
+        char read[4 * 200 + 16];
+        quote_text(read, sizeof read, out.path, std::strlen(out.path), 200);
+        refuse_answer(err, RESPONSE_PROGRAM, out.option, EXPECT_OTHER_THAN_REPORT, read);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int response_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
     response_options o{};
     if (!parse_response_options(argc, argv, o, err)) return 2;
@@ -21,6 +51,7 @@ int response_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
         std::fputs(RESPONSE_USAGE, out);
         return 0;
     }
+    if (!outputs_differ_from_report(o, err)) return 2;
     static coefficient_report r;
     std::string error;
     if (!load_report(o.report, r, error)) {
