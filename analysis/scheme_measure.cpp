@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace wdf {
 
@@ -242,7 +243,8 @@ struct band_grid {
 
 }  // namespace
 
-double band_extreme(const lattice& l, const band& b, double freq_sampling, bool highpass, bool largest, int points) {
+double band_extreme(const lattice& l, const band& b, double freq_sampling, bool highpass, bool largest, int points,
+                    double give_up_beyond) {
     const double lo = angle_of(b.lo, freq_sampling), hi = angle_of(b.hi, freq_sampling);
     extreme_search search{l, highpass, largest ? 1.0 : -1.0, 0, 0};
     const double lo_edge = search.attenuation(lo), hi_edge = search.attenuation(hi);
@@ -257,7 +259,8 @@ double band_extreme(const lattice& l, const band& b, double freq_sampling, bool 
     double theta[GRID_BLOCK], c[GRID_BLOCK], s[GRID_BLOCK], q[GRID_BLOCK];
     double t_prev[2] = {0, 0}, q_prev[2] = {0, 0};  // the two grid points before the block
     int seen = 0;
-    while (!grid.done()) {
+    const double sign = largest ? 1.0 : -1.0;
+    while (!grid.done() && !(sign * search.worst > sign * give_up_beyond)) {
         int n = 0;
         while (n < GRID_BLOCK && !grid.done()) {
             grid.next(theta[n], c[n], s[n]);
@@ -271,6 +274,11 @@ double band_extreme(const lattice& l, const band& b, double freq_sampling, bool 
         }
     }
     return search.worst;
+}
+
+double band_extreme(const lattice& l, const band& b, double freq_sampling, bool highpass, bool largest, int points) {
+    return band_extreme(l, b, freq_sampling, highpass, largest, points,
+                        largest ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity());
 }
 
 achieved measure(const lattice& l, const tolerance& t, int points) {
@@ -288,5 +296,15 @@ bool meets_pass(const achieved& a, const tolerance& t) { return a.pass_loss <= t
 bool meets_stop(const achieved& a, const tolerance& t) { return a.stop_attn >= t.attn_stop - allowance_db(t.attn_stop); }
 
 bool meets(const achieved& a, const tolerance& t) { return meets_pass(a, t) && meets_stop(a, t); }
+
+bool meets_scheme(const lattice& l, const tolerance& t, int points) {
+    achieved a{0, 0};
+    a.stop_attn = band_extreme(l, stop_band(t), t.freq_sampling, t.highpass, false, points,
+                               t.attn_stop - allowance_db(t.attn_stop));
+    if (!meets_stop(a, t)) return false;
+    a.pass_loss = band_extreme(l, pass_band(t), t.freq_sampling, t.highpass, true, points,
+                               t.attn_pass + allowance_db(t.attn_pass));
+    return meets_pass(a, t);
+}
 
 }  // namespace wdf

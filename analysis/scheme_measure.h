@@ -38,7 +38,16 @@ tolerance scheme_of(const design_state& typed);
 // band: the worst of its two edges and of its local extrema, each found on
 // a grid of `points` intervals that crowd towards the edges and then refined
 // on the frequency until it is stable to well below 1e-7 dB.
+// With `give_up_beyond`, the search ends as soon as a value beyond it (above
+// it for the largest, below for the smallest) is found, and returns that.
+double band_extreme(const lattice& l, const band& b, double freq_sampling, bool highpass, bool largest, int points,
+                    double give_up_beyond);
 double band_extreme(const lattice& l, const band& b, double freq_sampling, bool highpass, bool largest, int points);
+
+// The grid intervals per band of every check: the designer's and the tools'
+// default. With the points around the poles and the refinement, a battery
+// of 5,900 designs found no extreme that a grid 128 times denser improved.
+constexpr int SCHEME_GRID_POINTS = 2048;
 
 // Both bands' extremes, each searched with `points_per_band` grid intervals.
 achieved measure(const lattice& l, const tolerance& t, int points_per_band);
@@ -51,5 +60,9 @@ double allowance_db(double figure_db);
 bool meets_pass(const achieved& a, const tolerance& t);
 bool meets_stop(const achieved& a, const tolerance& t);
 bool meets(const achieved& a, const tolerance& t);
+
+// Whether the lattice meets the scheme, searching each band only until it
+// misses: the same verdict as meets(measure(...)), at less cost for a miss.
+bool meets_scheme(const lattice& l, const tolerance& t, int points_per_band);
 
 }  // namespace wdf

@@ -17,5 +17,5 @@ int main(int argc, char** argv) {
     wdf::report_file r{};
     if (!wdf::open_report_file(r, "Coeff.dat", stderr)) return 1;
     for (long k = 0; k < bytes; ++k) std::fputc(k % 64 == 63 ? '\n' : '0', r.fp);
-    return wdf::commit_report_file(r, "Coeff.dat", stderr) ? 0 : 1;
+    return wdf::commit_report_file(r, stderr) ? 0 : 1;
 }

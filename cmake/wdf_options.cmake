@@ -11,6 +11,12 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
   target_compile_options(wdf_numerics INTERFACE -msse2 -mfpmath=sse)  # no x87 excess precision
 endif()
 
+# The stages throw and catch nothing. Built without exception tables, the
+# designer needs no C++ runtime library at all, and loading that library is
+# most of what a process start costs beside a design.
+add_library(wdf_no_exceptions INTERFACE)
+target_compile_options(wdf_no_exceptions INTERFACE -fno-exceptions)
+
 add_library(wdf_warnings INTERFACE)
 target_compile_options(wdf_warnings INTERFACE
   -Wall -Wextra -pedantic

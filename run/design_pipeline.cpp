@@ -16,7 +16,7 @@ namespace wdf {
 namespace {
 
 // Grid of each band on which a design is checked against its scheme.
-constexpr int CHECK_POINTS = 2048;
+constexpr int CHECK_POINTS = SCHEME_GRID_POINTS;
 
 void design_selected(design_state& s) {
     switch (s.filter_name) {

@@ -237,16 +237,22 @@ TEST_F(Run, DirectoryNamedLikeTheReportIsAFailure) {
 }
 
 TEST_F(Run, UnwritableDirectoryIsAFailure) {
-    // Permissions do not bind root, so as root the run is made as nobody.
-    std::string as_user;
+    // Permissions do not bind root, so as root the run is made as nobody,
+    // from a copy of the program in a folder that anybody may enter.
+    std::string program = WDF_COEFF_BIN, as_user, bin;
     if (geteuid() == 0) {
+        char name[] = "/tmp/wdf_coeff_bin.XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        bin = name;
+        program = bin + "/wdf_coeff";
+        const std::string copy = "chmod 755 '" + bin + "' && cp '" + WDF_COEFF_BIN + "' '" + program + "'";
+        ASSERT_EQ(std::system(copy.c_str()), 0);
         as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups";
-        const std::string probe = as_user + " test -x '" + WDF_COEFF_BIN + "' 2>/dev/null";
-        if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "cannot run the program as another user here";
     }
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
-    const program_result r = run_coeff(dir, "LP Butter Normal 1 1.5 8 0.5 40 0.5 12", as_user);
+    const program_result r = run_in(dir, program, "LP Butter Normal 1 1.5 8 0.5 40 0.5 12", "", as_user);
     chmod(dir.c_str(), 0755);
+    if (!bin.empty()) std::system(("rm -rf '" + bin + "'").c_str());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "wdf_coeff: cannot create a report file in the current directory: Permission denied\n");
     EXPECT_FALSE(exists(dir + "/Coeff.dat"));

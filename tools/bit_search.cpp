@@ -26,7 +26,7 @@ int fewest_bits(const coefficient_report& r, const tolerance& t, int points) {
     static design_state s;
     for (int bits = 1; bits <= MAX_FRAC_BITS; ++bits) {
         words_of_length(r, bits, s);
-        if (meets(measure(lattice_of_words(s), t, points), t)) return bits;
+        if (meets_scheme(lattice_of_words(s), t, points)) return bits;
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "analysis/scheme_measure.h"
 #include "common/messages.h"
 #include "common/refusal.h"
 
@@ -72,9 +73,8 @@ const char* const RESPONSE_USAGE =
     "  --svg FILE   plot of the attenuation over frequency with the scheme's mask\n"
     "               (--atten at most 1000 dB)\n"
     "  --csv FILE   the plotted numbers: frequency, exact, words (dB)\n"
-    "  --points N   grid points per band (default 4096, at most 262144: on designs\n"
-    "               up to order 99 more points changed no printed figure; the time\n"
-    "               grows with N times the order, 29 times over with --min-bits)\n"
+    "  --points N   grid points per band before the extremes are refined between\n"
+    "               them (default 2048, as the designer's check; at most 262144)\n"
     "\n"
     "The output files must differ from the report read.\n"
     "\n"
@@ -83,7 +83,7 @@ const char* const RESPONSE_USAGE =
 
 bool parse_response_options(int argc, char** argv, response_options& o, std::FILE* err) {
     o = response_options{REPORT_NAME, NOT_GIVEN, NOT_GIVEN, NOT_GIVEN, NOT_GIVEN, NOT_GIVEN,
-                         false,       nullptr,   nullptr,   4096,      false};
+                         false,       nullptr,   nullptr,   SCHEME_GRID_POINTS, false};
     bool have_report = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
