@@ -195,6 +195,29 @@ TEST(BandExtremes, ARefinedExtremeIsStableAgainstTheGrid) {
     }
 }
 
+TEST(BandExtremes, TheQuickVerdictIsTheVerdictOfTheFigures) {
+    // Words of every length, which meet and miss either band, judged both ways.
+    const answers designs[] = {
+        {"LP", "Cheby", "Normal", 0.1f, 0.4f, 1, 2, 30, 1, 29},
+        {"HP", "Ellip", "Normal", 1.5f, 1, 8, 0.1f, 60, 0.5f, 29},
+        {"LP", "Ellip", "Birec", 1.5f, 2.5f, 8, 0.01f, 40, 0.5f, 29},
+    };
+    for (const answers& a : designs) {
+        const design_state s = designed(a);
+        ASSERT_EQ(s.refusal, REFUSE_NONE);
+        const tolerance t = scheme_of(typed_state(a));
+        int met = 0;
+        for (int bits = 1; bits <= MAX_FRAC_BITS; ++bits) {
+            const lattice words = lattice_of_digit_rows(static_cast<int>(s.N), s.adaptor_type, s.bin_array, bits);
+            const bool quick = meets_scheme(words, t, SCHEME_GRID_POINTS);
+            EXPECT_EQ(quick, meets(measure(words, t, SCHEME_GRID_POINTS), t)) << a.design << " " << bits << " bits";
+            met += quick;
+        }
+        EXPECT_GT(met, 0) << a.design;
+        EXPECT_LT(met, MAX_FRAC_BITS) << a.design;
+    }
+}
+
 TEST(Lattice, AdaptorsRebuildTheirGamma) {
     design_state s{};
     const float gammas[] = {0.9f, 0.6f, 0.5f, 0.2f, -0.1f, -0.5f, -0.7f, -0.95f, 0.0f};
