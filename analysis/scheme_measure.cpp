@@ -26,21 +26,6 @@ tolerance scheme_of(const design_state& s) {
     t.freq_stop = s.freq_stop;
     t.attn_pass = s.attn_pass;
     t.attn_stop = s.attn_stop;
-    if (is_birec(s)) {
-        // The edge the design uses is the low-pass stop band edge: for a
-        // high-pass that is the typed pass band edge.
-        const double edge = t.highpass ? t.freq_pass : t.freq_stop;
-        const double mirror = t.freq_sampling / 2 - edge;
-        const double e2 = std::pow(10.0, t.attn_stop / 10) - 1;  // epsilon_stop^2
-        t.attn_pass = 10 * std::log10(1 + 1 / e2);
-        if (t.highpass) {
-            t.freq_pass = edge;
-            t.freq_stop = mirror;
-        } else {
-            t.freq_pass = mirror;
-            t.freq_stop = edge;
-        }
-    }
     return t;
 }
 
@@ -61,14 +46,24 @@ achieved measure(const lattice& l, const tolerance& t, int points) {
     return a;
 }
 
-double allowance_db(double figure_db) {
-    const double relative = 0.001 * std::fabs(figure_db);
+// The proven designs' pass band loss exceeds their ripple by at most 0.0077 %
+// (a Butterworth with margin 1 near zero frequency, tests/test_response.cpp);
+// 0.1 % keeps a tenfold head-room and still means something for a ripple of
+// 0.001 dB, where a fixed 0.01 dB would allow ten times the figure.
+double pass_allowance_db(double ripple_db) { return 0.001 * std::fabs(ripple_db); }
+
+double stop_allowance_db(double attenuation_db) {
+    const double relative = 0.001 * std::fabs(attenuation_db);
     return relative > 0.01 ? relative : 0.01;
 }
 
-bool meets_pass(const achieved& a, const tolerance& t) { return a.pass_loss <= t.attn_pass + allowance_db(t.attn_pass); }
+bool meets_pass(const achieved& a, const tolerance& t) {
+    return a.pass_loss <= t.attn_pass + pass_allowance_db(t.attn_pass);
+}
 
-bool meets_stop(const achieved& a, const tolerance& t) { return a.stop_attn >= t.attn_stop - allowance_db(t.attn_stop); }
+bool meets_stop(const achieved& a, const tolerance& t) {
+    return a.stop_attn >= t.attn_stop - stop_allowance_db(t.attn_stop);
+}
 
 bool meets(const achieved& a, const tolerance& t) { return meets_pass(a, t) && meets_stop(a, t); }
 

@@ -15,14 +15,16 @@ void report_error(std::FILE* err, const char* program, const char* format, ...)
 #endif
     ;
 
-// "<program>: <answer>: expected <expected>, read <read>\n"
-void refuse_answer(std::FILE* err, const char* program, const char* answer, const char* expected, const char* read);
+// "<program>: <answer>: expected <expected>, read <read>\n", or with a hint
+// "... read <read> (<hint>)\n".
+void refuse_answer(std::FILE* err, const char* program, const char* answer, const char* expected, const char* read,
+                   const char* hint = nullptr);
 
 // The same for a number: `expected` may hold up to two "%s", filled with the
 // limits; numbers are written as the shortest text that reads back as them
 // (as a float when `single`, else as a double).
 void refuse_value(std::FILE* err, const char* program, const char* answer, const char* expected, double read,
-                  bool single, double limit1 = 0, double limit2 = 0);
+                  bool single, double limit1 = 0, double limit2 = 0, const char* hint = nullptr);
 
 // The shortest decimal text that reads back as exactly `value`, so a message
 // never shows 1 for a typed 1.0000001.

@@ -14,4 +14,9 @@ int run_design(std::FILE* in, std::FILE* out, std::FILE* err);
 // The run on the standard streams.
 int run_design();
 
+// The program: no argument runs the design; --help alone prints the answers,
+// the report and the exit statuses to `out` (status 0); anything else is
+// refused with a usage line on `err` (status 2).
+int coeff_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err);
+
 }  // namespace wdf

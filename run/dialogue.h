@@ -10,7 +10,8 @@ namespace wdf {
 // Writes each prompt to `out`, then reads its answer from `in` as one
 // whitespace-delimited token, so the answers may come on one line or ten.
 // An answer that cannot be read as its kind, or input that ends early, is
-// refused with one message on `err`; then false is returned.
+// refused with one message on `err`; then false is returned. Input after the
+// tenth answer is ignored with a note on `err`.
 bool read_dialogue(design_state& s, std::FILE* in, std::FILE* out, std::FILE* err);
 
 }  // namespace wdf
