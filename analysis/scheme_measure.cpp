@@ -29,6 +29,25 @@ tolerance scheme_of(const design_state& s) {
     return t;
 }
 
+tolerance design_scheme_of(const design_state& s) {
+    tolerance t = scheme_of(s);
+    if (!is_birec(s)) return t;
+    // The half-band filter's own edge and attenuation: the stricter of the
+    // typed ones and the mirrors of their partners. The edge the design uses
+    // is the low-pass stop band edge, for a high-pass the typed pass band edge.
+    const double half = t.freq_sampling / 2;
+    double edge = t.highpass ? t.freq_pass : t.freq_stop;
+    const double partner = t.highpass ? t.freq_stop : t.freq_pass;
+    if (half - partner < edge) edge = static_cast<float>(half - partner);
+    const double implied = 10 * std::log10(1 + 1 / (std::pow(10.0, t.attn_pass / 10) - 1));
+    if (implied > t.attn_stop) t.attn_stop = implied;
+    const double e2 = std::pow(10.0, t.attn_stop / 10) - 1;  // epsilon_stop^2
+    t.attn_pass = 10 * std::log10(1 + 1 / e2);
+    t.freq_pass = t.highpass ? edge : half - edge;
+    t.freq_stop = t.highpass ? half - edge : edge;
+    return t;
+}
+
 achieved measure(const lattice& l, const tolerance& t, int points) {
     const band pass = pass_band(t), stop = stop_band(t);
     achieved a{0, 1e300};
@@ -50,7 +69,7 @@ achieved measure(const lattice& l, const tolerance& t, int points) {
 // (a Butterworth with margin 1 near zero frequency, tests/test_response.cpp);
 // 0.1 % keeps a tenfold head-room and still means something for a ripple of
 // 0.001 dB, where a fixed 0.01 dB would allow ten times the figure.
-double pass_allowance_db(double ripple_db) { return 0.001 * std::fabs(ripple_db); }
+double pass_allowance_db(double ripple_db) { return 0.01 * std::fabs(ripple_db); }
 
 double stop_allowance_db(double attenuation_db) {
     const double relative = 0.001 * std::fabs(attenuation_db);

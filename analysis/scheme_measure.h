@@ -34,6 +34,12 @@ struct achieved {
 // of its partner, so it meets the typed scheme as a whole).
 tolerance scheme_of(const design_state& typed);
 
+// The scheme the approximation was designed for, stricter than the typed one
+// in no figure: the typed scheme, or for the bireciprocal structure the
+// half-band filter's stop band edge and attenuation (the stricter of the
+// typed ones and the mirrors of their partners), with the mirror of each.
+tolerance design_scheme_of(const design_state& typed);
+
 achieved measure(const lattice& l, const tolerance& t, int points_per_band);
 
 // The allowance every check of both programs grants the closed-form

@@ -70,13 +70,19 @@ void refuse_missed_scheme(const achieved& a, const tolerance& scheme, std::FILE*
     report_error(err, PROGRAM_NAME, MSG_SCHEME_MISSED, a.pass_loss, ripple, a.stop_attn, asked);
 }
 
-// Every design is checked against its scheme before it is reported: a
+// Every design is checked against the typed scheme before it is reported: a
 // filter whose coefficients miss it is no design. A design whose float
-// chains lost too many digits gets its chains in double; the digits of a
-// design that meets its scheme are never touched.
-void check_response(design_state& s, const tolerance& scheme, std::FILE* err) {
+// chains lost too many digits gets its chains in double: one that misses the
+// typed scheme, or a bireciprocal one that misses the stop band it was
+// designed for (its edge and attenuation can be stricter than the typed
+// ones; its pass band follows from that stop band). The digits of a design
+// that meets both are never touched.
+void check_response(design_state& s, const tolerance& scheme, const tolerance& designed_for, std::FILE* err) {
     achieved a = measure(lattice_of_gammas(s), scheme, CHECK_POINTS);
-    if (!meets(a, scheme)) {
+    const bool sound =
+        meets(a, scheme) &&
+        (!is_birec(s) || meets_stop(measure(lattice_of_gammas(s), designed_for, CHECK_POINTS), designed_for));
+    if (!sound) {
         design_selected_wide(s);
         check_coefficients(s);
         if (s.refusal != REFUSE_NONE) return;
@@ -118,7 +124,8 @@ design_outcome design_filter(design_state& s, std::FILE* err) {
         s.refusal = REFUSE_ANSWER;
         return DESIGN_REFUSED;
     }
-    const tolerance scheme = scheme_of(s);  // in the typed terms, before the exchange
+    // In the typed terms, before the exchange.
+    const tolerance scheme = scheme_of(s), designed_for = design_scheme_of(s);
     derive_tolerance_scheme(s);
 
     const approximation* selected = approximation_named(s.design_name);
@@ -127,7 +134,7 @@ design_outcome design_filter(design_state& s, std::FILE* err) {
 
     design_selected(s);
     check_coefficients(s);
-    if (s.refusal == REFUSE_NONE) check_response(s, scheme, err);
+    if (s.refusal == REFUSE_NONE) check_response(s, scheme, designed_for, err);
     if (s.refusal == REFUSE_SCHEME_MISSED) return DESIGN_REFUSED;  // its message is written
     if (s.refusal != REFUSE_NONE) {
         refuse_design(s, err);
