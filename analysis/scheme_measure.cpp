@@ -65,10 +65,12 @@ achieved measure(const lattice& l, const tolerance& t, int points) {
     return a;
 }
 
-// The proven designs' pass band loss exceeds their ripple by at most 0.0077 %
-// (a Butterworth with margin 1 near zero frequency, tests/test_response.cpp);
-// 0.1 % keeps a tenfold head-room and still means something for a ripple of
-// 0.001 dB, where a fixed 0.01 dB would allow ten times the figure.
+// Float gammas hold a small ripple least well relative to its size: the
+// proven designs (tests/test_response.cpp) exceed their ripple by up to
+// 0.30 % (a 0.001 dB Chebyshev pass band near zero frequency), and designs
+// the closed forms have always made, up to 0.81 %. 1 % of the ripple keeps
+// those and still means something for a ripple of 0.001 dB, where a fixed
+// 0.01 dB allowed ten times the figure.
 double pass_allowance_db(double ripple_db) { return 0.01 * std::fabs(ripple_db); }
 
 double stop_allowance_db(double attenuation_db) {

@@ -44,7 +44,7 @@ achieved measure(const lattice& l, const tolerance& t, int points_per_band);
 
 // The allowance every check of both programs grants the closed-form
 // approximations (ALLOWANCE_RULE in common/messages.h says it in words): in
-// the pass band 0.1 % of the ripple, in the stop band 0.01 dB or 0.1 % of
+// the pass band 1 % of the ripple, in the stop band 0.01 dB or 0.1 % of
 // the attenuation, whichever is larger.
 double pass_allowance_db(double ripple_db);
 double stop_allowance_db(double attenuation_db);

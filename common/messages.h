@@ -63,7 +63,7 @@ constexpr const char* READ_NOTHING = "nothing";
 
 // The allowance every check of both programs grants (analysis/scheme_measure.h).
 constexpr const char* ALLOWANCE_RULE =
-    "pass band 0.1 % of the ripple, stop band the larger of 0.01 dB and 0.1 % of the attenuation";
+    "pass band 1 % of the ripple, stop band the larger of 0.01 dB and 0.1 % of the attenuation";
 // The last line of both programs' --help.
 constexpr const char* HELP_ALLOWANCE = "\nAllowance of every check against a scheme:\n  %s.\n";
 

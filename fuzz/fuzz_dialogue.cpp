@@ -77,13 +77,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::free(err_text);
     const std::string report = slurp(wdf::REPORT_NAME);
 
+    // Every line on the error stream names the program: notes, then on a
+    // refusal the refusal as the last line.
+    const std::string head = std::string(wdf::PROGRAM_NAME) + ": ";
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < message.size(); ++lines) {
+        const std::size_t end = message.find('\n', at);
+        if (end == std::string::npos || message.compare(at, head.size(), head) != 0)
+            fail("error stream line does not name the program or ends unfinished", message);
+        at = end + 1;
+    }
     if (status == 0) {
-        if (!message.empty()) fail("message on success", message);
         check_report(report);
     } else {
-        const std::string head = std::string(wdf::PROGRAM_NAME) + ": ";
-        if (message.compare(0, head.size(), head) != 0 || message.find('\n') != message.size() - 1)
-            fail("refusal is not one line naming the program", message);
+        if (lines == 0) fail("refusal without a message", message);
         const bool unknown_name = message.find(wdf::EXPECT_DESIGN_NAME) != std::string::npos &&
                                   report.find(wdf::REPORT_ERROR) != std::string::npos;
         if (unknown_name)
