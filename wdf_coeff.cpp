@@ -2,4 +2,4 @@
 // tolerance scheme and writes its coefficients to "Coeff.dat".
 #include "run/design_run.h"
 
-int main() { return wdf::run_design(); }
+int main(int argc, char** argv) { return wdf::coeff_main(argc, argv); }

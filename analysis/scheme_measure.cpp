@@ -28,21 +28,25 @@ tolerance scheme_of(const design_state& s) {
     t.freq_stop = s.freq_stop;
     t.attn_pass = s.attn_pass;
     t.attn_stop = s.attn_stop;
-    if (is_birec(s)) {
-        // The edge the design uses is the low-pass stop band edge: for a
-        // high-pass that is the typed pass band edge.
-        const double edge = t.highpass ? t.freq_pass : t.freq_stop;
-        const double mirror = t.freq_sampling / 2 - edge;
-        const double e2 = std::pow(10.0, t.attn_stop / 10) - 1;  // epsilon_stop^2
-        t.attn_pass = 10 * std::log10(1 + 1 / e2);
-        if (t.highpass) {
-            t.freq_pass = edge;
-            t.freq_stop = mirror;
-        } else {
-            t.freq_pass = mirror;
-            t.freq_stop = edge;
-        }
-    }
+    return t;
+}
+
+tolerance design_scheme_of(const design_state& s) {
+    tolerance t = scheme_of(s);
+    if (!is_birec(s)) return t;
+    // The half-band filter's own edge and attenuation: the stricter of the
+    // typed ones and the mirrors of their partners. The edge the design uses
+    // is the low-pass stop band edge, for a high-pass the typed pass band edge.
+    const double half = t.freq_sampling / 2;
+    double edge = t.highpass ? t.freq_pass : t.freq_stop;
+    const double partner = t.highpass ? t.freq_stop : t.freq_pass;
+    if (half - partner < edge) edge = static_cast<float>(half - partner);
+    const double implied = 10 * std::log10(1 + 1 / (std::pow(10.0, t.attn_pass / 10) - 1));
+    if (implied > t.attn_stop) t.attn_stop = implied;
+    const double e2 = std::pow(10.0, t.attn_stop / 10) - 1;  // epsilon_stop^2
+    t.attn_pass = 10 * std::log10(1 + 1 / e2);
+    t.freq_pass = t.highpass ? edge : half - edge;
+    t.freq_stop = t.highpass ? half - edge : edge;
     return t;
 }
 
@@ -286,24 +290,36 @@ achieved measure(const lattice& l, const tolerance& t, int points) {
             band_extreme(l, stop_band(t), t.freq_sampling, t.highpass, false, points)};
 }
 
-double allowance_db(double figure_db) {
-    const double relative = 0.001 * std::fabs(figure_db);
+// Float gammas hold a small ripple least well relative to its size: the
+// proven designs (tests/test_response.cpp) exceed their ripple by up to
+// 0.30 % (a 0.001 dB Chebyshev pass band near zero frequency), and designs
+// the closed forms have always made, up to 0.81 %. 1 % of the ripple keeps
+// those and still means something for a ripple of 0.001 dB, where a fixed
+// 0.01 dB allowed ten times the figure.
+double pass_allowance_db(double ripple_db) { return 0.01 * std::fabs(ripple_db); }
+
+double stop_allowance_db(double attenuation_db) {
+    const double relative = 0.001 * std::fabs(attenuation_db);
     return relative > 0.01 ? relative : 0.01;
 }
 
-bool meets_pass(const achieved& a, const tolerance& t) { return a.pass_loss <= t.attn_pass + allowance_db(t.attn_pass); }
+bool meets_pass(const achieved& a, const tolerance& t) {
+    return a.pass_loss <= t.attn_pass + pass_allowance_db(t.attn_pass);
+}
 
-bool meets_stop(const achieved& a, const tolerance& t) { return a.stop_attn >= t.attn_stop - allowance_db(t.attn_stop); }
+bool meets_stop(const achieved& a, const tolerance& t) {
+    return a.stop_attn >= t.attn_stop - stop_allowance_db(t.attn_stop);
+}
 
 bool meets(const achieved& a, const tolerance& t) { return meets_pass(a, t) && meets_stop(a, t); }
 
 bool meets_scheme(const lattice& l, const tolerance& t, int points) {
     achieved a{0, 0};
     a.stop_attn = band_extreme(l, stop_band(t), t.freq_sampling, t.highpass, false, points,
-                               t.attn_stop - allowance_db(t.attn_stop));
+                               t.attn_stop - stop_allowance_db(t.attn_stop));
     if (!meets_stop(a, t)) return false;
     a.pass_loss = band_extreme(l, pass_band(t), t.freq_sampling, t.highpass, true, points,
-                               t.attn_pass + allowance_db(t.attn_pass));
+                               t.attn_pass + pass_allowance_db(t.attn_pass));
     return meets_pass(a, t);
 }
 

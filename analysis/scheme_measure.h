@@ -29,10 +29,16 @@ struct achieved {
     double stop_attn;  // smallest attenuation in the stop band, dB
 };
 
-// The scheme a design run answers: the typed one, or for the bireciprocal
-// structure the stop band and its mirror image about a quarter of the
-// sampling frequency, with the ripple that mirror implies.
+// The scheme a design run answers: the typed one, in either structure (a
+// bireciprocal design takes the stricter of each typed figure and the mirror
+// of its partner, so it meets the typed scheme as a whole).
 tolerance scheme_of(const design_state& typed);
+
+// The scheme the approximation was designed for, stricter than the typed one
+// in no figure: the typed scheme, or for the bireciprocal structure the
+// half-band filter's stop band edge and attenuation (the stricter of the
+// typed ones and the mirrors of their partners), with the mirror of each.
+tolerance design_scheme_of(const design_state& typed);
 
 // The largest (`largest`) or smallest attenuation of the lattice over the
 // band: the worst of its two edges and of its local extrema, each found on
@@ -52,9 +58,12 @@ constexpr int SCHEME_GRID_POINTS = 2048;
 // Both bands' extremes, each searched with `points_per_band` grid intervals.
 achieved measure(const lattice& l, const tolerance& t, int points_per_band);
 
-// The allowance for the closed-form approximations: 0.01 dB or 0.1 % of the
-// figure, whichever is larger.
-double allowance_db(double figure_db);
+// The allowance every check of both programs grants the closed-form
+// approximations (ALLOWANCE_RULE in common/messages.h says it in words): in
+// the pass band 1 % of the ripple, in the stop band 0.01 dB or 0.1 % of
+// the attenuation, whichever is larger.
+double pass_allowance_db(double ripple_db);
+double stop_allowance_db(double attenuation_db);
 
 // Whether each band, and so the whole scheme, is met within the allowance.
 bool meets_pass(const achieved& a, const tolerance& t);

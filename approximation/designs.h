@@ -13,9 +13,13 @@ void design_butterworth(design_state& s);
 void design_chebyshev(design_state& s);
 void design_elliptic(design_state& s);
 
-// The elliptic design with its chains held in double throughout, for a
-// scheme whose float chains lose so many digits that the design misses it
-// (a very narrow transition); the coefficients are still rounded to float.
+// Each design with its chains held in double throughout, for a scheme whose
+// float chains lose so many digits that the design misses it (a very narrow
+// transition, a very high attenuation); the order is the same and the
+// coefficients are still rounded to float. The Chebyshev one writes no
+// console line: the design it replaces has written it.
+void design_butterworth_wide(design_state& s);
+void design_chebyshev_wide(design_state& s);
 void design_elliptic_wide(design_state& s);
 
 }  // namespace wdf

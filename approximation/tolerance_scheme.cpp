@@ -21,6 +21,26 @@ double ripple_factor(float attn_db) {
     return std::sqrt(std::pow(10.0, static_cast<double>(attn_db) / 10) - 1);
 }
 
+// A half-band filter's pass band mirrors its stop band about a quarter of the
+// sampling frequency: both edges add up to half of it, and the ripple factors
+// multiply to 1 ((10^(Ap/10) - 1)(10^(As/10) - 1) = 1). So one edge and one
+// figure set the whole filter; each is taken as the stricter of the typed
+// value and the mirror of its typed partner. After the high-pass exchange
+// freq_stop holds the edge the design uses and freq_pass its partner, for
+// either response. A typed scheme no stricter than its mirror is left
+// exactly as typed.
+void half_band_edge(design_state& s) {
+    const double mirror = static_cast<double>(s.freq_sampling) / 2 - static_cast<double>(s.freq_pass);
+    if (mirror < static_cast<double>(s.freq_stop)) store(s.freq_stop, mirror);
+}
+
+// The larger attenuation is the larger stop band ripple factor; the one the
+// typed ripple implies is the reciprocal of the pass band's.
+void half_band_attenuation(design_state& s) {
+    const double implied = 1 / static_cast<double>(s.epsilon_pass);
+    if (implied > static_cast<double>(s.epsilon_stop)) store(s.epsilon_stop, implied);
+}
+
 }  // namespace
 
 void derive_tolerance_scheme(design_state& s) {
@@ -30,9 +50,11 @@ void derive_tolerance_scheme(design_state& s) {
         s.freq_pass = s.freq_stop;
         s.freq_stop = s.temp_freq;
     }
+    if (is_birec(s)) half_band_edge(s);
 
     store(s.epsilon_stop, ripple_factor(s.attn_stop));
     store(s.epsilon_pass, ripple_factor(s.attn_pass));
+    if (is_birec(s)) half_band_attenuation(s);
 
     // The stop band angle is rounded to float before its tangent, the pass
     // band angle is not: the reports of this procedure were first computed
@@ -58,8 +80,8 @@ void derive_tolerance_scheme(design_state& s) {
         store(s.epsilon_stop, 1 / typed_pass);
     }
 
-    // Bireciprocal: the pass band mirrors the stop band about a quarter of the
-    // sampling frequency, so the typed pass band values play no part.
+    // Bireciprocal: the pass band is the mirror of the stop band, its edge and
+    // ripple factor follow from the stop band's.
     if (is_birec(s)) {
         store(s.epsilon_pass, 1 / static_cast<double>(s.epsilon_stop));
         store(s.phi_pass, 1 / static_cast<double>(s.phi_stop));

@@ -12,6 +12,8 @@ constexpr const char* REPORT_NAME = "Coeff.dat";
 // The frame of every refusal of a value: answer (or option), what was
 // expected, what was read.
 constexpr const char* MSG_EXPECTED_READ = "%s: expected %s, read %s";
+// The same with a hint on what was probably meant.
+constexpr const char* MSG_EXPECTED_READ_HINT = "%s: expected %s, read %s (%s)";
 
 // The ten prompts, in the order the answers are read.
 constexpr const char* PROMPT_RESPONSE = "Enter response type LP or HP \n";
@@ -48,6 +50,8 @@ constexpr const char* EXPECT_ABOVE_PASS_EDGE = "a value above the pass band edge
 constexpr const char* EXPECT_BELOW_PASS_EDGE = "a value below the pass band edge (%s) for a high-pass";
 constexpr const char* EXPECT_BIREC_EDGE =
     "a value above a quarter (%s) and below half (%s) of the sampling frequency for the bireciprocal structure";
+constexpr const char* EXPECT_BIREC_PARTNER_EDGE =
+    "a value above 0 and below a quarter (%s) of the sampling frequency for the bireciprocal structure";
 constexpr const char* EXPECT_ABOVE_RIPPLE = "a value above the pass band ripple (%s dB)";
 constexpr const char* EXPECT_BIREC_ATTENUATION =
     "a value above 3.0103 dB (10 log10 2) for the bireciprocal structure";
@@ -64,6 +68,31 @@ constexpr const char* EXPECT_TOKEN_LENGTH = "an answer of at most %d characters"
 constexpr const char* READ_END_OF_INPUT = "the end of the input";
 constexpr const char* READ_NOTHING = "nothing";
 
+// The allowance every check of both programs grants (analysis/scheme_measure.h).
+constexpr const char* ALLOWANCE_RULE =
+    "pass band 1 % of the ripple, stop band the larger of 0.01 dB and 0.1 % of the attenuation";
+// The last line of both programs' --help.
+constexpr const char* HELP_ALLOWANCE = "\nAllowance of every check against a scheme:\n  %s.\n";
+
+// Notes on standard error: guidance that changes neither the report nor the
+// exit status, one line each.
+// A response or structure word other than its two exact words.
+constexpr const char* NOTE_TAKEN_AS = "%s: %s taken as %s; %s";
+constexpr const char* HINT_HIGHPASS = "type HP for a high-pass";
+constexpr const char* HINT_BIREC = "type Birec for the bireciprocal structure";
+// A number refused for a decimal comma or a unit.
+constexpr const char* HINT_NUMBER = "use a dot for decimals and leave out the unit";
+// Input after the tenth answer, quoting the first word of it.
+constexpr const char* NOTE_LEFTOVER = "answers after the tenth were ignored (from %s)";
+// Coefficient words of the typed length that miss a scheme the exact gammas
+// meet: the length, by how much each band misses, then the lengths that meet.
+constexpr const char* NOTE_WORDS_MISS = "number of bits: %d-bit coefficient words miss the scheme%s%s; %s";
+constexpr const char* NOTE_WORDS_PASS_MISS = ", pass band loss %.4f dB above %s dB";
+constexpr const char* NOTE_WORDS_STOP_MISS = ", stop band attenuation %.4f dB below %s dB";
+constexpr const char* NOTE_WORDS_LENGTHS =
+    "%d bits are the fewest that meet it, and every length from %d to 29 meets it";
+constexpr const char* NOTE_WORDS_NONE = "no length up to 29 bits meets it";
+
 // Refusals of the design stages.
 constexpr const char* MSG_ORDER_LIMIT = "the tolerance scheme needs order %.0f, above the limit of 99";
 constexpr const char* MSG_ORDER_UNBOUNDED =
@@ -76,6 +105,48 @@ constexpr const char* MSG_SCHEME_MISSED =
     "the design misses its tolerance scheme: it reaches %.3f dB of pass band loss (at most %s dB allowed) and "
     "%.3f dB of stop band attenuation (at least %s dB asked); the scheme lies beyond what this closed-form design "
     "reaches with single-precision coefficients (a very narrow band or transition, or a very high attenuation)";
+
+// wdf_coeff's command line: none, or --help alone.
+constexpr const char* ANSWER_ARGUMENT = "argument";
+constexpr const char* EXPECT_ARGUMENT = "--help or none";
+constexpr const char* COEFF_USAGE = "usage: wdf_coeff [--help] < answers\n";
+constexpr const char* COEFF_HELP =
+    "usage: wdf_coeff [--help] < answers\n"
+    "\n"
+    "Designs an odd-order lattice wave digital filter and writes its coefficients\n"
+    "to Coeff.dat in the current directory. Ten answers are read from standard\n"
+    "input, one whitespace-separated token each, after ten prompts:\n"
+    "\n"
+    "   1  response type             LP or HP (any other word is taken as LP)\n"
+    "   2  filter design name        Butter, Cheby or Ellip\n"
+    "   3  filter structure          Normal or Birec (any other word is taken as\n"
+    "                                Normal)\n"
+    "   4  pass band edge frequency  any unit, the same for 4 to 6; a high-pass\n"
+    "   5  stop band edge frequency  has its stop band below its pass band\n"
+    "   6  sampling frequency\n"
+    "   7  pass band ripple          dB\n"
+    "   8  stop band attenuation     dB\n"
+    "   9  design margin             0 to 1: where the spare selectivity of the\n"
+    "                                rounded-up order goes\n"
+    "  10  number of bits            fraction bits of each coefficient word, at\n"
+    "                                most 29\n"
+    "\n"
+    "Birec designs a half-band filter: its edges lie on either side of a quarter\n"
+    "of the sampling frequency and mirror each other, and so do its ripple and\n"
+    "attenuation; each is taken as the stricter of the typed figure and the\n"
+    "mirror of its partner.\n"
+    "\n"
+    "The report holds the response, the approximation, the order, the gamma\n"
+    "coefficients, the adaptor type and alpha of each, and every alpha as a\n"
+    "truncated binary word and in canonical signed digit form. Every design is\n"
+    "checked against the typed scheme first, with the allowance below.\n"
+    "Notes on standard error point out what was probably mistyped and the\n"
+    "number of bits whose words meet the scheme; they change nothing else.\n"
+    "\n"
+    "Exit status: 0 the report is written; 1 an answer, the scheme or the report\n"
+    "file was refused with one line on standard error and an earlier Coeff.dat\n"
+    "left as it was (an unknown design name still writes its error report);\n"
+    "2 a command-line argument other than --help.\n";
 
 // Report file failures; the second "%s" is the system's reason.
 constexpr const char* MSG_REPORT_CREATE = "cannot create a report file in the current directory: %s";

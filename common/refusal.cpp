@@ -17,8 +17,12 @@ void report_error(std::FILE* err, const char* program, const char* format, ...) 
     std::fputc('\n', err);
 }
 
-void refuse_answer(std::FILE* err, const char* program, const char* answer, const char* expected, const char* read) {
-    report_error(err, program, MSG_EXPECTED_READ, answer, expected, read);
+void refuse_answer(std::FILE* err, const char* program, const char* answer, const char* expected, const char* read,
+                   const char* hint) {
+    if (hint)
+        report_error(err, program, MSG_EXPECTED_READ_HINT, answer, expected, read, hint);
+    else
+        report_error(err, program, MSG_EXPECTED_READ, answer, expected, read);
 }
 
 void note_answer(std::FILE* err, const char* program, const char* answer, const char* format, ...) {
@@ -31,7 +35,7 @@ void note_answer(std::FILE* err, const char* program, const char* answer, const 
 }
 
 void refuse_value(std::FILE* err, const char* program, const char* answer, const char* expected, double read,
-                  bool single, double limit1, double limit2) {
+                  bool single, double limit1, double limit2, const char* hint) {
     constexpr int NUM = 32;
     char l1[NUM], l2[NUM], r[NUM], what[320];
     const auto text = [single](char* buf, double v) {
@@ -51,7 +55,7 @@ void refuse_value(std::FILE* err, const char* program, const char* answer, const
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
-    refuse_answer(err, program, answer, what, r);
+    refuse_answer(err, program, answer, what, r, hint);
 }
 
 void format_float(char* buf, int size, float value) {

@@ -15,8 +15,10 @@ void report_error(std::FILE* err, const char* program, const char* format, ...)
 #endif
     ;
 
-// "<program>: <answer>: expected <expected>, read <read>\n"
-void refuse_answer(std::FILE* err, const char* program, const char* answer, const char* expected, const char* read);
+// "<program>: <answer>: expected <expected>, read <read>\n", or with a hint
+// "... read <read> (<hint>)\n".
+void refuse_answer(std::FILE* err, const char* program, const char* answer, const char* expected, const char* read,
+                   const char* hint = nullptr);
 
 // A note on an answer that is taken, but perhaps not as meant; the run goes
 // on. "<program>: <answer>: <formatted note>\n"
@@ -30,7 +32,7 @@ void note_answer(std::FILE* err, const char* program, const char* answer, const 
 // limits; numbers are written as the shortest text that reads back as them
 // (as a float when `single`, else as a double).
 void refuse_value(std::FILE* err, const char* program, const char* answer, const char* expected, double read,
-                  bool single, double limit1 = 0, double limit2 = 0);
+                  bool single, double limit1 = 0, double limit2 = 0, const char* hint = nullptr);
 
 // The shortest decimal text that reads back as exactly `value`, so a message
 // never shows 1 for a typed 1.0000001.

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "common/messages.h"
@@ -50,15 +49,6 @@ void check_report(const std::string& text) {
     }
 }
 
-// Lines of text on the error stream, each beginning with the program's name.
-bool every_line_names_the_program(const std::string& message) {
-    const std::string head = std::string(wdf::PROGRAM_NAME) + ": ";
-    std::istringstream lines(message);
-    for (std::string line; std::getline(lines, line);)
-        if (line.compare(0, head.size(), head) != 0) return false;
-    return message.empty() || message.back() == '\n';
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -86,14 +76,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::free(err_text);
     const std::string report = slurp(wdf::REPORT_NAME);
 
+    // Every line on the error stream names the program: notes, then on a
+    // refusal the refusal as the last line.
+    const std::string head = std::string(wdf::PROGRAM_NAME) + ": ";
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < message.size(); ++lines) {
+        const std::size_t end = message.find('\n', at);
+        if (end == std::string::npos || message.compare(at, head.size(), head) != 0)
+            fail("error stream line does not name the program or ends unfinished", message);
+        at = end + 1;
+    }
     if (status == 0) {
-        if (!every_line_names_the_program(message) || message.find(": expected ") != std::string::npos)
-            fail("a message other than notes on success", message);
+        if (message.find(": expected ") != std::string::npos) fail("a refusal on success", message);
         check_report(report);
     } else {
-        // Notes may come first; the refusal is the last line.
-        if (message.empty() || !every_line_names_the_program(message))
-            fail("refusal is not a line naming the program", message);
+        if (lines == 0) fail("refusal without a message", message);
         const bool unknown_name = message.find(wdf::EXPECT_DESIGN_NAME) != std::string::npos &&
                                   report.find(wdf::REPORT_ERROR) != std::string::npos;
         if (unknown_name)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "common/messages.h"
 #include "common/refusal.h"
@@ -10,14 +11,131 @@ namespace wdf {
 
 namespace {
 
-// "answer: expected <what>, read <value>", the expectation filled with up to
-// two limits.
-bool refuse(std::FILE* err, const char* answer, const char* expected, float read, float limit1 = 0, float limit2 = 0) {
-    refuse_value(err, PROGRAM_NAME, answer, expected, read, true, limit1, limit2);
+// The first answer that makes the design meaningless: which, what was
+// expected (up to two "%s" filled with the limits) and what was read.
+struct answer_refusal {
+    const char* answer;
+    const char* expected;
+    float read, limit1, limit2;
+};
+
+bool refuse(answer_refusal& r, const char* answer, const char* expected, float read, float limit1 = 0,
+            float limit2 = 0) {
+    r = answer_refusal{answer, expected, read, limit1, limit2};
     return false;
 }
 
-bool check_bits(const design_state& s, std::FILE* err) {
+bool below_nyquist(float freq, float sampling) {
+    return freq > 0 && 2 * static_cast<double>(freq) < static_cast<double>(sampling);
+}
+
+// A half-band filter has its two edges on either side of a quarter of the
+// sampling frequency. The design uses the low-pass stop band edge (the typed
+// pass band edge of a high-pass) and the attenuation; the other edge and the
+// ripple are honoured through their mirrors, so they must have one.
+bool check_birec(const design_state& s, answer_refusal& r) {
+    const bool hp = is_highpass(s);
+    const float edge = hp ? s.freq_pass : s.freq_stop;
+    const float partner = hp ? s.freq_stop : s.freq_pass;
+    const double fs = s.freq_sampling;
+    const float quarter = s.freq_sampling / 4, half = s.freq_sampling / 2;
+    if (!(4 * static_cast<double>(edge) > fs && 2 * static_cast<double>(edge) < fs))
+        return refuse(r, hp ? ANSWER_FREQ_PASS : ANSWER_FREQ_STOP, EXPECT_BIREC_EDGE, edge, quarter, half);
+    if (!(partner > 0 && 4 * static_cast<double>(partner) < fs))
+        return refuse(r, hp ? ANSWER_FREQ_STOP : ANSWER_FREQ_PASS, EXPECT_BIREC_PARTNER_EDGE, partner, quarter);
+    if (!(s.attn_pass > 0)) return refuse(r, ANSWER_ATTN_PASS, EXPECT_POSITIVE, s.attn_pass);
+    // 10 log10 2: the attenuation at which the stop band ripple factor is 1,
+    // where the mirrored pass band would need a ripple factor above 1.
+    if (!(static_cast<double>(s.attn_stop) > 10 * std::log10(2.0)))
+        return refuse(r, ANSWER_ATTN_STOP, EXPECT_BIREC_ATTENUATION, s.attn_stop);
+    return true;
+}
+
+bool check_normal(const design_state& s, answer_refusal& r) {
+    const float half = s.freq_sampling / 2;
+    if (!below_nyquist(s.freq_pass, s.freq_sampling))
+        return refuse(r, ANSWER_FREQ_PASS, EXPECT_BELOW_NYQUIST, s.freq_pass, half);
+    if (!below_nyquist(s.freq_stop, s.freq_sampling))
+        return refuse(r, ANSWER_FREQ_STOP, EXPECT_BELOW_NYQUIST, s.freq_stop, half);
+    if (is_highpass(s)) {
+        if (!(s.freq_stop < s.freq_pass))
+            return refuse(r, ANSWER_FREQ_STOP, EXPECT_BELOW_PASS_EDGE, s.freq_stop, s.freq_pass);
+    } else if (!(s.freq_stop > s.freq_pass)) {
+        return refuse(r, ANSWER_FREQ_STOP, EXPECT_ABOVE_PASS_EDGE, s.freq_stop, s.freq_pass);
+    }
+    if (!(s.attn_pass > 0)) return refuse(r, ANSWER_ATTN_PASS, EXPECT_POSITIVE, s.attn_pass);
+    if (!(s.attn_stop > s.attn_pass))
+        return refuse(r, ANSWER_ATTN_STOP, EXPECT_ABOVE_RIPPLE, s.attn_stop, s.attn_pass);
+    return true;
+}
+
+// Every check but the number of bits, which is refused with the typed text.
+bool check_scheme(const design_state& s, answer_refusal& r) {
+    if (!(s.freq_sampling > 0)) return refuse(r, ANSWER_FREQ_SAMPLING, EXPECT_POSITIVE, s.freq_sampling);
+    if (!(is_birec(s) ? check_birec(s, r) : check_normal(s, r))) return false;
+    if (!(s.design_mar >= 0 && s.design_mar <= 1)) return refuse(r, ANSWER_MARGIN, EXPECT_MARGIN, s.design_mar);
+    return true;
+}
+
+bool is_band_edge(const char* answer) { return answer == ANSWER_FREQ_PASS || answer == ANSWER_FREQ_STOP; }
+
+// A word other than the two exact ones is taken as the first; the note says
+// so and how to ask for the other.
+struct word_rule {
+    const char* answer;
+    const char* taken;
+    const char* other;
+    const char* hint;
+};
+const word_rule RESPONSE_RULE{ANSWER_RESPONSE, "LP", "HP", HINT_HIGHPASS};
+const word_rule STRUCTURE_RULE{ANSWER_STRUCTURE, "Normal", "Birec", HINT_BIREC};
+
+bool taken_as_default(const char* word, const word_rule& rule) {
+    return std::strcmp(word, rule.taken) != 0 && std::strcmp(word, rule.other) != 0;
+}
+
+// "response type: 'hp' taken as LP; type HP for a high-pass"
+void default_note(char* buf, int size, const char* word, const word_rule& rule) {
+    char quoted[4 * WORD_CAPACITY + 8];
+    quote_text(quoted, sizeof quoted, word, std::strlen(word), WORD_CAPACITY);
+    std::snprintf(buf, static_cast<std::size_t>(size), NOTE_TAKEN_AS, rule.answer, quoted, rule.taken, rule.hint);
+}
+
+// A band edge refused for a response word taken as LP is explained by that
+// word when the same edges make a high-pass the checks accept.
+bool explained_by_response_word(const design_state& s, const answer_refusal& r) {
+    if (!is_band_edge(r.answer) || !taken_as_default(s.response_type, RESPONSE_RULE)) return false;
+    static design_state as_highpass;
+    as_highpass = s;
+    std::snprintf(as_highpass.response_type, sizeof as_highpass.response_type, "%s", RESPONSE_RULE.other);
+    answer_refusal other{};
+    return check_scheme(as_highpass, other) || !is_band_edge(other.answer);
+}
+
+}  // namespace
+
+void note_defaulted_words(const design_state& s, std::FILE* err) {
+    char note[160];
+    if (taken_as_default(s.response_type, RESPONSE_RULE)) {
+        default_note(note, sizeof note, s.response_type, RESPONSE_RULE);
+        report_error(err, PROGRAM_NAME, "%s", note);
+    }
+    if (taken_as_default(s.structure_name, STRUCTURE_RULE)) {
+        default_note(note, sizeof note, s.structure_name, STRUCTURE_RULE);
+        report_error(err, PROGRAM_NAME, "%s", note);
+    }
+}
+
+bool check_answers(const design_state& s, std::FILE* err) {
+    answer_refusal r{};
+    if (!check_scheme(s, r)) {
+        char hint[160];
+        const bool explained = explained_by_response_word(s, r);
+        if (explained) default_note(hint, sizeof hint, s.response_type, RESPONSE_RULE);
+        refuse_value(err, PROGRAM_NAME, r.answer, r.expected, r.read, true, r.limit1, r.limit2,
+                     explained ? hint : nullptr);
+        return false;
+    }
     if (s.frac_bit_len > MAX_FRAC_BITS) {
         char read[16];
         std::snprintf(read, sizeof read, "%d", s.frac_bit_len);
@@ -25,57 +143,6 @@ bool check_bits(const design_state& s, std::FILE* err) {
         return false;
     }
     return true;
-}
-
-bool check_margin(const design_state& s, std::FILE* err) {
-    if (!(s.design_mar >= 0 && s.design_mar <= 1)) return refuse(err, ANSWER_MARGIN, EXPECT_MARGIN, s.design_mar);
-    return true;
-}
-
-bool below_nyquist(float freq, float sampling) {
-    return freq > 0 && 2 * static_cast<double>(freq) < static_cast<double>(sampling);
-}
-
-// The bireciprocal design uses only the stop band edge (after the high-pass
-// exchange: the typed pass band edge of a high-pass) and the attenuation.
-bool check_birec(const design_state& s, std::FILE* err) {
-    const bool hp = is_highpass(s);
-    const float edge = hp ? s.freq_pass : s.freq_stop;
-    const char* answer = hp ? ANSWER_FREQ_PASS : ANSWER_FREQ_STOP;
-    const double fs = s.freq_sampling;
-    if (!(4 * static_cast<double>(edge) > fs && 2 * static_cast<double>(edge) < fs))
-        return refuse(err, answer, EXPECT_BIREC_EDGE, edge, s.freq_sampling / 4, s.freq_sampling / 2);
-    // 10 log10 2: the attenuation at which the stop band ripple factor is 1,
-    // where the mirrored pass band would need a ripple factor above 1.
-    if (!(static_cast<double>(s.attn_stop) > 10 * std::log10(2.0)))
-        return refuse(err, ANSWER_ATTN_STOP, EXPECT_BIREC_ATTENUATION, s.attn_stop);
-    return true;
-}
-
-bool check_normal(const design_state& s, std::FILE* err) {
-    const float half = s.freq_sampling / 2;
-    if (!below_nyquist(s.freq_pass, s.freq_sampling))
-        return refuse(err, ANSWER_FREQ_PASS, EXPECT_BELOW_NYQUIST, s.freq_pass, half);
-    if (!below_nyquist(s.freq_stop, s.freq_sampling))
-        return refuse(err, ANSWER_FREQ_STOP, EXPECT_BELOW_NYQUIST, s.freq_stop, half);
-    if (is_highpass(s)) {
-        if (!(s.freq_stop < s.freq_pass))
-            return refuse(err, ANSWER_FREQ_STOP, EXPECT_BELOW_PASS_EDGE, s.freq_stop, s.freq_pass);
-    } else if (!(s.freq_stop > s.freq_pass)) {
-        return refuse(err, ANSWER_FREQ_STOP, EXPECT_ABOVE_PASS_EDGE, s.freq_stop, s.freq_pass);
-    }
-    if (!(s.attn_pass > 0)) return refuse(err, ANSWER_ATTN_PASS, EXPECT_POSITIVE, s.attn_pass);
-    if (!(s.attn_stop > s.attn_pass))
-        return refuse(err, ANSWER_ATTN_STOP, EXPECT_ABOVE_RIPPLE, s.attn_stop, s.attn_pass);
-    return true;
-}
-
-}  // namespace
-
-bool check_answers(const design_state& s, std::FILE* err) {
-    if (!(s.freq_sampling > 0)) return refuse(err, ANSWER_FREQ_SAMPLING, EXPECT_POSITIVE, s.freq_sampling);
-    if (!(is_birec(s) ? check_birec(s, err) : check_normal(s, err))) return false;
-    return check_margin(s, err) && check_bits(s, err);
 }
 
 void question_answers(const design_state& s, std::FILE* err) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "analysis/scheme_measure.h"
+#include "analysis/word_lengths.h"
 #include "approximation/designs.h"
 #include "approximation/tolerance_scheme.h"
 #include "common/messages.h"
@@ -23,6 +24,14 @@ void design_selected(design_state& s) {
         case FILTER_BUTTER: design_butterworth(s); break;
         case FILTER_CHEBY: design_chebyshev(s); break;
         default: design_elliptic(s); break;
+    }
+}
+
+void design_selected_wide(design_state& s) {
+    switch (s.filter_name) {
+        case FILTER_BUTTER: design_butterworth_wide(s); break;
+        case FILTER_CHEBY: design_chebyshev_wide(s); break;
+        default: design_elliptic_wide(s); break;
     }
 }
 
@@ -61,14 +70,20 @@ void refuse_missed_scheme(const achieved& a, const tolerance& scheme, std::FILE*
     report_error(err, PROGRAM_NAME, MSG_SCHEME_MISSED, a.pass_loss, ripple, a.stop_attn, asked);
 }
 
-// Every design is checked against its scheme before it is reported: a
-// filter whose coefficients miss it is no design. An elliptic design whose
-// float chains lost too many digits gets its chains in double; the digits of
-// a design that meets its scheme are never touched.
-void check_response(design_state& s, const tolerance& scheme, std::FILE* err) {
+// Every design is checked against the typed scheme before it is reported: a
+// filter whose coefficients miss it is no design. A design whose float
+// chains lost too many digits gets its chains in double: one that misses the
+// typed scheme, or a bireciprocal one that misses the stop band it was
+// designed for (its edge and attenuation can be stricter than the typed
+// ones; its pass band follows from that stop band). The digits of a design
+// that meets both are never touched.
+void check_response(design_state& s, const tolerance& scheme, const tolerance& designed_for, std::FILE* err) {
     achieved a = measure(lattice_of_gammas(s), scheme, CHECK_POINTS);
-    if (!meets(a, scheme) && s.filter_name == FILTER_ELLIP) {
-        design_elliptic_wide(s);
+    const bool sound =
+        meets(a, scheme) &&
+        (!is_birec(s) || meets_stop(measure(lattice_of_gammas(s), designed_for, CHECK_POINTS), designed_for));
+    if (!sound) {
+        design_selected_wide(s);
         check_coefficients(s);
         if (s.refusal != REFUSE_NONE) return;
         a = measure(lattice_of_gammas(s), scheme, CHECK_POINTS);
@@ -78,14 +93,39 @@ void check_response(design_state& s, const tolerance& scheme, std::FILE* err) {
     s.refusal = REFUSE_SCHEME_MISSED;
 }
 
+// The exact gammas meet the scheme (the design was checked); when the words
+// of the typed length miss it, a note says by how much and which lengths
+// meet it. Zero or fewer bits have a note of their own.
+void note_word_length(const design_state& s, const tolerance& scheme, std::FILE* err) {
+    if (word_length(s) <= 0 || meets_scheme(lattice_of_words(s), scheme, CHECK_POINTS)) return;
+    const achieved a = measure(lattice_of_words(s), scheme, CHECK_POINTS);
+    char pass[96] = "", stop[96] = "", lengths[128], figure[32];
+    if (!meets_pass(a, scheme)) {
+        format_float(figure, sizeof figure, static_cast<float>(scheme.attn_pass));
+        std::snprintf(pass, sizeof pass, NOTE_WORDS_PASS_MISS, a.pass_loss - scheme.attn_pass, figure);
+    }
+    if (!meets_stop(a, scheme)) {
+        format_float(figure, sizeof figure, static_cast<float>(scheme.attn_stop));
+        std::snprintf(stop, sizeof stop, NOTE_WORDS_STOP_MISS, scheme.attn_stop - a.stop_attn, figure);
+    }
+    const word_lengths found = lengths_that_meet(s, scheme, CHECK_POINTS);
+    if (found.fewest == 0)
+        std::snprintf(lengths, sizeof lengths, "%s", NOTE_WORDS_NONE);
+    else
+        std::snprintf(lengths, sizeof lengths, NOTE_WORDS_LENGTHS, found.fewest, found.steady);
+    report_error(err, PROGRAM_NAME, NOTE_WORDS_MISS, word_length(s), pass, stop, lengths);
+}
+
 }  // namespace
 
 design_outcome design_filter(design_state& s, std::FILE* err) {
+    note_defaulted_words(s, err);
     if (!check_answers(s, err)) {
         s.refusal = REFUSE_ANSWER;
         return DESIGN_REFUSED;
     }
-    const tolerance scheme = scheme_of(s);  // in the typed terms, before the exchange
+    // In the typed terms, before the exchange.
+    const tolerance scheme = scheme_of(s), designed_for = design_scheme_of(s);
     derive_tolerance_scheme(s);
 
     const approximation* selected = approximation_named(s.design_name);
@@ -94,7 +134,7 @@ design_outcome design_filter(design_state& s, std::FILE* err) {
 
     design_selected(s);
     check_coefficients(s);
-    if (s.refusal == REFUSE_NONE) check_response(s, scheme, err);
+    if (s.refusal == REFUSE_NONE) check_response(s, scheme, designed_for, err);
     if (s.refusal == REFUSE_SCHEME_MISSED) return DESIGN_REFUSED;  // its message is written
     if (s.refusal != REFUSE_NONE) {
         refuse_design(s, err);
@@ -104,6 +144,7 @@ design_outcome design_filter(design_state& s, std::FILE* err) {
     assign_adaptors(s);
     expand_binary(s);
     recode_csd(s);
+    note_word_length(s, scheme, err);
     return DESIGN_DONE;
 }
 

@@ -60,12 +60,34 @@ int run_design(std::FILE* in, std::FILE* out, std::FILE* err) {
     return status;
 }
 
-int run_design() {
+namespace {
+
+int coeff_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(COEFF_HELP, out);
+        std::fprintf(out, HELP_ALLOWANCE, ALLOWANCE_RULE);
+        return 0;
+    }
+    if (argc > 1) {
+        // The first argument that is not a lone --help.
+        const char* wrong = argc > 2 && std::strcmp(argv[1], "--help") == 0 ? argv[2] : argv[1];
+        char read[160];
+        quote_text(read, sizeof read, wrong, std::strlen(wrong), 32);
+        refuse_answer(err, PROGRAM_NAME, ANSWER_ARGUMENT, EXPECT_ARGUMENT, read);
+        std::fputs(COEFF_USAGE, err);
+        return 2;
+    }
+    return run_design(in, out, err);
+}
+
+}  // namespace
+
+int coeff_main(int argc, char** argv) {
     open_closed_standard_descriptors();
     // A closed pipe on standard output is then a write error the run refuses
     // with its reason, not a silent death by signal.
     std::signal(SIGPIPE, SIG_IGN);
-    return run_design(stdin, stdout, stderr);
+    return coeff_main(argc, argv, stdin, stdout, stderr);
 }
 
 }  // namespace wdf

@@ -11,7 +11,10 @@ namespace wdf {
 // the scheme, the design, the report file or an unknown design name).
 int run_design(std::FILE* in, std::FILE* out, std::FILE* err);
 
-// The run on the standard streams.
-int run_design();
+// The program on the standard streams (closed ones opened on /dev/null, a
+// closed pipe a write error rather than a signal): no argument runs the
+// design; --help alone prints the answers, the report and the exit statuses
+// (status 0); anything else is refused with a usage line (status 2).
+int coeff_main(int argc, char** argv);
 
 }  // namespace wdf

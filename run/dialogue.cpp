@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "common/messages.h"
 #include "common/refusal.h"
 #include "run/console.h"
@@ -16,9 +18,11 @@ namespace wdf {
 namespace {
 
 // Longer tokens are still consumed whole up to TOKEN_BOUND (never split into
-// two answers); only this much of them is kept, which is plenty for any
-// valid answer.
-constexpr int TOKEN_KEEP = 63;
+// two answers) and refused; what is kept is plenty for any valid answer (a
+// number written with a hundred zeros included), and a refusal quotes at
+// most TOKEN_QUOTE of it.
+constexpr int TOKEN_KEEP = TOKEN_BOUND;
+constexpr int TOKEN_QUOTE = 63;
 
 struct token {
     char text[TOKEN_KEEP + 1];
@@ -43,6 +47,9 @@ token next_token(std::FILE* in) {
         if (++t.length > TOKEN_BOUND) break;
         ch = std::fgetc(in);
     }
+    // The blank that ended the token goes back, so that what follows the
+    // last answer can be looked at without waiting for another line.
+    if (ch != EOF) std::ungetc(ch, in);
     t.present = t.length > 0;
     t.text[t.length < TOKEN_KEEP ? t.length : TOKEN_KEEP] = '\0';
     return t;
@@ -55,18 +62,42 @@ bool readable(const token& t) {
 
 // The token as the refusal quotes it: unprintable bytes escaped, a cut
 // token marked, so the message is one readable line.
-void refuse_token(std::FILE* err, const char* answer, const char* expected, const token& t) {
-    char read[4 * TOKEN_KEEP + 16];
+void refuse_token(std::FILE* err, const char* answer, const char* expected, const token& t,
+                  const char* hint = nullptr) {
+    char read[4 * TOKEN_QUOTE + 16];
     if (t.present)
-        quote_text(read, sizeof read, t.text, static_cast<std::size_t>(t.length), TOKEN_KEEP);
+        quote_text(read, sizeof read, t.text, static_cast<std::size_t>(t.length), TOKEN_QUOTE);
     else
         std::snprintf(read, sizeof read, "%s", READ_END_OF_INPUT);
     char bounded[64];
     if (overlong(t)) {
         std::snprintf(bounded, sizeof bounded, EXPECT_TOKEN_LENGTH, TOKEN_BOUND);
         expected = bounded;
+        hint = nullptr;
     }
-    refuse_answer(err, PROGRAM_NAME, answer, expected, read);
+    refuse_answer(err, PROGRAM_NAME, answer, expected, read, hint);
+}
+
+// Units a number is commonly typed with, compared without regard to case.
+bool is_unit(const char* text) {
+    static const char* const UNITS[] = {"hz", "khz", "mhz", "ghz", "db", "%", "bit", "bits"};
+    for (const char* unit : UNITS) {
+        std::size_t i = 0;
+        while (unit[i] != '\0' && std::tolower(static_cast<unsigned char>(text[i])) == unit[i]) ++i;
+        if (unit[i] == '\0' && text[i] == '\0') return true;
+    }
+    return false;
+}
+
+// A number that failed to read for a decimal comma or a unit (attached, or
+// typed as an answer of its own) gets a hint on how to type it.
+const char* number_hint(const token& t) {
+    if (!readable(t)) return nullptr;
+    if (std::strchr(t.text, ',') != nullptr) return HINT_NUMBER;
+    char* end = nullptr;
+    errno = 0;
+    static_cast<void>(std::strtod(t.text, &end));
+    return is_unit(end) ? HINT_NUMBER : nullptr;
 }
 
 bool read_word(char* field, std::FILE* in, std::FILE* err, const char* answer) {
@@ -93,7 +124,7 @@ bool read_real(float& field, std::FILE* in, std::FILE* err, const char* answer) 
             return true;
         }
     }
-    refuse_token(err, answer, EXPECT_REAL, t);
+    refuse_token(err, answer, EXPECT_REAL, t, number_hint(t));
     return false;
 }
 
@@ -108,8 +139,30 @@ bool read_whole(int& field, std::FILE* in, std::FILE* err, const char* answer) {
             return true;
         }
     }
-    refuse_token(err, answer, EXPECT_WHOLE, t);
+    refuse_token(err, answer, EXPECT_WHOLE, t, number_hint(t));
     return false;
+}
+
+// Blanks skipped at most while looking for input after the tenth answer, so
+// an endless stream of blank lines cannot hold the run.
+constexpr int LEFTOVER_SCAN = 1 << 16;
+
+// Input after the tenth answer is ignored, and a note says so: from a
+// terminal only what is left of the line (the next line is not typed yet),
+// from a pipe or a file anything up to its end.
+void note_leftover_answers(std::FILE* in, std::FILE* err) {
+    const bool terminal = isatty(fileno(in)) != 0;
+    int ch = std::fgetc(in);
+    for (int skipped = 0; ch != EOF && is_blank(ch) && skipped < LEFTOVER_SCAN; ++skipped) {
+        if (terminal && ch == '\n') return;
+        ch = std::fgetc(in);
+    }
+    if (ch == EOF || is_blank(ch)) return;
+    std::ungetc(ch, in);
+    const token t = next_token(in);
+    char first[4 * TOKEN_QUOTE + 16];
+    quote_text(first, sizeof first, t.text, static_cast<std::size_t>(t.length), TOKEN_QUOTE);
+    report_error(err, PROGRAM_NAME, NOTE_LEFTOVER, first);
 }
 
 bool prompt(std::FILE* out, std::FILE* err, const char* text) {
@@ -148,6 +201,7 @@ bool read_dialogue(design_state& s, std::FILE* in, std::FILE* out, std::FILE* er
                                    : read_whole(*q.whole, in, err, q.answer);
         if (!read) return false;
     }
+    note_leftover_answers(in, err);
     return true;
 }
 

@@ -12,7 +12,8 @@ namespace wdf {
 // An answer that cannot be read as its kind, one longer than TOKEN_BOUND
 // (refused as soon as the bound is passed), input that ends early, or a
 // prompt that cannot be written is refused with one message on `err`; then
-// false is returned.
+// false is returned. Input after the tenth answer is ignored with a note on
+// `err`.
 bool read_dialogue(design_state& s, std::FILE* in, std::FILE* out, std::FILE* err);
 
 }  // namespace wdf

@@ -163,6 +163,33 @@ TEST(Bireciprocal, TypedPassBandAndMarginPlayNoPart) {
     expect_same_gammas(designed(c), designed(d), "Chebyshev, pass band changed");
 }
 
+TEST(Bireciprocal, StricterTypedFiguresSetTheHalfBandFilter) {
+    // The half-band filter's edge is the stricter of the typed stop band edge
+    // and the mirror of the typed pass band edge (48 / 2 - 11.9 = 12.1 for a
+    // low-pass; 24 - 11 = 13 for a high-pass, whose typed pass band edge 14 is
+    // the design's); its attenuation the larger of the typed one and the one
+    // whose mirror is the typed ripple: 10 log10(1 + 1 / (10^(1e-6) - 1)) =
+    // 56.378 dB for 0.00001 dB, which is 10^(5.6378/2) = 659.0 as a ripple
+    // factor. What no stricter figure touches keeps its typed value.
+    struct {
+        answers in;
+        float freq_stop;
+        double epsilon_stop;
+    } const cases[] = {
+        {{"LP", "Ellip", "Birec", 11.9f, 13, 48, 0.01f, 60, 0.5f, 16}, 12.1f, 1000},
+        {{"HP", "Ellip", "Birec", 14, 11, 48, 0.1f, 60, 0.5f, 16}, 13, 1000},
+        {{"LP", "Ellip", "Birec", 1, 13, 48, 0.00001f, 20, 0.5f, 16}, 13, 659.0},
+        {{"LP", "Ellip", "Birec", 1.5f, 2.5f, 8, 0.01f, 40, 0.5f, 12}, 2.5f, 99.995},
+    };
+    for (const auto& c : cases) {
+        design_state s = typed_state(c.in);
+        derive_tolerance_scheme(s);
+        EXPECT_EQ(s.freq_stop, c.freq_stop) << c.in.freq_pass;
+        EXPECT_NEAR(s.epsilon_stop, c.epsilon_stop, 1e-3 * c.epsilon_stop) << c.in.freq_pass;
+        EXPECT_FLOAT_EQ(s.epsilon_pass * s.epsilon_stop, 1.0f);
+    }
+}
+
 TEST(Bireciprocal, HighPassHasTheLowPassCoefficients) {
     for (answers a : {BIREC_EXAMPLE_BUTTER, BIREC_EXAMPLE_ELLIP}) {
         answers hp = a;
@@ -186,7 +213,7 @@ TEST(Elliptic, BireciprocalKeepsItsFloatChainWhenOnlyUnusedChainsOverflow) {
 TEST(Elliptic, WideTransitionEstimatesTheOrderInDouble) {
     // k[4] leaves float range when the stop band edge nears half the
     // sampling frequency; an infinite c3 would estimate order 0.
-    const design_state s = designed({"LP", "Ellip", "Birec", 1, 3.9975f, 8, 0.1f, 77, 0.5f, 12});
+    const design_state s = designed({"LP", "Ellip", "Birec", 0.002f, 3.9975f, 8, 0.1f, 77, 0.5f, 12});
     EXPECT_FALSE(std::isfinite(s.k[4]));
     EXPECT_EQ(s.refusal, REFUSE_NONE);
     EXPECT_GE(s.N, 3.0f);

@@ -228,8 +228,10 @@ TEST(Lattice, AdaptorsRebuildTheirGamma) {
         EXPECT_NEAR(gamma_from_adaptor(s.adaptor_type[i], s.alpha[i]), gammas[i], 1e-7) << gammas[i];
 }
 
-// The tolerance this table allows: 0.01 dB or 0.1 % of the figure.
-double allowed(double figure) { return std::fmax(0.01, 0.001 * figure); }
+// The tolerance this table allows: 1 % of the ripple in the pass band, 0.01
+// dB or 0.1 % of the attenuation in the stop band.
+double allowed_pass(double ripple) { return 0.01 * ripple; }
+double allowed_stop(double attenuation) { return std::fmax(0.01, 0.001 * attenuation); }
 
 struct scheme_row {
     const char* label;
@@ -244,14 +246,21 @@ const scheme_row NORMAL_ROWS[] = {
     {"near zero", 0.1f, 0.2f, 1, 50},
     {"near half the sampling frequency", 3.5f, 3.8f, 0.2f, 40},
     {"small ripple, high attenuation", 1.2f, 2, 0.01f, 80},
+    // Where float gammas hold the ripple least well relative to its size.
+    {"tiny ripple near zero", 0.1f, 0.2f, 0.001f, 50},
 };
 
-// Bireciprocal: only the stop band edge and the attenuation count.
+// Bireciprocal: the typed pass band edge at, inside or beyond the mirror of
+// the stop band edge, the ripple looser or stricter than the mirror of the
+// attenuation.
 const scheme_row BIREC_ROWS[] = {
     {"worked example", 1.5f, 2.5f, 0.01f, 40},
     {"narrow transition", 1.8f, 2.2f, 0.01f, 60},
     {"wide transition", 0.2f, 3.8f, 0.01f, 80},
     {"near half the sampling frequency", 0.05f, 3.95f, 0.01f, 50},
+    {"pass band edge beyond the mirror", 1.9f, 2.5f, 0.01f, 40},
+    {"ripple stricter than the mirror", 1, 2.5f, 0.00001f, 20},
+    {"both stricter", 1.7f, 2.6f, 0.000001f, 30},
 };
 
 answers make(const scheme_row& row, const char* design, const char* structure, bool highpass, float margin) {
@@ -276,15 +285,15 @@ void prove(const answers& a) {
     ASSERT_EQ(s.refusal, REFUSE_NONE) << what;
     const tolerance t = scheme_of(typed_state(a));
     const achieved got = measure(lattice_of_gammas(s), t, 4096);
-    EXPECT_LE(got.pass_loss, t.attn_pass + allowed(t.attn_pass)) << what;
-    EXPECT_GE(got.stop_attn, t.attn_stop - allowed(t.attn_stop)) << what;
+    EXPECT_LE(got.pass_loss, t.attn_pass + allowed_pass(t.attn_pass)) << what;
+    EXPECT_GE(got.stop_attn, t.attn_stop - allowed_stop(t.attn_stop)) << what;
 
     if (std::string(a.structure) == "Birec") return;
     if (a.design_mar == exact_pass_margin(a.design)) {
-        EXPECT_NEAR(got.pass_loss, t.attn_pass, allowed(t.attn_pass)) << what << ": pass band met exactly";
+        EXPECT_NEAR(got.pass_loss, t.attn_pass, allowed_pass(t.attn_pass)) << what << ": pass band met exactly";
     }
     if (a.design_mar == 1 - exact_pass_margin(a.design)) {
-        EXPECT_NEAR(got.stop_attn, t.attn_stop, allowed(t.attn_stop)) << what << ": stop band met exactly";
+        EXPECT_NEAR(got.stop_attn, t.attn_stop, allowed_stop(t.attn_stop)) << what << ": stop band met exactly";
     }
 }
 
@@ -324,7 +333,7 @@ TEST(ProvenDesigns, EllipticFloatOverflowIsCarriedInDouble) {
         {"LP", "Ellip", "Normal", 0.486739f, 3.97063f, 8, 3, 120, 0, 12},
         {"LP", "Ellip", "Normal", 0.04771f, 1.043f, 8, 0.01f, 120, 0, 12},
         {"LP", "Ellip", "Normal", 3.511f, 3.987f, 8, 0.5f, 120, 0.5f, 12},
-        {"LP", "Ellip", "Birec", 1, 3.9975f, 8, 0.1f, 77, 0.5f, 12},
+        {"LP", "Ellip", "Birec", 0.002f, 3.9975f, 8, 0.1f, 77, 0.5f, 12},
     };
     for (const answers& a : cases) {
         const design_state s = designed(a);
@@ -332,8 +341,8 @@ TEST(ProvenDesigns, EllipticFloatOverflowIsCarriedInDouble) {
         ASSERT_EQ(s.refusal, REFUSE_NONE) << a.freq_stop;
         const tolerance t = scheme_of(typed_state(a));
         const achieved got = measure(lattice_of_gammas(s), t, 8192);
-        EXPECT_LE(got.pass_loss, t.attn_pass + allowed(t.attn_pass)) << a.freq_pass << " " << a.freq_stop;
-        EXPECT_GE(got.stop_attn, t.attn_stop - allowed(t.attn_stop)) << a.freq_pass << " " << a.freq_stop;
+        EXPECT_LE(got.pass_loss, t.attn_pass + allowed_pass(t.attn_pass)) << a.freq_pass << " " << a.freq_stop;
+        EXPECT_GE(got.stop_attn, t.attn_stop - allowed_stop(t.attn_stop)) << a.freq_pass << " " << a.freq_stop;
     }
 }
 
@@ -350,6 +359,74 @@ TEST(ProvenDesigns, EllipticChainsInDoubleRescueAVeryNarrowTransition) {
     ASSERT_EQ(run.refusal, REFUSE_NONE);
     EXPECT_EQ(run.N, in_float.N);
     EXPECT_TRUE(meets(measure(lattice_of_gammas(run), t, 4096), t));
+}
+
+TEST(ProvenDesigns, EveryApproximationIsRescuedInDouble) {
+    // Their float chains miss the typed scheme; the same chains in double,
+    // with only the gammas rounded to float, meet it, and the run uses them.
+    struct {
+        answers in;
+        void (*in_float)(design_state&);
+    } const cases[] = {
+        {{"LP", "Cheby", "Birec", 1900, 2042.34f, 8000, 0.1f, 84.9f, 1, 24}, design_chebyshev},
+        {{"LP", "Butter", "Normal", 0.1f, 0.2f, 8, 0.001f, 120, 0, 4}, design_butterworth},
+        {{"LP", "Ellip", "Normal", 1.18677855f, 1.18727601f, 8, 0.0147896651f, 29.4603329f, 0.351326853f, 12},
+         design_elliptic},
+    };
+    std::FILE* console = std::fopen("/dev/null", "w");
+    for (const auto& c : cases) {
+        const tolerance t = scheme_of(typed_state(c.in));
+        design_state in_float = typed_state(c.in);
+        in_float.console = console;
+        derive_tolerance_scheme(in_float);
+        c.in_float(in_float);
+        EXPECT_FALSE(meets(measure(lattice_of_gammas(in_float), t, 4096), t)) << c.in.design;
+        const design_state run = designed(c.in);
+        ASSERT_EQ(run.refusal, REFUSE_NONE) << c.in.design;
+        EXPECT_EQ(run.N, in_float.N) << c.in.design;
+        EXPECT_TRUE(meets(measure(lattice_of_gammas(run), t, 4096), t)) << c.in.design;
+    }
+    std::fclose(console);
+}
+
+TEST(ProvenDesigns, BireciprocalDesignsMeetTheTypedScheme) {
+    // Each exited 0 with a design that missed what was typed: 1.35 dB of
+    // loss at the typed pass band edge, 23.5 dB at the typed stop band edge,
+    // and the loss of a 20 dB half-band where 0.00001 dB was typed.
+    const answers cases[] = {
+        {"LP", "Ellip", "Birec", 11.9f, 13, 48, 0.01f, 60, 0.5f, 16},
+        {"HP", "Ellip", "Birec", 14, 11, 48, 0.1f, 60, 0.5f, 16},
+        {"LP", "Ellip", "Birec", 1, 13, 48, 0.00001f, 20, 0.5f, 16},
+    };
+    for (const answers& a : cases) {
+        const design_state s = designed(a);
+        ASSERT_EQ(s.refusal, REFUSE_NONE) << a.freq_pass;
+        const tolerance t = scheme_of(typed_state(a));
+        const achieved got = measure(lattice_of_gammas(s), t, 8192);
+        EXPECT_LE(got.pass_loss, t.attn_pass) << a.freq_pass;
+        EXPECT_GE(got.stop_attn, t.attn_stop) << a.freq_pass;
+    }
+}
+
+TEST(Allowance, PassBandIsOnePercentOfTheRippleStopBandAsBefore) {
+    // Figures just inside and just outside what each band is allowed.
+    struct {
+        double ripple, atten, pass_loss, stop_attn;
+        bool pass_met, stop_met;
+    } const rows[] = {
+        {0.001, 40, 0.00100999, 39.96001, true, true},    // 1 % of 0.001 dB; 0.1 % of 40 dB
+        {0.001, 40, 0.00101001, 39.95999, false, false},
+        {0.5, 5, 0.50499, 4.99001, true, true},           // 0.01 dB floor of a small attenuation
+        {0.5, 5, 0.50501, 4.98999, false, false},
+        {1e-8, 120, 1.0099e-8, 119.8801, true, true},
+        {1e-8, 120, 1.0101e-8, 119.8799, false, false},
+    };
+    for (const auto& r : rows) {
+        const tolerance t{1, 2, 8, r.ripple, r.atten, false};
+        const achieved a{r.pass_loss, r.stop_attn};
+        EXPECT_EQ(meets_pass(a, t), r.pass_met) << r.ripple << " " << r.pass_loss;
+        EXPECT_EQ(meets_stop(a, t), r.stop_met) << r.atten << " " << r.stop_attn;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ const std::string ALL_PROMPTS = std::string(PROMPT_RESPONSE) + PROMPT_DESIGN + P
 
 const char* const OLD_REPORT = "an earlier report\n";
 
+// A low-pass report as its high-pass twin reads: only the first line differs.
+std::string hp_of(const std::string& lp_report) {
+    return REPORT_HPF + lp_report.substr(std::string(REPORT_LPF).size());
+}
+
 class Run : public ScratchTest {};
 
 TEST_F(Run, ReportsMatchTheirGoldenFiles) {
@@ -30,7 +36,10 @@ TEST_F(Run, ReportsMatchTheirGoldenFiles) {
         EXPECT_EQ(r.status, unknown ? 1 : 0) << g.file << ": " << r.err;
         EXPECT_EQ(r.out, ALL_PROMPTS + (g.extra.empty() ? "" : g.extra + "\n")) << g.file;
         if (!unknown) {
-            EXPECT_EQ(r.err, "") << g.file;
+            // Notes on the word length may stand on standard error; nothing else.
+            std::istringstream notes(r.err);
+            for (std::string line; std::getline(notes, line);)
+                EXPECT_EQ(line.rfind("wdf_coeff: number of bits: ", 0), 0u) << g.file << ": " << line;
         }
         EXPECT_EQ(report(), golden(g.file)) << g.file;
     }
@@ -172,6 +181,42 @@ const refusal_case REFUSALS[] = {
      "for the bireciprocal structure, read 1.5"},
     {"LP Butter Birec 1.5 2.5 8 0.01 3.01 0.5 12",
      "stop band attenuation: expected a value above 3.0103 dB (10 log10 2) for the bireciprocal structure, read 3.01"},
+    // A half-band filter's pass band edge lies below a quarter of the
+    // sampling frequency, its stop band edge above.
+    {"LP Ellip Birec 2 2.5 8 0.01 40 0.5 12",
+     "pass band edge frequency: expected a value above 0 and below a quarter (2) of the sampling frequency for the "
+     "bireciprocal structure, read 2"},
+    {"LP Ellip Birec 7 2.5 8 0.01 40 0.5 12",
+     "pass band edge frequency: expected a value above 0 and below a quarter (2) of the sampling frequency for the "
+     "bireciprocal structure, read 7"},
+    {"HP Butter Birec 2.5 2.2 8 0.01 40 0.5 12",
+     "stop band edge frequency: expected a value above 0 and below a quarter (2) of the sampling frequency for the "
+     "bireciprocal structure, read 2.2"},
+    {"LP Cheby Birec 1.5 2.5 8 -3 40 0.5 12", "pass band ripple: expected a value above 0, read -3"},
+    // A band edge refused for a response word taken as LP, which HP explains,
+    // carries the note as its hint; one HP would refuse as well does not.
+    {"hp Butter Normal 1.5 1 8 0.5 40 0.5 12",
+     "response type: 'hp' taken as LP; type HP for a high-pass\nwdf_coeff: stop band edge frequency: expected a value "
+     "above the pass band edge (1.5), read 1 (response type: 'hp' taken as LP; type HP for a high-pass)"},
+    {"Hp Ellip Birec 14 11 48 0.1 60 0.5 16",
+     "response type: 'Hp' taken as LP; type HP for a high-pass\nwdf_coeff: stop band edge frequency: expected a value "
+     "above a quarter (12) and below half (24) of the sampling frequency for the bireciprocal structure, read 11 "
+     "(response type: 'Hp' taken as LP; type HP for a high-pass)"},
+    {"hp Butter Normal 0 1.5 8 0.5 40 0.5 12",
+     "response type: 'hp' taken as LP; type HP for a high-pass\nwdf_coeff: pass band edge frequency: expected a value "
+     "above 0 and below half the sampling frequency (4), read 0"},
+    // A number with a decimal comma or a unit.
+    {"LP Butter Normal 1,5 2 8 0.5 40 0.5 12",
+     "pass band edge frequency: expected a finite number within single precision range, read '1,5' (use a dot for "
+     "decimals and leave out the unit)"},
+    {"LP Butter Normal 1 1.5kHz 8 0.5 40 0.5 12",
+     "stop band edge frequency: expected a finite number within single precision range, read '1.5kHz' (use a dot "
+     "for decimals and leave out the unit)"},
+    {"LP Butter Normal 1 1.5 8 0.5 40 dB 0.5 12",
+     "design margin: expected a finite number within single precision range, read 'dB' (use a dot for decimals and "
+     "leave out the unit)"},
+    {"LP Butter Normal 1 1.5 8 0.5 40 0.5 12bits",
+     "number of bits: expected a whole number, read '12bits' (use a dot for decimals and leave out the unit)"},
     // Schemes no design can serve.
     {"LP Butter Normal 0.2898 0.3126 8 0.1 80 0.5 12", "the tolerance scheme needs order 147, above the limit of 99"},
     {"LP Butter Normal 1 1.0000001 8 0.5 40 0.5 12", "the tolerance scheme needs order 23726811, above the limit of 99"},
@@ -193,10 +238,123 @@ TEST_F(Run, RefusalsLeaveTheEarlierReport) {
     }
 }
 
-TEST_F(Run, BireciprocalIgnoresTheTypedPassBand) {
-    // Neither edge nor ripple of the pass band is checked: they play no part.
-    ASSERT_EQ(run_coeff(dir, "LP Ellip Birec 7 2.5 8 -3 40 0.5 12").status, 0);
-    EXPECT_EQ(report(), golden("ellip_birec.dat"));
+TEST_F(Run, BireciprocalPassBandNoStricterThanTheMirrorKeepsTheReport) {
+    // The mirror of 2.5 about 2 is 1.5, of 40 dB a ripple of 0.00043 dB: a
+    // pass band edge at or below 1.5 and a ripple above that change nothing.
+    for (const char* answers : {"LP Ellip Birec 1.5 2.5 8 0.01 40 0.5 12", "LP Ellip Birec 0.3 2.5 8 2 40 0.5 12",
+                                "LP Ellip Birec 1.5 2.5 8 0.0005 40 0.5 12", "HP Ellip Birec 2.5 1 8 0.1 40 0.5 12"}) {
+        const program_result r = run_coeff(dir, answers);
+        ASSERT_EQ(r.status, 0) << answers << ": " << r.err;
+        EXPECT_EQ(r.err, "") << answers;
+        EXPECT_EQ(report(), answers[0] == 'H' ? hp_of(golden("ellip_birec.dat")) : golden("ellip_birec.dat"))
+            << answers;
+    }
+}
+
+TEST_F(Run, ChebyshevSchemeMissedInFloatIsDesignedInDouble) {
+    const program_result r = run_coeff(dir, "LP Cheby Birec 1900 2042.34 8000 0.1 84.9 1 24");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, ALL_PROMPTS + "54.886036\n") << "the order line once";
+    EXPECT_NE(report().find("The order of the Filter is\n55.000000\n"), std::string::npos);
+}
+
+struct note_case {
+    std::string input;
+    std::string exact;  // the answers as they are taken, typed exactly ("" if the input already is)
+    std::string notes;  // the whole standard error, each line after "wdf_coeff: "
+};
+
+const char* const ELLIP_EXAMPLE = "LP Ellip Normal 1 1.5 8 0.5 40 0.5 12";
+
+// Guidance on standard error that leaves the report and the exit status
+// as they are.
+const note_case NOTES[] = {
+    {"hp Ellip Normal 1 1.5 8 0.5 40 0.5 12", ELLIP_EXAMPLE,
+     "response type: 'hp' taken as LP; type HP for a high-pass\n"},
+    {"LP Ellip normal 1 1.5 8 0.5 40 0.5 12", ELLIP_EXAMPLE,
+     "filter structure: 'normal' taken as Normal; type Birec for the bireciprocal structure\n"},
+    {"Lp Ellip BIREC 1 1.5 8 0.5 40 0.5 12", ELLIP_EXAMPLE,
+     "response type: 'Lp' taken as LP; type HP for a high-pass\n"
+     "filter structure: 'BIREC' taken as Normal; type Birec for the bireciprocal structure\n"},
+    {"LP Ellip Normal 1 1.5 8 0.5 40 0.5 12 and more\nlines", ELLIP_EXAMPLE,
+     "answers after the tenth were ignored (from 'and')\n"},
+    {"LP Ellip Normal 1 1.5 8 0.5 40 0.5 12\n\n   \n12", ELLIP_EXAMPLE,
+     "answers after the tenth were ignored (from '12')\n"},
+    // Words that miss where the exact gammas meet: by how much, the fewest
+    // bits that meet, and where every longer length meets (not monotone:
+    // 21 bits meet, some of 22 to 24 miss).
+    {"LP Butter Normal 1 1.5 8 0.01 120 0 16", "",
+     "number of bits: 16-bit coefficient words miss the scheme, stop band attenuation 28.7954 dB below 120 dB; 21 "
+     "bits are the fewest that meet it, and every length from 25 to 29 meets it\n"},
+    {"LP Ellip Normal 1 1.5 8 0.5 40 0.5 2", "",
+     "number of bits: 2-bit coefficient words miss the scheme, pass band loss 299.5000 dB above 0.5 dB; 4 bits are "
+     "the fewest that meet it, and every length from 4 to 29 meets it\n"},
+};
+
+TEST_F(Run, NotesLeaveTheReportAndTheStatus) {
+    for (const note_case& c : NOTES) {
+        const program_result r = run_coeff(dir, c.input);
+        EXPECT_EQ(r.status, 0) << c.input;
+        std::string expected, line;
+        std::istringstream in(c.notes);
+        while (std::getline(in, line)) expected += "wdf_coeff: " + line + "\n";
+        EXPECT_EQ(r.err, expected) << c.input;
+        if (c.exact.empty()) continue;
+        const std::string noted = report();
+        const program_result exact = run_coeff(dir, c.exact);
+        ASSERT_EQ(exact.status, 0) << c.exact;
+        EXPECT_EQ(exact.err, "") << c.exact;
+        EXPECT_EQ(noted, report()) << c.input;
+    }
+}
+
+TEST_F(Run, NoteOnTheWordLengthAgreesWithTheWordsOfEachLength) {
+    // 21 bits are the fewest whose words meet this scheme and from 25 every
+    // length does: the designer's own words at each length say the same,
+    // as wdf_response judges them on the designer's grid.
+    const std::string scheme = "LP Butter Normal 1 1.5 8 0.01 120 0 ";
+    const std::string judge = "--fs 8 --pass 1 --stop 1.5 --ripple 0.01 --atten 120 --points 2048";
+    int fewest = 0, steady = 0;
+    for (int bits = 1; bits <= 29; ++bits) {
+        ASSERT_EQ(run_coeff(dir, scheme + std::to_string(bits)).status, 0);
+        const bool met = run_in(dir, WDF_RESPONSE_BIN, "", judge).status == 0;
+        if (met && fewest == 0) fewest = bits;
+        if (met && steady == 0) steady = bits;
+        if (!met) steady = 0;
+    }
+    EXPECT_EQ(fewest, 21);
+    EXPECT_EQ(steady, 25);
+}
+
+TEST_F(Run, LongNumberIsRead) {
+    // 64 characters and more: read as the number it is, not refused.
+    const std::string one = "1." + std::string(70, '0');
+    const std::string tiny = "0." + std::string(80, '0') + "1e81";
+    ASSERT_EQ(run_coeff(dir, "LP Ellip Normal " + one + " 1.5 8 0.5 40 0.5 12").status, 0);
+    EXPECT_EQ(report(), golden("ellip_lp.dat"));
+    const program_result r = run_coeff(dir, "LP Ellip Normal " + tiny + " 1.5 8 0.5 40 0.5 12");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(report(), golden("ellip_lp.dat"));
+}
+
+TEST_F(Run, HelpAndArguments) {
+    const program_result help = run_in(dir, WDF_COEFF_BIN, "", "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    for (const char* answer : {"response type", "filter design name", "filter structure", "pass band edge frequency",
+                               "stop band edge frequency", "sampling frequency", "pass band ripple",
+                               "stop band attenuation", "design margin", "number of bits", "Coeff.dat",
+                               "Exit status", ALLOWANCE_RULE})
+        EXPECT_NE(help.out.find(answer), std::string::npos) << answer;
+    EXPECT_FALSE(exists(dir + "/Coeff.dat")) << "--help designs nothing";
+    for (const char* args : {"-h", "--help extra", "Coeff.dat"}) {
+        const program_result r = run_in(dir, WDF_COEFF_BIN, "LP Ellip Normal 1 1.5 8 0.5 40 0.5 12", args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(r.out, "") << args;
+        const std::string wrong = std::string(args) == "--help extra" ? "extra" : args;
+        EXPECT_EQ(r.err, "wdf_coeff: argument: expected --help or none, read '" + wrong + "'\n" + COEFF_USAGE) << args;
+        EXPECT_FALSE(exists(dir + "/Coeff.dat")) << args;
+    }
 }
 
 TEST_F(Run, DesignThatMissesItsSchemeInSinglePrecisionIsRefused) {

@@ -1,19 +1,28 @@
 #include "tools/bit_search.h"
 
-#include "realization/realization.h"
+#include "analysis/lattice_response.h"
+#include "analysis/word_lengths.h"
 
 namespace wdf {
 
-void words_of_length(const coefficient_report& r, int bits, design_state& s) {
+namespace {
+
+// The report's order, adaptor types and alphas as a design record.
+void coefficients_of(const coefficient_report& r, design_state& s) {
     s = design_state{};
     s.N = static_cast<float>(r.order);
-    s.frac_bit_len = bits;
     for (int i = 0; i < r.order; ++i) {
         s.adaptor_type[i] = r.adaptor_type[i];
         s.alpha[i] = static_cast<float>(r.alpha[i]);
     }
-    expand_binary(s);
-    recode_csd(s);
+}
+
+}  // namespace
+
+void words_of_length(const coefficient_report& r, int bits, design_state& s) {
+    static design_state coeffs;
+    coefficients_of(r, coeffs);
+    words_of_length(coeffs, bits, s);
 }
 
 int nonzero_digits(const int* row, int bits) {

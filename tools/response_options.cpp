@@ -66,7 +66,7 @@ const char* const RESPONSE_USAGE =
     "               stop band below its pass band)\n"
     "  --ripple DB  largest pass band loss allowed; --atten DB  smallest stop band\n"
     "               attenuation asked. With both edges and both figures the filter\n"
-    "               is judged, allowing 0.01 dB or 0.1 % of each figure\n"
+    "               is judged, with the allowance below (the designer's own)\n"
     "  --min-bits   the fewest fraction bits (1 to 29) whose words, truncated from\n"
     "               the report's alphas as the designer does, still meet the scheme,\n"
     "               with the non-zero CSD digits of each coefficient at that length\n"

@@ -49,6 +49,7 @@ int response_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
     if (!parse_response_options(argc, argv, o, err)) return 2;
     if (o.help) {
         std::fputs(RESPONSE_USAGE, out);
+        std::fprintf(out, HELP_ALLOWANCE, ALLOWANCE_RULE);
         return 0;
     }
     if (!outputs_differ_from_report(o, err)) return 2;

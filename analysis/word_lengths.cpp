@@ -1,0 +1,35 @@
+#include "analysis/word_lengths.h"
+
+#include "analysis/lattice_response.h"
+#include "realization/realization.h"
+
+namespace wdf {
+
+void words_of_length(const design_state& coeffs, int bits, design_state& words) {
+    words = design_state{};
+    words.N = coeffs.N;
+    words.frac_bit_len = bits;
+    const int n = static_cast<int>(coeffs.N);
+    for (int i = 0; i < n; ++i) {
+        words.adaptor_type[i] = coeffs.adaptor_type[i];
+        words.alpha[i] = coeffs.alpha[i];
+    }
+    expand_binary(words);
+    recode_csd(words);
+}
+
+word_lengths lengths_that_meet(const design_state& coeffs, const tolerance& t, int points_per_band) {
+    static design_state words;
+    word_lengths found{0, 0};
+    bool all_longer_meet = true;
+    for (int bits = MAX_FRAC_BITS; bits >= 1; --bits) {
+        words_of_length(coeffs, bits, words);
+        const bool met = meets_scheme(lattice_of_words(words), t, points_per_band);
+        if (met) found.fewest = bits;
+        all_longer_meet = all_longer_meet && met;
+        if (all_longer_meet) found.steady = bits;
+    }
+    return found;
+}
+
+}  // namespace wdf

@@ -1,0 +1,24 @@
+// Coefficient words of every length from a design's adaptor types and
+// alphas, truncated exactly as the designer truncates them, and the lengths
+// whose words meet a scheme. Truncated words are not monotone in quality: a
+// length can meet a scheme that a longer one misses.
+#pragma once
+
+#include "analysis/scheme_measure.h"
+#include "common/design_state.h"
+
+namespace wdf {
+
+// `words` becomes a record of the order, adaptor types and alphas of
+// `coeffs`, with binary and CSD words of `bits` fraction bits made by the
+// designer's own expansion and recoding.
+void words_of_length(const design_state& coeffs, int bits, design_state& words);
+
+struct word_lengths {
+    int fewest;  // the fewest fraction bits (1 to 29) whose words meet the scheme, 0 if none
+    int steady;  // the fewest from which every longer length up to 29 meets it, 0 if 29 misses
+};
+
+word_lengths lengths_that_meet(const design_state& coeffs, const tolerance& t, int points_per_band);
+
+}  // namespace wdf
