@@ -81,6 +81,17 @@ double attenuation_of_gain_squared(double gain2) {
     return -10 * std::log10(gain2 > GAIN_FLOOR * GAIN_FLOOR ? gain2 : GAIN_FLOOR * GAIN_FLOOR);
 }
 
+// The loops over points are what the vector units do best; where the
+// compiler can, it also makes a copy for AVX2 units, picked when the program
+// starts. Both copies do the same IEEE operations (no fused multiply-add),
+// so they give the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define WDF_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define WDF_VECTOR_CLONES
+#endif
+
+WDF_VECTOR_CLONES
 void gain_squared_grid(const lattice& l, bool highpass, const double* cos_theta, const double* sin_theta, int count,
                        double* gain2) {
     const int sections = (l.order - 1) / 2;

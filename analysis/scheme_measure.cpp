@@ -153,7 +153,8 @@ struct extreme_search {
 constexpr int POINTS_PER_POLE = 16;
 
 struct pole_grid {
-    double theta[POINTS_PER_POLE * GAMMA_CAPACITY];
+    double theta[POINTS_PER_POLE * GAMMA_CAPACITY], c[POINTS_PER_POLE * GAMMA_CAPACITY],
+        s[POINTS_PER_POLE * GAMMA_CAPACITY], q[POINTS_PER_POLE * GAMMA_CAPACITY];
     int count;
 };
 
@@ -167,7 +168,8 @@ void add_pole(pole_grid& g, double radius, double angle, double lo, double hi) {
     }
 }
 
-// The pole points of every section that fall inside (lo, hi), ascending.
+// The pole points of every section that fall inside (lo, hi), ascending,
+// with their cosines and sines.
 void pole_points(const lattice& l, double lo, double hi, pole_grid& g) {
     g.count = 0;
     // First-order section: a real pole at gamma0.
@@ -185,55 +187,28 @@ void pole_points(const lattice& l, double lo, double hi, pole_grid& g) {
         }
     }
     std::sort(g.theta, g.theta + g.count);
+    for (int j = 0; j < g.count; ++j) g.c[j] = std::cos(g.theta[j]), g.s[j] = std::sin(g.theta[j]);
 }
 
 // Cosine-spaced angles k = 0 .. points over [lo, hi], which crowd towards
-// the band edges where the ripples of a sharp transition are narrowest,
-// merged with the pole points. Anchor angles, at most ANCHOR apart, follow
-// the cosine law and take one cosine and sine each; the angles between are
-// evenly spaced and turned by a fixed rotation, so their cosine and sine
-// stay within a few units of the last place.
+// the band edges where the ripples of a sharp transition are narrowest.
+// Anchor angles, at most ANCHOR apart, follow the cosine law and take one
+// cosine and sine each; the angles between are evenly spaced and turned by a
+// fixed rotation, so their cosine and sine stay within a few units of the
+// last place. The grid depends only on the band, so the last one made is
+// kept: the exact gammas and the words, and every word length a search
+// tries, are measured on the same grid.
 struct band_grid {
     static constexpr int ANCHOR = 32;
     double lo, hi;
-    int points, index = 0;
-    const pole_grid& poles;
-    int next_pole = 0;
-    double t_next = 0, step = 0, c = 1, s = 0, step_c = 1, step_s = 0;
-    int anchor_end = 0;
+    int points;
+    double theta[GRID_CAPACITY + 1], c[GRID_CAPACITY + 1], s[GRID_CAPACITY + 1];
 
     double law(int k) const {
         if (k <= 0) return lo;
         if (k >= points) return hi;
         return lo + (hi - lo) * (1 - std::cos(PI_D * k / points)) / 2;
     }
-
-    bool done() const { return index > points && next_pole >= poles.count; }
-
-    // The next angle of the grid, with its cosine and sine.
-    void next(double& t, double& ct, double& st) {
-        const bool grid_left = index <= points;
-        if (next_pole < poles.count && (!grid_left || poles.theta[next_pole] < t_next_grid())) {
-            t = poles.theta[next_pole++];
-            ct = std::cos(t), st = std::sin(t);
-            return;
-        }
-        if (index == anchor_end) {
-            t_next = law(index);
-            c = std::cos(t_next), s = std::sin(t_next);
-            anchor_end = index + segment(index) < points ? index + segment(index) : points;
-            step = anchor_end > index ? (law(anchor_end) - t_next) / (anchor_end - index) : 0;
-            step_c = std::cos(step), step_s = std::sin(step);
-        }
-        t = t_next, ct = c, st = s;
-        ++index;
-        t_next += step;
-        const double c_next = c * step_c - s * step_s;
-        s = s * step_c + c * step_s;
-        c = c_next;
-    }
-
-    double t_next_grid() const { return index == anchor_end ? law(index) : t_next; }
 
     // Near an edge the cosine law's spacing grows in proportion to the
     // distance (in points) from it: segments of a quarter of that distance
@@ -243,7 +218,32 @@ struct band_grid {
         const int len = from_edge / 4;
         return len < 1 ? 1 : (len > ANCHOR ? ANCHOR : len);
     }
+
+    void make(double band_lo, double band_hi, int band_points) {
+        lo = band_lo, hi = band_hi, points = band_points;
+        for (int k = 0; k < points;) {
+            const int end = k + segment(k) < points ? k + segment(k) : points;
+            const double t0 = law(k), step = (law(end) - t0) / (end - k);
+            const double step_c = std::cos(step), step_s = std::sin(step);
+            double ck = std::cos(t0), sk = std::sin(t0);
+            for (int j = k; j < end; ++j) {
+                theta[j] = t0 + (j - k) * step;
+                c[j] = ck, s[j] = sk;
+                const double next = ck * step_c - sk * step_s;
+                sk = sk * step_c + ck * step_s;
+                ck = next;
+            }
+            k = end;
+        }
+        theta[points] = hi, c[points] = std::cos(hi), s[points] = std::sin(hi);
+    }
 };
+
+const band_grid& grid_of(double lo, double hi, int points) {
+    static band_grid kept;
+    if (!(kept.points == points && kept.lo == lo && kept.hi == hi)) kept.make(lo, hi, points);
+    return kept;
+}
 
 }  // namespace
 
@@ -255,27 +255,36 @@ double band_extreme(const lattice& l, const band& b, double freq_sampling, bool 
     search.worst = largest ? std::fmax(lo_edge, hi_edge) : std::fmin(lo_edge, hi_edge);
     search.worst_q = std::pow(10.0, -search.worst / 10);
     if (!(hi > lo)) return search.worst;
+    if (points > GRID_CAPACITY) points = GRID_CAPACITY;
+    if (points < 2) points = 2;
 
+    const band_grid& grid = grid_of(lo, hi, points);
     static pole_grid poles;
     pole_points(l, lo, hi, poles);
-    band_grid grid{lo, hi, points, 0, poles};
+    gain_squared_grid(l, highpass, poles.c, poles.s, poles.count, poles.q);
 
-    double theta[GRID_BLOCK], c[GRID_BLOCK], s[GRID_BLOCK], q[GRID_BLOCK];
-    double t_prev[2] = {0, 0}, q_prev[2] = {0, 0};  // the two grid points before the block
-    int seen = 0;
+    // The grid and the pole points in ascending order, the grid's |H|^2 a
+    // block at a time so that a search that may give up stops early.
+    static double q[GRID_CAPACITY + 1];
     const double sign = largest ? 1.0 : -1.0;
-    while (!grid.done() && !(sign * search.worst > sign * give_up_beyond)) {
-        int n = 0;
-        while (n < GRID_BLOCK && !grid.done()) {
-            grid.next(theta[n], c[n], s[n]);
-            ++n;
+    double t_prev[2] = {0, 0}, q_prev[2] = {0, 0};
+    int i = 0, j = 0, evaluated = 0, seen = 0;
+    while (i <= points || j < poles.count) {
+        if (i <= points && i == evaluated) {
+            if (sign * search.worst > sign * give_up_beyond) break;
+            const int n = points + 1 - i < GRID_BLOCK ? points + 1 - i : GRID_BLOCK;
+            gain_squared_grid(l, highpass, grid.c + i, grid.s + i, n, q + i);
+            evaluated += n;
         }
-        gain_squared_grid(l, highpass, c, s, n, q);
-        for (int k = 0; k < n; ++k, ++seen) {
-            if (seen >= 2) search.consider(t_prev[0], q_prev[0], t_prev[1], q_prev[1], theta[k], q[k]);
-            t_prev[0] = t_prev[1], q_prev[0] = q_prev[1];
-            t_prev[1] = theta[k], q_prev[1] = q[k];
+        double t, qt;
+        if (j < poles.count && (i > points || poles.theta[j] < grid.theta[i])) {
+            t = poles.theta[j], qt = poles.q[j++];
+        } else {
+            t = grid.theta[i], qt = q[i++];
         }
+        if (seen++ >= 2) search.consider(t_prev[0], q_prev[0], t_prev[1], q_prev[1], t, qt);
+        t_prev[0] = t_prev[1], q_prev[0] = q_prev[1];
+        t_prev[1] = t, q_prev[1] = qt;
     }
     return search.worst;
 }

@@ -55,6 +55,9 @@ double band_extreme(const lattice& l, const band& b, double freq_sampling, bool 
 // of 5,900 designs found no extreme that a grid 128 times denser improved.
 constexpr int SCHEME_GRID_POINTS = 2048;
 
+// The most grid intervals a band is searched with; more are taken as this.
+constexpr int GRID_CAPACITY = 1 << 18;
+
 // Both bands' extremes, each searched with `points_per_band` grid intervals.
 achieved measure(const lattice& l, const tolerance& t, int points_per_band);
 
