@@ -1,0 +1,36 @@
+// What the lattice costs as built: two-operand adders and subtractors, and
+// registers. The count is of what the emitted Verilog holds, one adder or
+// subtractor per + or -, so a synthesizer counts the same.
+#pragma once
+
+#include "fixedpoint/lattice_words.h"
+
+namespace wdf {
+
+// Per adaptor: the difference d, one fewer than the non-zero CSD digits of
+// its word for the shift-and-add product, the quantization's adder when it
+// rounds or truncates toward zero, and each of b1, b2 that is not a wire. A
+// type 0 adaptor, and a type 2 or 3 one whose word is zero, is only wires;
+// a type 1 or 4 one whose word is zero still forms d and b1 = a2 + d
+// (type 1) or b2 = a1 - d (type 4).
+int adaptor_adders(const adaptor_word& a, quantize_mode mode);
+
+// Whether the quantization of a product, or of the output's halving, needs
+// an adder of its own.
+int quantizer_adders(quantize_mode mode);
+
+struct hardware_count {
+    int adaptors;        // adders of all adaptors, their quantizers included
+    int quantizers;      // of those, the quantizers' adders
+    int outputs;         // the outputs' sums and their quantizers
+    int total;
+    int delays;          // delay registers, one per adaptor
+    int delay_bits;      // their bits: W + G each
+    int output_bits;     // the output registers' bits: W each
+};
+
+// `outputs` is 1, or 2 for both the low-pass and the high-pass output.
+hardware_count count_hardware(const lattice_words& l, int data_bits, int guard_bits, quantize_mode mode,
+                              int outputs);
+
+}  // namespace wdf
