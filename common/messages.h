@@ -115,6 +115,7 @@ constexpr const char* MSG_UNSETTLED =
     "%s: the words' lattice never comes to rest (a word of zero makes a gamma of 1 or -1), so no number of guard "
     "bits keeps it from overflow: give --guard-bits";
 constexpr const char* ANSWER_SAMPLE_LINE = "%s line %ld";
+constexpr const char* STANDARD_INPUT = "the standard input";
 constexpr const char* EXPECT_SAMPLE = "a whole number from %lld to %lld (a %d-bit data word)";
 
 }  // namespace wdf

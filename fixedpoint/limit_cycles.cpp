@@ -41,7 +41,7 @@ oscillation follow(bit_true_lattice& fixed, int order, output_choice outputs, in
 
 }  // namespace
 
-int limit_cycle_run(int settle) { return settle < LIMIT_CYCLE_RUN_MAX / 4 ? 4 * settle + 1024 : LIMIT_CYCLE_RUN_MAX; }
+int limit_cycle_run(int settle) { return settle < LIMIT_CYCLE_RUN_MAX / 2 - 512 ? 2 * settle + 1024 : LIMIT_CYCLE_RUN_MAX; }
 
 limit_cycle_result find_limit_cycles(const lattice_words& l, const word_format& f, output_choice outputs, int trials,
                                      int run, std::uint64_t seed) {

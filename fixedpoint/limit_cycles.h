@@ -23,10 +23,10 @@ struct limit_cycle_result {
 
 constexpr int LIMIT_CYCLE_TRIALS = 100;
 constexpr std::uint64_t LIMIT_CYCLE_SEED = 7;
-constexpr int LIMIT_CYCLE_RUN_MAX = 1 << 18;
+constexpr int LIMIT_CYCLE_RUN_MAX = 1 << 15;
 
 // Each trial starts from delays evenly spread over the internal word and
-// runs with zero input for `run` samples, which should be several times the
+// runs with zero input for `run` samples, which should be a few times the
 // samples the lattice's impulse response takes to die away.
 limit_cycle_result find_limit_cycles(const lattice_words& l, const word_format& f, output_choice outputs, int trials,
                                      int run, std::uint64_t seed);

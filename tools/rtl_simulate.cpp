@@ -75,7 +75,7 @@ int simulate_file(const rtl_design& d, const char* path, std::FILE* out, std::FI
         }
     }
     std::istream& in = from_stdin ? std::cin : file;
-    if (!read_samples(in, from_stdin ? "standard input" : path, d.format.data_bits, samples, err)) return 2;
+    if (!read_samples(in, from_stdin ? STANDARD_INPUT : path, d.format.data_bits, samples, err)) return 2;
     write_outputs(d.words, d.format, d.outputs, samples, out);
     return 0;
 }
