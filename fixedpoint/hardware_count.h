@@ -15,6 +15,22 @@ namespace wdf {
 // (type 1) or b2 = a1 - d (type 4).
 int adaptor_adders(const adaptor_word& a, quantize_mode mode);
 
+// Whether adaptor i of the lattice, or its delay, affects an output. A type
+// 4 adaptor whose word is zero (gamma -1) passes a1 straight to b1, so its
+// b2 and its own delay drive nothing but each other; behind such an outer
+// adaptor of a section, the inner adaptor and its delay drive nothing
+// either. A type 1 adaptor whose word is zero (gamma 1) with its own delay
+// at port 2 (adaptor 0 and every section's inner adaptor) feeds that delay
+// back to itself: it holds zero from the reset on, and b1 = 0 + d is d. A
+// synthesizer removes all of these; the count leaves them out.
+bool adaptor_drives_output(const lattice_words& l, int i);
+bool delay_drives_output(const lattice_words& l, int i);
+
+// The adders adaptor i of the lattice keeps: adaptor_adders, or none for
+// one that drives no output or is a type 4 with a word of zero, only d for
+// a type 1 with a word of zero that closes its own delay.
+int live_adaptor_adders(const lattice_words& l, int i, quantize_mode mode);
+
 // Whether the quantization of a product, or of the output's halving, needs
 // an adder of its own.
 int quantizer_adders(quantize_mode mode);
@@ -24,7 +40,7 @@ struct hardware_count {
     int quantizers;      // of those, the quantizers' adders
     int outputs;         // the outputs' sums and their quantizers
     int total;
-    int delays;          // delay registers, one per adaptor
+    int delays;          // delay registers, one per adaptor that drives an output
     int delay_bits;      // their bits: W + G each
     int output_bits;     // the output registers' bits: W each
 };

@@ -356,6 +356,22 @@ TEST(HardwareCount, EllipticExample) {
     EXPECT_EQ(both.output_bits, 24);
 }
 
+// The elliptic example at two bits: words 1, 1, 0, 0, 1 quarters. Adaptor
+// 2 (type 1, gamma 1, section 1's inner adaptor) returns its delay to
+// itself, which so stays zero: only d remains; adaptor 3 (type 4, gamma -1)
+// passes its a1 to b1, which cuts off its b2, its section's inner adaptor 4
+// and their delays.
+TEST(HardwareCount, ZeroWordOfTypeFourCutsOffItsSection) {
+    answers a = rtl_cases()[2].a;
+    a.frac_bit_len = 2;
+    const rtl_design_case d = design_case(rtl_case{"ellip_2bit", a});
+    const hardware_count c = count_hardware(d.words, 8, 3, QUANTIZE_TRUNCATE, 1);
+    EXPECT_EQ(c.adaptors, 3 + 3 + 1 + 0 + 0);
+    EXPECT_EQ(c.total, 8);
+    EXPECT_EQ(c.delays, 2);
+    EXPECT_EQ(c.delay_bits, 2 * 11);
+}
+
 // Reports whose words are not what they claim are refused.
 TEST(LatticeWords, RefusesWordsThatDisagree) {
     int type[1] = {2};

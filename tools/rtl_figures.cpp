@@ -96,7 +96,7 @@ void print_figures(std::FILE* out, const rtl_design& d) {
         const auto guard = [&](int p) {
             return guard_bits_for(d.gains.input[i][p], d.gains.error_bound[i][p], d.format.data_bits);
         };
-        std::fprintf(out, TABLE_ROW, i, a.type, a.terms, adaptor_adders(a, d.format.quantize),
+        std::fprintf(out, TABLE_ROW, i, a.type, a.terms, live_adaptor_adders(d.words, i, d.format.quantize),
                      d.gains.input[i][0].l1, guard(0), d.gains.input[i][1].l1, guard(1));
     }
     const hardware_count c = count_of(d);

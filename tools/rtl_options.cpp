@@ -7,6 +7,7 @@
 
 #include "common/messages.h"
 #include "common/refusal.h"
+#include "rtl/verilog_module.h"
 
 namespace wdf {
 
@@ -53,6 +54,7 @@ const char* const OUTPUT_NAMES[] = {"lp", "hp", "both"};
 const char* const RTL_USAGE =
     "usage: wdf_rtl [REPORT] [--data-bits W] [--guard-bits G] [--quantize MODE]\n"
     "               [--overflow MODE] [--output lp|hp|both] [--simulate FILE|-]\n"
+    "               [--verilog FILE] [--module NAME] [--testbench DIR]\n"
     "\n"
     "Builds the lattice of a coefficient report (default Coeff.dat) as fixed-point\n"
     "hardware from its adaptor types and CSD words, and prints what it costs and\n"
@@ -76,12 +78,20 @@ const char* const RTL_USAGE =
     "  --simulate FILE the bit-true model on FILE (- for the standard input): one\n"
     "                  input sample a line, a signed integer of the data word; one\n"
     "                  output sample a line (low-pass and high-pass with both)\n"
+    "  --verilog FILE  the same realization as a synthesizable Verilog-2005 module:\n"
+    "                  clk, rst (synchronous, clears the delays), en, x, and the\n"
+    "                  registered output y (y_lp and y_hp with both); every\n"
+    "                  product as the shifts and adds of its CSD digits\n"
+    "  --module NAME   the module's name (default wdf_lattice)\n"
+    "  --testbench DIR a self-checking test bench in DIR with the module and its\n"
+    "                  vectors from the bit-true model; run it with\n"
+    "                  cd DIR && iverilog -g2005 -o sim *.v && vvp sim\n"
     "\n"
     "Exit status: 0 done, 2 any error.\n";
 
 bool parse_rtl_options(int argc, char** argv, rtl_options& o, std::FILE* err) {
     o = rtl_options{REPORT_NAME, 16, -1, QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE, -1,
-                    nullptr,     nullptr, nullptr, nullptr, false};
+                    nullptr,     nullptr, DEFAULT_MODULE, nullptr, false};
     bool have_report = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -108,6 +118,15 @@ bool parse_rtl_options(int argc, char** argv, rtl_options& o, std::FILE* err) {
             o.output = parse_name(argv[i], next, OUTPUT_NAMES, 3, EXPECT_OUTPUT, err);
             if (o.output < 0) return false;
             ++i;
+        } else if (arg == "--verilog") {
+            if (!next) return refuse_text(err, argv[i], EXPECT_FILE_NAME, nullptr);
+            o.verilog = argv[++i];
+        } else if (arg == "--module") {
+            if (!next || !is_verilog_name(next)) return refuse_text(err, argv[i], EXPECT_MODULE_NAME, next);
+            o.module = argv[++i];
+        } else if (arg == "--testbench") {
+            if (!next) return refuse_text(err, argv[i], EXPECT_DIRECTORY, nullptr);
+            o.testbench = argv[++i];
         } else if (arg == "--simulate") {
             if (!next) return refuse_text(err, argv[i], EXPECT_INPUT_FILE, nullptr);
             o.simulate = argv[++i];

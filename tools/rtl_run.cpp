@@ -4,6 +4,7 @@
 #include "tools/rtl_figures.h"
 #include "tools/rtl_options.h"
 #include "tools/rtl_simulate.h"
+#include "tools/rtl_verilog.h"
 
 namespace wdf {
 
@@ -17,7 +18,9 @@ int rtl_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
     static rtl_design d;
     if (!prepare_design(o, d, err)) return 2;
     if (o.simulate) return simulate_file(d, o.simulate, out, err);
-    print_figures(out, d);
+    if (o.verilog && !write_verilog(d, o.module, o.verilog, err)) return 2;
+    if (o.testbench && !write_testbench(d, o.module, o.testbench, err)) return 2;
+    if (!o.verilog && !o.testbench) print_figures(out, d);
     return 0;
 }
 
