@@ -205,4 +205,30 @@ constexpr const char* EXPECT_ALPHA_TYPE_0 = "'alpha%d=<tab><number>' of 0 (adapt
 constexpr const char* MSG_REPORT_TOO_LARGE = "%s: larger than any report (more than %d bytes)";
 constexpr const char* MSG_REPORT_NO_DESIGN = "%s: the report holds no design (Error in Filter specifications)";
 
+// wdf_rtl: options, reports and sample files. The options are refused in
+// the frame above; the report's own faults name the report and the adaptor.
+constexpr const char* RTL_PROGRAM = "wdf_rtl";
+constexpr const char* EXPECT_DATA_BITS = "a whole number from 2 to 60";
+constexpr const char* EXPECT_GUARD_BITS = "a whole number from 0 to 59";
+constexpr const char* EXPECT_QUANTIZE = "truncate, round or magnitude";
+constexpr const char* EXPECT_OVERFLOW = "saturate or wrap";
+constexpr const char* EXPECT_OUTPUT = "lp, hp or both";
+constexpr const char* EXPECT_INPUT_FILE = "a file name, or - for the standard input";
+constexpr const char* ANSWER_WORD_BITS = "--data-bits and --guard-bits";
+constexpr const char* EXPECT_WORD_BITS_TOTAL =
+    "data bits + guard bits + the report's %d coefficient bits at most %d, for exact 64-bit arithmetic";
+constexpr const char* READ_WORD_BITS_TOTAL = "%d + %d + %d = %d";
+constexpr const char* MSG_CSD_VALUE = "%s: adaptor %d: its CSD word differs in value from its binary word";
+constexpr const char* MSG_TYPE0_WORD = "%s: adaptor %d: type 0 (a plain crossing, gamma 0) with a non-zero word";
+constexpr const char* MSG_UNSETTLED =
+    "%s: the words' lattice never comes to rest (a word of zero makes a gamma of 1 or -1), so no number of guard "
+    "bits keeps it from overflow: give --guard-bits";
+constexpr const char* DEFAULT_MODULE = "wdf_lattice";
+constexpr const char* EXPECT_MODULE_NAME = "a Verilog name: a letter or _, then letters, digits or _ (at most 64)";
+constexpr const char* EXPECT_DIRECTORY = "a directory name";
+constexpr const char* MSG_CANNOT_CREATE_DIRECTORY = "cannot create the directory %s: %s";
+constexpr const char* ANSWER_SAMPLE_LINE = "%s line %ld";
+constexpr const char* STANDARD_INPUT = "the standard input";
+constexpr const char* EXPECT_SAMPLE = "a whole number from %lld to %lld (a %d-bit data word)";
+
 }  // namespace wdf

@@ -41,7 +41,8 @@ clang_runtime() {
   exit 1
 }
 
-install cmake make g++ libgtest-dev "$@"
+# The simulators and the synthesizer the tests run the emitted Verilog in.
+install cmake make g++ libgtest-dev iverilog verilator yosys "$@"
 if [ "$fuzz" -eq 1 ]; then
   install clang
   install "$(clang_runtime)"

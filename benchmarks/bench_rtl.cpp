@@ -1,0 +1,80 @@
+// Samples per second of the bit-true model of an order-31 lattice (the
+// Butterworth of 1 / 1.27 / 8 with 0.5 dB and 60 dB, 16-bit words), in each
+// quantization mode, beside the double reference of the same structure.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "fixedpoint/bit_true.h"
+#include "fixedpoint/noise.h"
+#include "fixedpoint/reference.h"
+#include "realization/realization.h"
+#include "run/design_pipeline.h"
+
+namespace {
+
+const wdf::lattice_words& order31_words() {
+    static wdf::lattice_words w;
+    static bool made = false;
+    if (made) return w;
+    static wdf::design_state s;
+    std::snprintf(s.response_type, sizeof s.response_type, "LP");
+    std::snprintf(s.design_name, sizeof s.design_name, "Butter");
+    std::snprintf(s.structure_name, sizeof s.structure_name, "Normal");
+    s.freq_pass = 1;
+    s.freq_stop = 1.27f;
+    s.freq_sampling = 8;
+    s.attn_pass = 0.5f;
+    s.attn_stop = 60;
+    s.design_mar = 0.5f;
+    s.frac_bit_len = 16;
+    std::FILE* quiet = std::fopen("/dev/null", "w");
+    s.console = quiet;
+    wdf::design_filter(s, quiet);
+    std::fclose(quiet);
+    int index = 0;
+    wdf::words_of_rows(static_cast<int>(s.N), s.adaptor_type, s.csd_array, s.bin_array, wdf::word_length(s), w,
+                       index);
+    made = true;
+    return w;
+}
+
+std::vector<std::int64_t> input(int bits) {
+    wdf::sample_source source(1);
+    std::vector<std::int64_t> x(4096);
+    for (std::int64_t& v : x) v = source.word(bits);
+    return x;
+}
+
+void BM_BitTrueOrder31(benchmark::State& state) {
+    const wdf::lattice_words& w = order31_words();
+    const wdf::word_format f{16, 7, static_cast<wdf::quantize_mode>(state.range(0)), wdf::OVERFLOW_SATURATE};
+    wdf::bit_true_lattice model(w, f);
+    const std::vector<std::int64_t> x = input(16);
+    for (auto _ : state)
+        for (const std::int64_t v : x) benchmark::DoNotOptimize(model.step(v));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(x.size()));
+    state.SetLabel(w.order == 31 ? "order 31" : "unexpected order");
+}
+BENCHMARK(BM_BitTrueOrder31)->Arg(wdf::QUANTIZE_TRUNCATE)->Arg(wdf::QUANTIZE_ROUND)->Arg(wdf::QUANTIZE_MAGNITUDE);
+
+void BM_DoubleReferenceOrder31(benchmark::State& state) {
+    const wdf::lattice_words& w = order31_words();
+    wdf::reference_lattice ref(w);
+    const std::vector<std::int64_t> x = input(16);
+    for (auto _ : state)
+        for (const std::int64_t v : x) {
+            double lp = 0, hp = 0;
+            ref.step(static_cast<double>(v), lp, hp);
+            benchmark::DoNotOptimize(lp);
+            benchmark::DoNotOptimize(hp);
+        }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(x.size()));
+}
+BENCHMARK(BM_DoubleReferenceOrder31);
+
+}  // namespace
+
+BENCHMARK_MAIN();

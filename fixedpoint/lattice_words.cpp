@@ -1,0 +1,42 @@
+#include "fixedpoint/lattice_words.h"
+
+#include "analysis/lattice_response.h"
+
+namespace wdf {
+
+words_fault words_of_rows(int order, const int* adaptor_type, const int (*csd)[ROW_DIGITS],
+                          const int (*bin)[ROW_DIGITS], int bits, lattice_words& w, int& index) {
+    w = lattice_words{};
+    w.order = order;
+    w.bits = bits;
+    for (int i = 0; i < order; ++i) {
+        adaptor_word& a = w.adaptor[i];
+        a.type = adaptor_type[i];
+        std::int64_t binary = 0;
+        for (int j = 1; j <= bits; ++j) {
+            const std::int64_t weight = std::int64_t{1} << (bits - j);
+            binary += bin[i][j] * weight;
+            a.word += csd[i][j] * weight;
+            if (csd[i][j] != 0) a.term[a.terms++] = csd_term{j, csd[i][j]};
+        }
+        index = i;
+        if (a.word != binary) return WORDS_CSD_VALUE;
+        if (a.type == 0 && a.word != 0) return WORDS_TYPE0_VALUE;
+    }
+    return WORDS_OK;
+}
+
+int trailing_zero_bits(std::int64_t word) {
+    int n = 0;
+    while (word != 0 && word % 2 == 0) {
+        word /= 2;
+        ++n;
+    }
+    return n;
+}
+
+double gamma_of_word(const adaptor_word& a, int bits) {
+    return gamma_from_adaptor(a.type, static_cast<double>(a.word) / static_cast<double>(std::int64_t{1} << bits));
+}
+
+}  // namespace wdf

@@ -1,0 +1,55 @@
+// The same lattice in double precision, with the words' exact alphas: the
+// reference the bit-true model is measured against, and the impulse
+// responses its gains come from. Values are in units of the data word's LSB,
+// so the figures are scale-free.
+#pragma once
+
+#include "fixedpoint/lattice_words.h"
+
+namespace wdf {
+
+// Sums over an impulse response h of one adaptor output.
+struct signal_gain {
+    double l1;        // sum |h|: the largest gain for any input within full scale
+    double positive;  // sum of the positive h
+    double negative;  // sum of |h| over the negative h
+};
+
+struct double_arith {
+    using value = double;
+    double alpha[GAMMA_CAPACITY];
+    int source;       // the product an error is added to this sample, or -1
+    double injected;  // that error
+    signal_gain (*record)[2];  // where each adaptor output's sums go, or null
+
+    value product(int i, value d) const { return alpha[i] * d + (i == source ? injected : 0.0); }
+    value limit(int i, int port, value v) {
+        if (record) {
+            signal_gain& g = record[i][port - 1];
+            g.l1 += v < 0 ? -v : v;
+            (v > 0 ? g.positive : g.negative) += v < 0 ? -v : v;
+        }
+        return v;
+    }
+};
+
+class reference_lattice {
+public:
+    explicit reference_lattice(const lattice_words& l);
+
+    void reset();
+    // Outputs (A1 + A2) / 2 and (A1 - A2) / 2 of one input sample.
+    void step(double x, double& lp, double& hp);
+
+    double* delays() { return delay_; }
+    double_arith& arith() { return arith_; }
+    // Sum of |delay|: zero once the response has died away.
+    double state_size() const;
+
+private:
+    const lattice_words& l_;
+    double_arith arith_;
+    double delay_[GAMMA_CAPACITY];
+};
+
+}  // namespace wdf

@@ -1,0 +1,35 @@
+// A self-checking test bench for the module: the stimulus (an impulse, a
+// step, a full-scale alternating sequence, a swept sine and pseudo-random
+// samples, with en toggled and a reset in the middle), and the outputs the
+// bit-true model expects after every clock edge.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fixedpoint/bit_true.h"
+
+namespace wdf {
+
+struct stimulus {
+    std::vector<std::int64_t> x;
+    std::vector<int> rst, en;  // per clock edge
+};
+
+stimulus standard_stimulus(int data_bits);
+
+// The output registers after each edge: cleared by rst, a new sample of
+// the model where en is high, held otherwise.
+std::vector<sample_out> expected_registers(const lattice_words& l, const word_format& f, const stimulus& s);
+
+// The test bench module "tb_<module>", reading x.mem, ctrl.mem and y.mem
+// (y_lp.mem and y_hp.mem with both outputs) from the directory it runs in,
+// writing every output it sees to out.txt, and ending with "PASS: N
+// samples" or "FAIL: ...".
+std::string testbench_module(const std::string& module, int data_bits, output_choice outputs, int samples);
+
+// The vector files: one hexadecimal two's-complement word a line.
+std::string hex_lines(const std::vector<std::int64_t>& values, int bits);
+
+}  // namespace wdf

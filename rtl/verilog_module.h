@@ -1,0 +1,28 @@
+// The lattice as one synthesizable Verilog-2005 module: exactly the
+// realization the bit-true model computes, every product written as the
+// shifts and additions of its CSD digits, one named wire per adder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fixedpoint/bit_true.h"
+
+namespace wdf {
+
+struct verilog_design {
+    const lattice_words* words;
+    word_format format;
+    output_choice outputs;
+    std::string module;
+    std::vector<std::string> header;  // comment lines naming where it came from
+};
+
+// The module's text.
+std::string verilog_module(const verilog_design& v);
+
+// Whether `name` can name a module: a letter or underscore, then letters,
+// digits and underscores.
+bool is_verilog_name(const std::string& name);
+
+}  // namespace wdf

@@ -1,0 +1,392 @@
+// The bit-true model against independent facts: the transfer function the
+// response stage evaluates, the noise its transfer functions predict, the
+// headroom its worst-case input reaches, and the zero-input behaviour.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <vector>
+
+#include "fixedpoint/bit_true.h"
+#include "fixedpoint/gains.h"
+#include "fixedpoint/hardware_count.h"
+#include "fixedpoint/limit_cycles.h"
+#include "fixedpoint/noise.h"
+#include "fixedpoint/signal_flow.h"
+#include "rtl_fixture.h"
+
+namespace wdf {
+namespace {
+
+using cplx = std::complex<double>;
+constexpr double TWO_PI = 6.283185307179586476925;
+
+// The low-pass and high-pass response of the words' lattice on `n` points
+// of the unit circle, from the branch responses in double.
+void words_response(const lattice& l, std::size_t n, std::vector<cplx>& lp, std::vector<cplx>& hp) {
+    lp.assign(n, 0);
+    hp.assign(n, 0);
+    for (std::size_t k = 0; k < n; ++k) {
+        cplx a1, a2;
+        branch_responses(l, TWO_PI * static_cast<double>(k) / static_cast<double>(n), a1, a2);
+        lp[k] = (a1 + a2) / 2.0;
+        hp[k] = (a1 - a2) / 2.0;
+    }
+}
+
+int guard_needed(const lattice_words& w, quantize_mode mode, int data_bits, lattice_gains& g) {
+    analyse_gains(w, mode, g);
+    int adaptor = 0, port = 0;
+    return guard_bits_needed(w, g, data_bits, adaptor, port);
+}
+
+// The adaptor whose b1 is the output of branch one or two, or -1 for a
+// branch that is a plain wire.
+int branch_end(int order, int branch) {
+    const int sections = (order - 1) / 2;
+    int last = branch == 1 ? 0 : -1;
+    for (int i = branch == 1 ? 2 : 1; i <= sections; i += 2) last = 2 * i - 1;
+    return last;
+}
+
+// With wide words the bit-true impulse response is the inverse transform of
+// the words' transfer function to within a few LSB, on both outputs and in
+// every quantization mode: within the largest error the products'
+// quantization can add at the branch outputs, halved, and the output's own.
+TEST(BitTrue, ImpulseResponseIsTheWordsTransferFunction) {
+    constexpr std::size_t POINTS = 1 << 14;
+    for (const rtl_case& c : rtl_cases()) {
+        const rtl_design_case d = design_case(c);
+        std::vector<cplx> lp, hp;
+        words_response(d.exact_words, POINTS, lp, hp);
+        fft(lp, true);
+        fft(hp, true);
+        for (const quantize_mode mode : {QUANTIZE_TRUNCATE, QUANTIZE_ROUND, QUANTIZE_MAGNITUDE}) {
+            const word_format f{40, 4, mode, OVERFLOW_SATURATE};
+            lattice_gains g{};
+            analyse_gains(d.words, mode, g);
+            double allowed = 1 + 1e-3;  // the output word's quantization, and the transform's rounding
+            for (const int branch : {1, 2}) {
+                const int end = branch_end(d.words.order, branch);
+                if (end >= 0) allowed += g.error_bound[end][0] / 2;
+            }
+            bit_true_lattice model(d.words, f);
+            const std::int64_t unit = std::int64_t{1} << (f.data_bits - 2);  // a half of full scale
+            double worst = 0;
+            for (std::size_t n = 0; n < 2000; ++n) {
+                const sample_out y = model.step(n == 0 ? unit : 0);
+                const double scale = static_cast<double>(unit) / POINTS;
+                worst = std::fmax(worst, std::fabs(static_cast<double>(y.lp) - lp[n].real() * scale));
+                worst = std::fmax(worst, std::fabs(static_cast<double>(y.hp) - hp[n].real() * scale));
+            }
+            EXPECT_LT(worst, allowed) << c.name << " mode " << mode << ": largest difference in LSB";
+        }
+    }
+}
+
+// A periodic pseudo-random input of flat spectrum (a multisine of random
+// phases, quantized to the data word): once the lattice has settled the
+// output's transform over one period is the response times the input's, so
+// the ratio measures the response at every bin. It matches the words'
+// curve to within the output noise.
+TEST(BitTrue, FrequencyResponseFromNoiseIsTheWordsCurve) {
+    constexpr std::size_t PERIOD = 1024;
+    constexpr int PERIODS = 4;
+    for (const rtl_case& c : rtl_cases()) {
+        const rtl_design_case d = design_case(c);
+        lattice_gains g{};
+        const int guard = guard_needed(d.words, QUANTIZE_ROUND, 16, g);
+        const word_format f{16, guard, QUANTIZE_ROUND, OVERFLOW_SATURATE};
+        std::vector<cplx> spectrum(PERIOD);
+        sample_source phases(3);
+        for (std::size_t k = 1; k < PERIOD / 2; ++k) {
+            spectrum[k] = std::polar(1.0, TWO_PI * static_cast<double>(phases.next() >> 11) / 9007199254740992.0);
+            spectrum[PERIOD - k] = std::conj(spectrum[k]);
+        }
+        fft(spectrum, true);
+        double peak = 0;
+        for (const cplx& v : spectrum) peak = std::fmax(peak, std::fabs(v.real()));
+        std::vector<std::int64_t> x(PERIOD);
+        std::vector<cplx> input(PERIOD);
+        for (std::size_t n = 0; n < PERIOD; ++n) {
+            x[n] = std::llround(spectrum[n].real() / peak * 16000);
+            input[n] = static_cast<double>(x[n]);
+        }
+        fft(input, false);
+        bit_true_lattice model(d.words, f);
+        const int warm = (g.settle / static_cast<int>(PERIOD) + 1) * static_cast<int>(PERIOD);
+        for (int n = 0; n < warm; ++n) model.step(x[static_cast<std::size_t>(n) % PERIOD]);
+        std::vector<cplx> output(PERIOD);
+        for (int p = 0; p < PERIODS; ++p)
+            for (std::size_t n = 0; n < PERIOD; ++n) {
+                const sample_out y = model.step(x[n]);
+                output[n] += static_cast<double>(d.highpass ? y.hp : y.lp) / PERIODS;
+            }
+        fft(output, false);
+        const noise_figures noise = predicted_noise(g, f, d.highpass);
+        for (std::size_t k = 1; k < PERIOD / 2; ++k) {
+            const double want = lattice_gain(d.exact_words, TWO_PI * static_cast<double>(k) / PERIOD, d.highpass);
+            // Noise per bin: the r.m.s. times sqrt(PERIOD / PERIODS), over
+            // the input's bin; allowed at ten times that.
+            const double allowed = 10 * noise.rms_lsb * std::sqrt(PERIOD / double{PERIODS}) / std::abs(input[k]);
+            EXPECT_NEAR(std::abs(output[k] / input[k]), want, allowed) << c.name << " bin " << k;
+        }
+    }
+}
+
+// The noise the transfer functions predict is what the bit-true model
+// shows against the double reference, within 1 dB, where the quantization
+// error is independent of the signal's sign (truncation and rounding).
+TEST(Noise, PredictedAgreesWithMeasuredWithinOneDecibel) {
+    for (const rtl_case& c : rtl_cases()) {
+        const rtl_design_case d = design_case(c);
+        for (const quantize_mode mode : {QUANTIZE_TRUNCATE, QUANTIZE_ROUND})
+            for (const int bits : {12, 16, 24}) {
+                lattice_gains g{};
+                const word_format f{bits, guard_needed(d.words, mode, bits, g), mode, OVERFLOW_SATURATE};
+                const noise_figures m = measured_noise(d.words, f, d.highpass, NOISE_SAMPLES, NOISE_SEED);
+                const noise_figures p = predicted_noise(g, f, d.highpass);
+                EXPECT_NEAR(m.snr_db, p.snr_db, 1.0) << c.name << " mode " << mode << " " << bits << " bits";
+                EXPECT_NEAR(20 * std::log10(m.rms_lsb / p.rms_lsb), 0, 1.0) << c.name << " mode " << mode;
+            }
+    }
+}
+
+// Each adaptor output's impulse response from the input, captured by an
+// arithmetic of the signal flow of its own.
+struct capture_arith {
+    using value = double;
+    const lattice_words* l;
+    int adaptor, port;
+    double seen;
+    value product(int i, value d) const {
+        return static_cast<double>(l->adaptor[i].word) / static_cast<double>(std::int64_t{1} << l->bits) * d;
+    }
+    value limit(int i, int p, value v) {
+        if (i == adaptor && p == port) seen = v;
+        return v;
+    }
+};
+
+std::vector<double> impulse_response(const lattice_words& l, int adaptor, int port, int samples) {
+    capture_arith ar{&l, adaptor, port, 0};
+    double delay[GAMMA_CAPACITY] = {};
+    std::vector<double> h;
+    for (int n = 0; n < samples; ++n) {
+        double a1 = 0, a2 = 0;
+        branch_step(l, ar, delay, n == 0 ? 1.0 : 0.0, a1, a2);
+        h.push_back(ar.seen);
+    }
+    return h;
+}
+
+// The worst-case input for one adaptor output: full scale with the signs of
+// its impulse response reversed in time, driving it to its most negative
+// value at the last sample. Returns the overflows of the model.
+long long worst_case_overflows(const lattice_words& l, const word_format& f, const std::vector<double>& h) {
+    bit_true_lattice model(l, f);
+    const std::int64_t full = std::int64_t{1} << (f.data_bits - 1);
+    for (std::size_t n = 0; n < h.size(); ++n) {
+        const double tap = h[h.size() - 1 - n];
+        model.step(tap > 0 ? -full : tap < 0 ? full - 1 : 0);
+    }
+    return model.overflows();
+}
+
+// The guard bits are enough for every adaptor output's worst case, and one
+// fewer is not enough for the output that needs them all.
+TEST(Headroom, WorstCaseInputStaysWithinTheGuardBitsAndOneFewerOverflows) {
+    for (const rtl_case& c : rtl_cases()) {
+        const rtl_design_case d = design_case(c);
+        lattice_gains g{};
+        const int guard = guard_needed(d.words, QUANTIZE_MAGNITUDE, 16, g);
+        const word_format f{16, guard, QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE};
+        word_format fewer = f;
+        fewer.guard_bits = guard - 1;
+        bool one_exceeds = false;
+        for (int i = 0; i < d.words.order; ++i)
+            for (int p = 1; p <= 2; ++p) {
+                const std::vector<double> h = impulse_response(d.words, i, p, g.settle);
+                EXPECT_EQ(worst_case_overflows(d.words, f, h), 0) << c.name << " adaptor " << i << " b" << p;
+                if (guard_bits_for(g.input[i][p - 1], g.error_bound[i][p - 1], 16) == guard && guard > 0 &&
+                    worst_case_overflows(d.words, fewer, h) > 0)
+                    one_exceeds = true;
+            }
+        EXPECT_TRUE(guard == 0 || one_exceeds) << c.name << ": " << guard << " guard bits";
+    }
+}
+
+// A trial's oscillation is real: from the state it left, zero input brings
+// the lattice back to that same state after its period.
+void expect_cycle(const lattice_words& l, const word_format& f, const limit_cycle_result& r, const char* name) {
+    ASSERT_GT(r.period, 0) << name;
+    bit_true_lattice model(l, f);
+    std::memcpy(model.delays(), r.state, sizeof r.state);
+    EXPECT_FALSE(model.at_rest()) << name;
+    for (int n = 0; n < r.period; ++n) model.step(0);
+    EXPECT_EQ(std::memcmp(model.delays(), r.state, sizeof r.state), 0) << name;
+}
+
+// Saturation keeps every zero-input trial, even from states far beyond any
+// the input can reach, free of overflow oscillations: whatever persists is
+// a granular oscillation of a few LSB. Magnitude truncation of the products
+// alone does not make the adaptors passive (b = a + Q(alpha d) can grow
+// where a and alpha d have opposite signs), so such oscillations can
+// persist under it as under plain truncation; the test shows what each
+// leaves.
+TEST(LimitCycles, SaturationLeavesOnlyGranularOscillations) {
+    for (const rtl_case& c : rtl_cases()) {
+        const rtl_design_case d = design_case(c);
+        for (const quantize_mode mode : {QUANTIZE_MAGNITUDE, QUANTIZE_TRUNCATE}) {
+            lattice_gains g{};
+            const word_format f{16, guard_needed(d.words, mode, 16, g), mode, OVERFLOW_SATURATE};
+            const limit_cycle_result r = find_limit_cycles(d.words, f, d.highpass ? OUTPUT_HP : OUTPUT_LP, 20,
+                                                           limit_cycle_run(g.settle), LIMIT_CYCLE_SEED);
+            std::printf("%-15s %-9s %2d of %d persist", c.name, mode == QUANTIZE_TRUNCATE ? "truncate" : "magnitude",
+                        r.persistent, r.trials);
+            if (r.persistent > 0) {
+                std::printf(", period %d, %lld LSB at the output, %lld in the delays", r.period,
+                            static_cast<long long>(r.peak_output), static_cast<long long>(r.peak_state));
+                if (r.period > 0) expect_cycle(d.words, f, r, c.name);
+                EXPECT_LT(r.peak_state, 1 << 10) << c.name;
+            } else {
+                std::printf(", all at rest within %d samples", r.longest_to_rest);
+            }
+            std::printf("\n");
+        }
+    }
+}
+
+// The quantization modes on known values, the error statistics against an
+// enumeration of every dropped fraction.
+TEST(Quantize, ModesOnKnownValues) {
+    struct row {
+        std::int64_t v;
+        int drop;
+        std::int64_t truncate, round, magnitude;
+    };
+    const row rows[] = {
+        {7, 2, 1, 2, 1},    {-7, 2, -2, -2, -1}, {6, 2, 1, 2, 1},     {-6, 2, -2, -1, -1},
+        {-8, 2, -2, -2, -2}, {5, 0, 5, 5, 5},    {-1, 4, -1, 0, 0},   {1, 1, 0, 1, 0},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(quantize_shift(r.v, r.drop, QUANTIZE_TRUNCATE), r.truncate) << r.v << " >> " << r.drop;
+        EXPECT_EQ(quantize_shift(r.v, r.drop, QUANTIZE_ROUND), r.round) << r.v << " >> " << r.drop;
+        EXPECT_EQ(quantize_shift(r.v, r.drop, QUANTIZE_MAGNITUDE), r.magnitude) << r.v << " >> " << r.drop;
+    }
+    EXPECT_EQ(limit_word(130, 8, OVERFLOW_SATURATE), 127);
+    EXPECT_EQ(limit_word(-130, 8, OVERFLOW_SATURATE), -128);
+    EXPECT_EQ(limit_word(130, 8, OVERFLOW_WRAP), -126);
+    EXPECT_EQ(limit_word(-130, 8, OVERFLOW_WRAP), 126);
+    EXPECT_EQ(limit_word(-128, 8, OVERFLOW_WRAP), -128);
+}
+
+TEST(Quantize, ErrorStatisticsMatchAnEnumeration) {
+    for (const quantize_mode mode : {QUANTIZE_TRUNCATE, QUANTIZE_ROUND, QUANTIZE_MAGNITUDE})
+        for (int dropped = 1; dropped <= 6; ++dropped) {
+            // Every value from -4 to 4 LSB of the result in steps of the
+            // dropped LSB: an even spread of both signs.
+            const std::int64_t unit = std::int64_t{1} << dropped;
+            double sum = 0, square = 0, peak = 0;
+            int n = 0;
+            for (std::int64_t v = -4 * unit; v < 4 * unit; ++v, ++n) {
+                const double e = static_cast<double>(quantize_shift(v, dropped, mode)) -
+                                 static_cast<double>(v) / static_cast<double>(unit);
+                sum += e;
+                square += e * e;
+                peak = std::fmax(peak, std::fabs(e));
+            }
+            const quantization_error q = error_of(mode, dropped);
+            EXPECT_NEAR(q.mean, sum / n, 1e-12) << mode << " " << dropped;
+            EXPECT_NEAR(q.variance + q.mean * q.mean, square / n, 1e-12) << mode << " " << dropped;
+            EXPECT_DOUBLE_EQ(q.peak, peak) << mode << " " << dropped;
+        }
+}
+
+// Adders of one adaptor as built, for words written digit by digit.
+TEST(HardwareCount, AddersPerAdaptorAsBuilt) {
+    struct row {
+        int type;
+        std::vector<int> csd;  // digits 1 to K
+        quantize_mode mode;
+        int adders;
+    };
+    const row rows[] = {
+        {0, {0, 0, 0, 0}, QUANTIZE_ROUND, 0},          // a crossing
+        {2, {0, 0, 0, 0}, QUANTIZE_ROUND, 0},          // gamma 0: wires
+        {3, {0, 0, 0, 0}, QUANTIZE_MAGNITUDE, 0},      // likewise
+        {1, {0, 0, 0, 0}, QUANTIZE_MAGNITUDE, 2},      // d and b1 = a2 + d
+        {4, {0, 0, 0, 0}, QUANTIZE_TRUNCATE, 2},       // d and b2 = a1 - d
+        {2, {1, 0, 0, 0}, QUANTIZE_TRUNCATE, 3},       // d, b1, b2; a shift
+        {2, {1, 0, 0, 0}, QUANTIZE_ROUND, 4},          // and the rounding
+        {1, {1, 0, -1, 0, 1}, QUANTIZE_TRUNCATE, 5},   // two for the product
+        {4, {1, 0, -1, 0, 1}, QUANTIZE_MAGNITUDE, 6},
+        {3, {0, 1, 0, 1, 0, 1, 0, -1}, QUANTIZE_ROUND, 7},
+    };
+    for (const row& r : rows) {
+        int csd[1][ROW_DIGITS] = {}, bin[1][ROW_DIGITS] = {};
+        std::int64_t value = 0;
+        const int bits = static_cast<int>(r.csd.size());
+        for (int j = 1; j <= bits; ++j) {
+            csd[0][j] = r.csd[static_cast<std::size_t>(j - 1)];
+            value += csd[0][j] * (std::int64_t{1} << (bits - j));
+        }
+        for (int j = 1; j <= bits; ++j) bin[0][j] = (value >> (bits - j)) & 1;
+        lattice_words w{};
+        int index = 0;
+        ASSERT_EQ(words_of_rows(1, &r.type, csd, bin, bits, w, index), WORDS_OK);
+        EXPECT_EQ(adaptor_adders(w.adaptor[0], r.mode), r.adders) << "type " << r.type;
+    }
+}
+
+// The running elliptic example: types 1, 4, 1, 4, 1 with 5, 4, 6, 3, 5
+// non-zero CSD digits (its golden report), 5 delays.
+TEST(HardwareCount, EllipticExample) {
+    const rtl_design_case d = design_case(rtl_cases()[2]);
+    const hardware_count round = count_hardware(d.words, 16, 5, QUANTIZE_ROUND, 1);
+    EXPECT_EQ(round.adaptors, (5 + 3) + (4 + 3) + (6 + 3) + (3 + 3) + (5 + 3));
+    EXPECT_EQ(round.quantizers, 5);
+    EXPECT_EQ(round.outputs, 2);
+    EXPECT_EQ(round.total, 40);
+    EXPECT_EQ(round.delays, 5);
+    EXPECT_EQ(round.delay_bits, 5 * 21);
+    const hardware_count both = count_hardware(d.words, 12, 5, QUANTIZE_TRUNCATE, 2);
+    EXPECT_EQ(both.total, 33 + 2);  // no quantizers; one subtractor and one adder at the outputs
+    EXPECT_EQ(both.output_bits, 24);
+}
+
+// The elliptic example at two bits: words 1, 1, 0, 0, 1 quarters. Adaptor
+// 2 (type 1, gamma 1, section 1's inner adaptor) returns its delay to
+// itself, which so stays zero: only d remains; adaptor 3 (type 4, gamma -1)
+// passes its a1 to b1, which cuts off its b2, its section's inner adaptor 4
+// and their delays.
+TEST(HardwareCount, ZeroWordOfTypeFourCutsOffItsSection) {
+    answers a = rtl_cases()[2].a;
+    a.frac_bit_len = 2;
+    const rtl_design_case d = design_case(rtl_case{"ellip_2bit", a});
+    const hardware_count c = count_hardware(d.words, 8, 3, QUANTIZE_TRUNCATE, 1);
+    EXPECT_EQ(c.adaptors, 3 + 3 + 1 + 0 + 0);
+    EXPECT_EQ(c.total, 8);
+    EXPECT_EQ(c.delays, 2);
+    EXPECT_EQ(c.delay_bits, 2 * 11);
+}
+
+// Reports whose words are not what they claim are refused.
+TEST(LatticeWords, RefusesWordsThatDisagree) {
+    int type[1] = {2};
+    int csd[1][ROW_DIGITS] = {{0, 1, 0, -1}}, bin[1][ROW_DIGITS] = {{0, 0, 1, 1}};
+    lattice_words w{};
+    int index = -1;
+    EXPECT_EQ(words_of_rows(1, type, csd, bin, 3, w, index), WORDS_OK);
+    EXPECT_EQ(w.adaptor[0].word, 3);
+    bin[0][3] = 0;
+    EXPECT_EQ(words_of_rows(1, type, csd, bin, 3, w, index), WORDS_CSD_VALUE);
+    type[0] = 0;
+    bin[0][3] = 1;
+    EXPECT_EQ(words_of_rows(1, type, csd, bin, 3, w, index), WORDS_TYPE0_VALUE);
+    EXPECT_EQ(index, 0);
+}
+
+}  // namespace
+}  // namespace wdf

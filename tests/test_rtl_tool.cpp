@@ -1,0 +1,135 @@
+// wdf_rtl on reports the designer wrote: its figures, its bit-true model on
+// sample files, and its refusals.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixedpoint/bit_true.h"
+#include "fixedpoint/noise.h"
+#include "program_runner.h"
+#include "rtl_fixture.h"
+
+namespace wdf {
+namespace {
+
+class RtlTool : public ScratchTest {
+protected:
+    void design(const std::string& answers) { ASSERT_EQ(run_coeff(dir, answers).status, 0) << answers; }
+    program_result rtl(const std::string& args, const std::string& input = "") {
+        return run_in(dir, WDF_RTL_BIN, input, args);
+    }
+};
+
+TEST_F(RtlTool, FiguresMatchTheirGoldenFiles) {
+    for (const golden_source& g : golden_sources()) {
+        if (g.file.compare(0, 4, "rtl_") != 0) continue;
+        design(g.answers);
+        const program_result r = rtl(g.extra);
+        EXPECT_EQ(r.status, 0) << g.file << ": " << r.err;
+        EXPECT_EQ(r.out, golden(g.file)) << g.file;
+    }
+}
+
+std::string samples_text(const std::vector<std::int64_t>& x) {
+    std::string text;
+    for (const std::int64_t v : x) text += std::to_string(v) + "\n";
+    return text;
+}
+
+// --simulate writes what the model computes, sample for sample, on both
+// outputs, from a file or the standard input.
+TEST_F(RtlTool, SimulateIsTheBitTrueModel) {
+    const rtl_case& c = rtl_cases()[3];
+    const rtl_design_case d = design_case(c);
+    design("LP Cheby Normal 2.5 3 8 0.5 40 0.5 12");
+    std::vector<std::int64_t> x;
+    sample_source source(5);
+    for (int n = 0; n < 3000; ++n) x.push_back(source.word(12));
+    x[10] = -2048;
+    x[11] = 2047;
+    write_text(dir + "/in.txt", samples_text(x));
+    const program_result file = rtl("--data-bits 12 --guard-bits 3 --quantize truncate --output both --simulate in.txt");
+    ASSERT_EQ(file.status, 0) << file.err;
+    const word_format f{12, 3, QUANTIZE_TRUNCATE, OVERFLOW_SATURATE};
+    bit_true_lattice model(d.words, f);
+    std::string want, want_lp;
+    for (const std::int64_t v : x) {
+        const sample_out y = model.step(v);
+        want += std::to_string(y.lp) + " " + std::to_string(y.hp) + "\n";
+        want_lp += std::to_string(y.lp) + "\n";
+    }
+    EXPECT_EQ(file.out, want);
+    // The report's response is the default output; - reads the standard input.
+    const program_result piped =
+        rtl("--data-bits 12 --guard-bits 3 --quantize truncate --simulate -", samples_text(x));
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, want_lp);
+}
+
+TEST_F(RtlTool, RefusalsNameTheOptionOrLine) {
+    design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 12");
+    write_text(dir + "/bad.txt", "1\n-2\n40000\n");
+    write_text(dir + "/text.txt", "1\n 2 \nx\n");
+    struct row {
+        std::string args, err;
+    } rows[] = {
+        {"--data-bits 1", "wdf_rtl: --data-bits: expected a whole number from 2 to 60, read '1'\n"},
+        {"--data-bits", "wdf_rtl: --data-bits: expected a whole number from 2 to 60, read nothing\n"},
+        {"--guard-bits -1", "wdf_rtl: --guard-bits: expected a whole number from 0 to 59, read '-1'\n"},
+        {"--quantize nearest", "wdf_rtl: --quantize: expected truncate, round or magnitude, read 'nearest'\n"},
+        {"--overflow clip", "wdf_rtl: --overflow: expected saturate or wrap, read 'clip'\n"},
+        {"--output bp", "wdf_rtl: --output: expected lp, hp or both, read 'bp'\n"},
+        {"--simulate", "wdf_rtl: --simulate: expected a file name, or - for the standard input, read nothing\n"},
+        {"--frobnicate", "wdf_rtl: option: expected one listed by --help, read '--frobnicate'\n"},
+        {"a.dat b.dat", "wdf_rtl: report file: expected one file only, read 'b.dat'\n"},
+        {"--data-bits 48 --guard-bits 2",
+         "wdf_rtl: --data-bits and --guard-bits: expected data bits + guard bits + the report's 12 coefficient "
+         "bits at most 61, for exact 64-bit arithmetic, read 48 + 2 + 12 = 62\n"},
+        {"--simulate bad.txt",
+         "wdf_rtl: bad.txt line 3: expected a whole number from -32768 to 32767 (a 16-bit data word), read "
+         "'40000'\n"},
+        {"--simulate text.txt",
+         "wdf_rtl: text.txt line 3: expected a whole number from -32768 to 32767 (a 16-bit data word), read 'x'\n"},
+        {"--simulate missing.txt", "wdf_rtl: cannot read missing.txt: No such file or directory\n"},
+        {"missing.dat", "wdf_rtl: cannot read missing.dat: No such file or directory\n"},
+    };
+    for (const row& r : rows) {
+        const program_result out = rtl(r.args);
+        EXPECT_EQ(out.status, 2) << r.args;
+        EXPECT_EQ(out.err, r.err) << r.args;
+        EXPECT_EQ(out.out, "") << r.args;
+    }
+}
+
+TEST_F(RtlTool, ReportsItCannotBuildAreRefused) {
+    EXPECT_EQ(run_coeff(dir, "LP butter Normal 1 1.5 8 0.5 40 0.5 12").status, 1);  // the report's error line
+    EXPECT_EQ(rtl("").err, "wdf_rtl: Coeff.dat: the report holds no design (Error in Filter specifications)\n");
+    // Two bits leave two words zero: gammas 1 and -1, states that never
+    // come to rest, so only given guard bits build it.
+    design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 2");
+    const program_result r = rtl("");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "wdf_rtl: Coeff.dat: the words' lattice never comes to rest (a word of zero makes a gamma of 1 or -1), "
+              "so no number of guard bits keeps it from overflow: give --guard-bits\n");
+    EXPECT_EQ(rtl("--guard-bits 4 --simulate -", "100\n0\n").status, 0);
+    std::string text = read_text(dir + "/Coeff.dat");
+    const std::size_t csd = text.find("0.01\n", text.find("in CSD"));
+    ASSERT_NE(csd, std::string::npos);
+    text.replace(csd, 5, "0.10\n");
+    write_text(dir + "/Coeff.dat", text);
+    EXPECT_EQ(rtl("--guard-bits 4").err, "wdf_rtl: Coeff.dat: adaptor 0: its CSD word differs in value from its binary word\n");
+}
+
+TEST_F(RtlTool, HelpNamesEveryOption) {
+    const program_result r = rtl("--help");
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : {"--data-bits", "--guard-bits", "--quantize", "--overflow", "--output", "--simulate",
+                               "truncate", "round", "magnitude", "saturate", "wrap"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+}  // namespace
+}  // namespace wdf

@@ -1,0 +1,175 @@
+// The emitted Verilog in real tools: Icarus Verilog and Verilator simulate
+// it bit for bit against wdf_rtl --simulate, Yosys synthesizes it and counts
+// the adders wdf_rtl prints. Every design and tool is a test of its own, so
+// CTest runs them side by side. A missing tool fails the test.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+
+namespace wdf {
+namespace {
+
+struct verilog_case {
+    const char* name;
+    const char* answers;  // to wdf_coeff
+    const char* options;  // to wdf_rtl
+};
+
+// Normal and bireciprocal, low-pass and high-pass, orders 1 to 31, every
+// adaptor type, words of zero (types 1 to 4) and data words of 8 to 24 bits.
+const verilog_case CASES[] = {
+    {"butter_order1_8bit", "LP Butter Normal 1 3.5 8 3 6 0.5 12", "--data-bits 8 --quantize round"},
+    {"butter_order3_zero_type2", "LP Butter Normal 1 2 8 1 10 0.5 2", "--data-bits 12 --quantize truncate --output both"},
+    {"ellip_lp_16bit", "LP Ellip Normal 1 1.5 8 0.5 40 0.5 12", "--data-bits 16"},
+    {"ellip_lp_12bit_both", "LP Ellip Normal 1 1.5 8 0.5 40 0.5 12", "--data-bits 12 --quantize round --output both"},
+    {"ellip_birec_24bit_wrap", "LP Ellip Birec 1.5 2.5 8 0.01 40 0.5 12", "--data-bits 24 --quantize truncate --overflow wrap"},
+    {"butter_hp_zero_type3", "HP Butter Normal 1.5 1 8 0.5 40 0.5 3", "--data-bits 10"},
+    {"ellip_zero_types1_4", "LP Ellip Normal 1 1.5 8 0.5 40 0.5 2", "--data-bits 8 --guard-bits 3 --quantize truncate"},
+    {"cheby_zero_type4", "LP Cheby Normal 2.5 3 8 0.5 40 0.5 3", "--data-bits 14 --guard-bits 3 --quantize round"},
+    {"ellip_hp_20bit", "HP Ellip Normal 3 2.5 8 0.5 60 0.5 16", "--data-bits 20 --quantize round --output both"},
+    {"butter_birec_hp", "LP Butter Birec 1.5 2.5 8 0.01 40 0.5 12", "--data-bits 14 --output hp"},
+    {"butter_order31", "LP Butter Normal 1 1.27 8 0.5 60 0.5 16", "--data-bits 16 --output both"},
+};
+
+// Runs `command` in `dir`; its exit status and what it printed.
+std::string run_shell(const std::string& dir, const std::string& command, int& status) {
+    const std::string full = "cd '" + dir + "' && (" + command + ") > .tool_out 2>&1";
+    const int raw = std::system(full.c_str());
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return read_text(dir + "/.tool_out");
+}
+
+void PrintTo(const verilog_case& c, std::ostream* os) { *os << c.name; }
+
+class Verilog : public ScratchTest, public ::testing::WithParamInterface<verilog_case> {
+protected:
+    // Designs the report and writes the module and the test bench.
+    void SetUp() override {
+        ScratchTest::SetUp();
+        ASSERT_LE(run_coeff(dir, std::string(GetParam().answers) + "\n").status, 0);
+        const program_result r = rtl(std::string(GetParam().options) + " --verilog lattice.v --testbench tb");
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.out, "");
+    }
+    program_result rtl(const std::string& args, const std::string& input = "") {
+        return run_in(dir, WDF_RTL_BIN, input, args);
+    }
+    std::string shell(const std::string& command, int& status) {
+        return run_shell(dir, command, status);
+    }
+
+    // What the output registers must hold after every edge of the test
+    // bench's stimulus, from wdf_rtl --simulate: each stretch between resets
+    // simulated from rest on the samples taken (en high), held elsewhere.
+    std::string expected_outputs(bool both) {
+        std::vector<std::string> x, ctrl;
+        std::istringstream xs(read_text(dir + "/tb/x.mem")), cs(read_text(dir + "/tb/ctrl.mem"));
+        for (std::string line; std::getline(xs, line);) x.push_back(line);
+        for (std::string line; std::getline(cs, line);) ctrl.push_back(line);
+        EXPECT_EQ(x.size(), ctrl.size());
+        const int bits = data_bits();
+        std::string expected, held = both ? "0 0" : "0";
+        std::size_t n = 0;
+        while (n < x.size()) {
+            if (std::stoi(ctrl[n], nullptr, 16) & 2) {
+                held = both ? "0 0" : "0";
+                expected += held + "\n";
+                ++n;
+                continue;
+            }
+            // The stretch up to the next reset.
+            std::size_t end = n;
+            std::string taken;
+            while (end < x.size() && !(std::stoi(ctrl[end], nullptr, 16) & 2)) {
+                if (std::stoi(ctrl[end], nullptr, 16) & 1) {
+                    long long v = std::stoll(x[end], nullptr, 16);
+                    if (v >= (1LL << (bits - 1))) v -= 1LL << bits;
+                    taken += std::to_string(v) + "\n";
+                }
+                ++end;
+            }
+            const program_result sim = rtl(std::string(GetParam().options) + " --simulate -", taken);
+            EXPECT_EQ(sim.status, 0) << sim.err;
+            std::istringstream outputs(sim.out);
+            for (; n < end; ++n) {
+                if (std::stoi(ctrl[n], nullptr, 16) & 1) std::getline(outputs, held);
+                expected += held + "\n";
+            }
+        }
+        return expected;
+    }
+
+    int data_bits() const {
+        const std::string o = GetParam().options;
+        const std::size_t at = o.find("--data-bits ");
+        return at == std::string::npos ? 16 : std::stoi(o.substr(at + 12));
+    }
+    bool both() const { return std::string(GetParam().options).find("--output both") != std::string::npos; }
+
+    void expect_passes(const std::string& log) {
+        std::istringstream ctrl(read_text(dir + "/tb/ctrl.mem"));
+        int edges = 0;
+        for (std::string line; std::getline(ctrl, line);) ++edges;
+        EXPECT_NE(log.find("PASS: " + std::to_string(edges) + " samples"), std::string::npos) << log;
+        EXPECT_EQ(read_text(dir + "/tb/out.txt"), expected_outputs(both()));
+    }
+};
+
+TEST_P(Verilog, IcarusSimulatesItBitForBit) {
+    int status = 0;
+    const std::string log = shell("cd tb && iverilog -g2005 -Wall -o sim *.v && vvp -n sim", status);
+    ASSERT_EQ(status, 0) << log;
+    expect_passes(log);
+}
+
+TEST_P(Verilog, VerilatorLintsAndSimulatesItBitForBit) {
+    int status = 0;
+    const std::string lint = shell("verilator --lint-only --top-module wdf_lattice lattice.v", status);
+    EXPECT_EQ(status, 0) << lint;
+    EXPECT_EQ(lint, "");
+    const std::string log = shell(
+        "cd tb && verilator --binary --timing -Wno-fatal -Wno-lint -Wno-style -Mdir obj --top-module tb_wdf_lattice "
+        "-j 2 tb_wdf_lattice.v wdf_lattice.v > build.log 2>&1 && ./obj/Vtb_wdf_lattice",
+        status);
+    ASSERT_EQ(status, 0) << log << read_text(dir + "/tb/build.log");
+    expect_passes(log);
+}
+
+int cells(const std::string& stat, const std::string& type) {
+    const std::size_t at = stat.rfind("     " + type + " ");
+    return at == std::string::npos ? 0 : std::stoi(stat.substr(at + 5 + type.size()));
+}
+
+TEST_P(Verilog, YosysSynthesizesItAndCountsItsAdders) {
+    const std::string text = read_text(dir + "/lattice.v");
+    EXPECT_EQ(text.find('*'), std::string::npos) << "no * anywhere in the module";
+    int status = 0;
+    const std::string synth = shell(
+        "yosys -p 'read_verilog lattice.v; synth -top wdf_lattice; check -assert; "
+        "select -assert-none t:$dlatch t:$_DLATCH_*; select -assert-none t:$mul t:$_MUL_*'",
+        status);
+    EXPECT_EQ(status, 0) << synth;
+    const std::string stat = shell("yosys -p 'read_verilog lattice.v; proc; opt; stat'", status);
+    ASSERT_EQ(status, 0) << stat;
+    EXPECT_EQ(cells(stat, "$mul"), 0);
+    const program_result figures = rtl(GetParam().options);
+    ASSERT_EQ(figures.status, 0) << figures.err;
+    const std::string label = "adders and subtractors: ";
+    const std::size_t at = figures.out.find(label);
+    ASSERT_NE(at, std::string::npos) << figures.out;
+    const int counted = std::stoi(figures.out.substr(at + label.size()));
+    EXPECT_EQ(cells(stat, "$add") + cells(stat, "$sub"), counted) << stat.substr(stat.rfind("Number of cells"));
+    std::printf("%s: wdf_rtl %d adders and subtractors, yosys %d $add + %d $sub\n", GetParam().name, counted,
+                cells(stat, "$add"), cells(stat, "$sub"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, Verilog, ::testing::ValuesIn(CASES),
+                         [](const ::testing::TestParamInfo<verilog_case>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace wdf
