@@ -204,6 +204,7 @@ constexpr const char* EXPECT_ALPHA_LINE = "'alpha%d=<tab><number>' above 0 and a
 constexpr const char* EXPECT_ALPHA_TYPE_0 = "'alpha%d=<tab><number>' of 0 (adaptor type %d)";
 constexpr const char* MSG_REPORT_TOO_LARGE = "%s: larger than any report (more than %d bytes)";
 constexpr const char* MSG_REPORT_NO_DESIGN = "%s: the report holds no design (Error in Filter specifications)";
+constexpr const char* MSG_SEARCH_PROGRESS = "searching for fewer adders: %d lattices tried, %d non-zero CSD digits";
 
 // wdf_rtl: options, reports and sample files. The options are refused in
 // the frame above; the report's own faults name the report and the adaptor.

@@ -2,7 +2,10 @@
 // from the fields the stages filled, in the layout of run/report_layout.h.
 #pragma once
 
+#include <cstdio>
+
 #include "common/design_state.h"
+#include "run/report_reader.h"
 
 namespace wdf {
 
@@ -17,5 +20,9 @@ void report_csd(const design_state& s);
 
 // Every section in order.
 void write_report(const design_state& s);
+
+// A report read back, or made by a tool, written to `fp` in the same layout
+// (its values in double: a tool's words need not be floats).
+void write_report(std::FILE* fp, const coefficient_report& r);
 
 }  // namespace wdf
