@@ -116,6 +116,14 @@ constexpr const char* EXPECT_EDGES_FOR_FIGURES = "beside --ripple and --atten, w
 constexpr const char* EXPECT_WHOLE_SCHEME = "the whole scheme (--pass, --stop, --ripple and --atten) beside it";
 constexpr const char* EXPECT_OPTION = "one listed by --help";
 constexpr const char* EXPECT_ONE_REPORT = "one file only";
+constexpr const char* EXPECT_NO_VALUE = "no value";
+constexpr const char* EXPECT_EDGES_BESIDE = "the band edges (--pass and --stop) beside it";
+constexpr const char* EXPECT_ANSWERS = "the ten answers, a file of them or - for standard input";
+// The answers a design was made from: refused as the designer refuses them,
+// each line of the designer's refusal or note then framed by this option.
+constexpr const char* ANSWER_ANSWERS = "--answers";
+constexpr const char* EXPECT_ANSWERS_OF_REPORT = "the answers of the report's design (%s %s)";
+constexpr const char* READ_ANSWERS_OF = "the answers of a %s %s";
 
 // wdf_response: files and reports.
 constexpr const char* MSG_CANNOT_READ = "cannot read %s: %s";

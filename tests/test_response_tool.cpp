@@ -35,7 +35,7 @@ TEST_F(Tool, OutputMatchesItsGoldenFiles) {
     for (const golden_source& g : golden_sources()) {
         if (g.file.compare(0, 9, "response_") != 0) continue;
         design(g.answers);
-        const program_result r = tool(g.extra);
+        const program_result r = run_in(dir, WDF_RESPONSE_BIN, g.answers + "\n", g.extra);
         EXPECT_EQ(r.status, 0) << g.file << ": " << r.err;
         EXPECT_EQ(r.out, golden(g.file)) << g.file;
     }
@@ -131,7 +131,8 @@ TEST_F(Tool, CsvRowsAreTheResponseOfBothCoefficientSets) {
     std::istringstream csv(read_text(dir + "/plot.csv"));
     std::string line;
     std::getline(csv, line);
-    EXPECT_EQ(line, "frequency,exact_db,words_db");
+    EXPECT_EQ(line, "frequency (unit of the sampling frequency),exact attenuation (dB),words attenuation (dB),"
+                    "exact group delay (samples),words group delay (samples)");
     int rows = 0, differing = 0;
     double f = 0, e = 0, w = 0, last_f = -1;
     while (std::getline(csv, line)) {
@@ -169,9 +170,12 @@ TEST_F(Tool, PlotShadesTheForbiddenRegionsToTheirFigures) {
     const std::string svg = read_text(dir + "/plot.svg");
     EXPECT_EQ(svg.rfind("<svg", 0), 0u);
     EXPECT_NE(svg.find("Attenuation (dB)"), std::string::npos);
+    // Both sets in the attenuation panel and in the pass band's panel.
     std::size_t curves = 0;
-    for (std::size_t p = svg.find("<polyline"); p != std::string::npos; p = svg.find("<polyline", p + 1)) ++curves;
+    const std::size_t main_end = svg.find("</g>", svg.find("<g id=\"attenuation\">"));
+    for (std::size_t p = svg.find("<polyline"); p < main_end; p = svg.find("<polyline", p + 1)) ++curves;
     EXPECT_EQ(curves, 2u);
+    EXPECT_NE(svg.find("<g id=\"pass-band\">"), std::string::npos);
     // The stop band mask runs from the 0 dB line down to the 40 dB line, over
     // the stop band, 1.5 to 4 of the frequency axis.
     const std::size_t stop = svg.rfind("<rect", svg.find("stop band: attenuation below 40 dB"));
