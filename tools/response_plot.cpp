@@ -106,7 +106,7 @@ void svg_frequency_ticks(std::FILE* f, const panel& pn) {
         return;
     }
     const double step = tick_step(pn.x.lo, pn.x.hi, 10);
-    for (double k = std::ceil(pn.x.lo / step - 1e-9); k * step <= pn.x.hi + slack; ++k) tick(k * step);
+    for (double k = std::ceil(pn.x.lo / step - 1e-9); k * step <= pn.x.hi + slack; ++k) tick(k == 0 ? 0 : k * step);
 }
 
 void svg_value_ticks(std::FILE* f, const panel& pn) {
@@ -114,7 +114,7 @@ void svg_value_ticks(std::FILE* f, const panel& pn) {
     const double step = tick_step(lo, hi, 8);
     // Counted from the range and the step: at most nine lines.
     for (double k = std::ceil(lo / step - 1e-9); k * step <= hi + 1e-9 * (hi - lo); ++k) {
-        const double v = k * step == 0 ? 0 : k * step;
+        const double v = k == 0 ? 0 : k * step;  // never "-0"
         std::fprintf(f, "<line x1=\"%g\" y1=\"%.2f\" x2=\"%g\" y2=\"%.2f\" stroke=\"#ddd\"/>\n", pn.left, pn.py(v),
                      pn.left + pn.width, pn.py(v));
         std::fprintf(f, "<text x=\"%g\" y=\"%.2f\" text-anchor=\"end\">%g</text>\n", pn.left - 6, pn.py(v) + 4, v);
@@ -206,6 +206,7 @@ void svg_delay_panel(std::FILE* f, panel pn, const plot_data& p) {
     const double step = tick_step(lo - pad, hi + pad, 6);
     pn.v_top = std::ceil((hi + pad) / step - 1e-9) * step;
     pn.v_bottom = std::floor((lo - pad) / step + 1e-9) * step;
+    if (lo >= 0) pn.v_bottom = std::fmax(pn.v_bottom, 0.0);  // a delay axis below 0 only for a negative delay
     std::fprintf(f, "<g id=\"%s\">\n", pn.id);
     svg_frame(f, pn, "Group delay (samples)", p.scheme.freq_sampling);
     svg_curve(f, pn, exact, false);
