@@ -123,7 +123,7 @@ constexpr const char* EXPECT_ANSWERS = "the ten answers, a file of them or - for
 // each line of the designer's refusal or note then framed by this option.
 constexpr const char* ANSWER_ANSWERS = "--answers";
 constexpr const char* EXPECT_ANSWERS_OF_REPORT = "the answers of the report's design (%s %s)";
-constexpr const char* READ_ANSWERS_OF = "the answers of a %s %s";
+constexpr const char* READ_ANSWERS_OF = "%s %s answers";
 
 // wdf_response: files and reports.
 constexpr const char* MSG_CANNOT_READ = "cannot read %s: %s";

@@ -365,10 +365,15 @@ TEST_F(Tool, AnswersAreRefusedAsTheDesignerRefusesThem) {
     for (const char* typed : refused) {
         const program_result designer = run_coeff(scratch, typed);
         ASSERT_EQ(designer.status, 1) << typed;
-        ASSERT_EQ(designer.err.compare(0, 11, "wdf_coeff: "), 0) << designer.err;
+        std::string relayed;
+        std::istringstream lines(designer.err);
+        for (std::string line; std::getline(lines, line);) {
+            ASSERT_EQ(line.compare(0, 11, "wdf_coeff: "), 0) << line;
+            relayed += "wdf_response: --answers: " + line.substr(11) + "\n";
+        }
         const program_result r = tool(std::string("--answers '") + typed + "'");
         EXPECT_EQ(r.status, 2) << typed;
-        EXPECT_EQ(r.err, "wdf_response: --answers: " + designer.err.substr(11)) << typed;
+        EXPECT_EQ(r.err, relayed) << typed;
     }
     ASSERT_EQ(std::system(("rm -rf '" + scratch + "'").c_str()), 0);
     // Answers of another design than the report's, and sources that hold none.
@@ -378,11 +383,11 @@ TEST_F(Tool, AnswersAreRefusedAsTheDesignerRefusesThem) {
         std::string message;  // after "wdf_response: "
     } const cases[] = {
         {"--answers 'HP Ellip Normal 1.5 1 8 0.5 40 0.5 12'",
-         "--answers: expected the answers of the report's design (elliptic low-pass), read the answers of a elliptic "
-         "high-pass"},
+         "--answers: expected the answers of the report's design (elliptic low-pass), read elliptic high-pass "
+         "answers"},
         {"--answers 'LP Cheby Normal 1 1.5 8 0.5 40 0.5 12'",
-         "--answers: expected the answers of the report's design (elliptic low-pass), read the answers of a Chebyshev "
-         "low-pass"},
+         "--answers: expected the answers of the report's design (elliptic low-pass), read Chebyshev low-pass "
+         "answers"},
         {"--answers missing.txt", "cannot read missing.txt: No such file or directory"},
         {"--answers folder", "cannot read folder: Is a directory"},
         {"--answers", "--answers: expected the ten answers, a file of them or - for standard input, read nothing"},
