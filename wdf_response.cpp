@@ -4,4 +4,4 @@
 
 #include "tools/response_run.h"
 
-int main(int argc, char** argv) { return wdf::response_main(argc, argv, stdout, stderr); }
+int main(int argc, char** argv) { return wdf::response_main(argc, argv, stdin, stdout, stderr); }

@@ -20,14 +20,15 @@ void words_of_length(const design_state& coeffs, int bits, design_state& words) 
 
 word_lengths lengths_that_meet(const design_state& coeffs, const tolerance& t, int points_per_band) {
     static design_state words;
-    word_lengths found{0, 0};
+    word_lengths found{};
     bool all_longer_meet = true;
     for (int bits = MAX_FRAC_BITS; bits >= 1; --bits) {
         words_of_length(coeffs, bits, words);
         const bool met = meets_scheme(lattice_of_words(words), t, points_per_band);
+        found.meets[bits] = met;
         if (met) found.fewest = bits;
         all_longer_meet = all_longer_meet && met;
-        if (all_longer_meet) found.steady = bits;
+        if (all_longer_meet) found.fewest_safe = bits;
     }
     return found;
 }

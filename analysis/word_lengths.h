@@ -15,8 +15,9 @@ namespace wdf {
 void words_of_length(const design_state& coeffs, int bits, design_state& words);
 
 struct word_lengths {
-    int fewest;  // the fewest fraction bits (1 to 29) whose words meet the scheme, 0 if none
-    int steady;  // the fewest from which every longer length up to 29 meets it, 0 if 29 misses
+    bool meets[MAX_FRAC_BITS + 1];  // per length 1 .. MAX_FRAC_BITS
+    int fewest;       // the fewest fraction bits whose words meet the scheme, 0 if none
+    int fewest_safe;  // the fewest from which every longer length up to 29 meets it, 0 if 29 misses
 };
 
 word_lengths lengths_that_meet(const design_state& coeffs, const tolerance& t, int points_per_band);

@@ -187,6 +187,14 @@ constexpr const char* EXPECT_EDGES_FOR_FIGURES = "beside --ripple and --atten, w
 constexpr const char* EXPECT_WHOLE_SCHEME = "the whole scheme (--pass, --stop, --ripple and --atten) beside it";
 constexpr const char* EXPECT_OPTION = "one listed by --help";
 constexpr const char* EXPECT_ONE_REPORT = "one file only";
+constexpr const char* EXPECT_NO_VALUE = "no value";
+constexpr const char* EXPECT_EDGES_BESIDE = "the band edges (--pass and --stop) beside it";
+constexpr const char* EXPECT_ANSWERS = "the ten answers, a file of them or - for standard input";
+// The answers a design was made from: refused as the designer refuses them,
+// each line of the designer's refusal or note then framed by this option.
+constexpr const char* ANSWER_ANSWERS = "--answers";
+constexpr const char* EXPECT_ANSWERS_OF_REPORT = "the answers of the report's design (%s %s)";
+constexpr const char* READ_ANSWERS_OF = "%s %s answers";
 
 // wdf_response: files and reports.
 constexpr const char* MSG_CANNOT_READ = "cannot read %s: %s";
@@ -202,6 +210,15 @@ constexpr const char* EXPECT_REPORT_LINE_LENGTH = "a line of at most %d characte
 constexpr const char* EXPECT_GAMMA_LINE = "'gamma%d=<tab><number>' of magnitude below 1 (a stable adaptor)";
 constexpr const char* EXPECT_ALPHA_LINE = "'alpha%d=<tab><number>' above 0 and at most 0.5 (adaptor type %d)";
 constexpr const char* EXPECT_ALPHA_TYPE_0 = "'alpha%d=<tab><number>' of 0 (adaptor type %d)";
+constexpr const char* EXPECT_ADAPTOR_OF_GAMMA = "'Adaptor %d<tab> Type %d', the type of gamma%d (%s)";
+// The range of gamma each adaptor type realizes, by type.
+constexpr const char* const ADAPTOR_RANGES[] = {"gamma 0", "0.5 < gamma < 1", "0 < gamma <= 0.5",
+                                                "-0.5 <= gamma < 0", "-1 < gamma < -0.5"};
+constexpr const char* EXPECT_FIRST_BINARY_WORD = "the first binary word, of alpha0: '0.' and its digits 0, 1";
+constexpr const char* EXPECT_CSD_NEIGHBOURS = "a CSD word with no two neighbouring non-zero digits";
+constexpr const char* EXPECT_CSD_VALUE = "a CSD word of the value of binary word %d (%s)";
+// A line that ends in a carriage return (a file with CR LF line ends).
+constexpr const char* READ_CARRIAGE_RETURN = "%s ending in a carriage return (report lines end in a line feed alone)";
 constexpr const char* MSG_REPORT_TOO_LARGE = "%s: larger than any report (more than %d bytes)";
 constexpr const char* MSG_REPORT_NO_DESIGN = "%s: the report holds no design (Error in Filter specifications)";
 constexpr const char* MSG_SEARCH_PROGRESS = "searching for fewer adders: %d lattices tried, %d non-zero CSD digits";

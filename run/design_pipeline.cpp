@@ -112,7 +112,7 @@ void note_word_length(const design_state& s, const tolerance& scheme, std::FILE*
     if (found.fewest == 0)
         std::snprintf(lengths, sizeof lengths, "%s", NOTE_WORDS_NONE);
     else
-        std::snprintf(lengths, sizeof lengths, NOTE_WORDS_LENGTHS, found.fewest, found.steady);
+        std::snprintf(lengths, sizeof lengths, NOTE_WORDS_LENGTHS, found.fewest, found.fewest_safe);
     report_error(err, PROGRAM_NAME, NOTE_WORDS_MISS, word_length(s), pass, stop, lengths);
 }
 

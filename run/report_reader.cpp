@@ -14,6 +14,7 @@
 
 #include "common/messages.h"
 #include "common/refusal.h"
+#include "realization/realization.h"
 #include "run/report_layout.h"
 
 namespace wdf {
@@ -84,8 +85,13 @@ public:
     // The line `next` gave last.
     const std::string& last() const { return lines_[at_ - 1]; }
 
+    // A line read with a carriage return before its line feed looks like
+    // the line expected: the return is named.
     bool fail(const std::string& expected, const std::string& line, std::string& error) const {
-        error = "line " + std::to_string(at_) + ": expected " + expected + ", read " + excerpt(line);
+        std::string read = excerpt(line);
+        if (!line.empty() && line.back() == '\r' && line.size() <= REPORT_LINE_BOUND)
+            read = formatted(READ_CARRIAGE_RETURN, excerpt(line.substr(0, line.size() - 1)).c_str());
+        error = "line " + std::to_string(at_) + ": expected " + expected + ", read " + read;
         return false;
     }
 
@@ -160,7 +166,14 @@ bool read_alphas(line_reader& in, coefficient_report& r, std::string& error) {
     return true;
 }
 
+// Each type is the one the designer assigns to its gamma (as stored, a
+// float, which the 15 decimals give back exactly).
 bool read_adaptors(line_reader& in, coefficient_report& r, std::string& error) {
+    static design_state s;
+    s = design_state{};
+    s.N = static_cast<float>(r.order);
+    for (int i = 0; i < r.order; ++i) s.gamma[i] = static_cast<float>(r.gamma[i]);
+    assign_adaptors(s);
     for (int i = 0; i < r.order; ++i) {
         const std::string expected = "'Adaptor " + std::to_string(i) + "<tab> Type <0 to 4>'";
         std::string line;
@@ -169,6 +182,29 @@ bool read_adaptors(line_reader& in, coefficient_report& r, std::string& error) {
         for (int type = 0; type <= 4; ++type)
             if (line + "\n" == formatted(ADAPTOR_FORMAT, i, type)) r.adaptor_type[i] = type;
         if (r.adaptor_type[i] < 0) return in.fail(expected, line, error);
+        const int type = s.adaptor_type[i];
+        if (r.adaptor_type[i] != type)
+            return in.fail(formatted(EXPECT_ADAPTOR_OF_GAMMA, i, type, i, ADAPTOR_RANGES[type]), line, error);
+    }
+    return true;
+}
+
+// A word's value in units of its last digit: exact for up to 29 digits.
+long long word_units(const int* row, int bits) {
+    long long v = 0;
+    for (int j = 1; j <= bits; ++j) v = 2 * v + row[j];
+    return v;
+}
+
+// A CSD word never has two neighbouring non-zero digits, and has the value
+// of the binary word it recodes.
+bool check_csd(line_reader& in, const coefficient_report& r, int i, const std::string& line, std::string& error) {
+    for (int j = 1; j < r.bits; ++j)
+        if (r.csd[i][j] != 0 && r.csd[i][j + 1] != 0) return in.fail(EXPECT_CSD_NEIGHBOURS, line, error);
+    if (word_units(r.csd[i], r.bits) != word_units(r.bin[i], r.bits)) {
+        char binary[3 + 2 * ROW_DIGITS];
+        format_word(binary, sizeof binary, r.bin[i], r.bits);
+        return in.fail(formatted(EXPECT_CSD_VALUE, i, binary), line, error);
     }
     return true;
 }
@@ -176,15 +212,18 @@ bool read_adaptors(line_reader& in, coefficient_report& r, std::string& error) {
 bool read_words(line_reader& in, bool csd, coefficient_report& r, std::string& error) {
     for (int i = 0; i < r.order; ++i) {
         std::string line;
+        // The first binary word sets the number of digits of all.
         const std::string expected =
-            std::string(csd ? "a CSD word '0.' of digits 0, 1, -1" : "a binary word '0.' of digits 0, 1") + " with " +
-            std::to_string(r.bits) + " digits";
+            i == 0 && !csd ? std::string(EXPECT_FIRST_BINARY_WORD)
+                           : std::string(csd ? "a CSD word '0.' of digits 0, 1, -1" : "a binary word '0.' of digits 0, 1") +
+                                 " with " + std::to_string(r.bits) + " digits";
         if (!in.next(line, expected, error)) return false;
         int count = 0;
         int* row = csd ? r.csd[i] : r.bin[i];
         if (!parse_digits(line, csd, row, count)) return in.fail(expected, line, error);
         if (i == 0 && !csd) r.bits = count;
         if (count != r.bits) return in.fail(expected, line, error);
+        if (csd && !check_csd(in, r, i, line, error)) return false;
     }
     return true;
 }

@@ -58,6 +58,28 @@ std::string with_line(const std::string& text, int n, const std::string& replace
     return out;
 }
 
+std::string without_line(const std::string& text, int n) {
+    std::istringstream in(text);
+    std::string out, line;
+    for (int i = 1; std::getline(in, line); ++i)
+        if (i != n) out += line + "\n";
+    return out;
+}
+
+std::string crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+// One first-order section, gamma -0.9 (type 4, alpha 0.1), 3-bit words.
+const char* const ORDER_ONE =
+    "The details of the LPF are\nThe Filter is Butterworth\nThe order of the Filter is\n1.000000\n"
+    "The coefficients of the Filter are\ngamma0=\t-0.900000000000000\n"
+    "The structure type of each adaptor are\nAdaptor 0\t Type 4\n"
+    "The alpha coefficients are \nalpha0=\t0.100000000000000\n"
+    "The alpha coefficients in binary are \n0.000\nThe alpha coefficients in CSD are \n0.000\n";
+
 TEST(ReportReader, NamesTheLineOfAMalformedReport) {
     const std::string good = golden("ellip_lp.dat");
     struct {
@@ -85,8 +107,28 @@ TEST(ReportReader, NamesTheLineOfAMalformedReport) {
         {with_line(good, 18, "alpha0=\t0.600000000000000"),
          "line 18: expected 'alpha0=<tab><number>' above 0 and at most 0.5 (adaptor type 1), read "
          "'alpha0=\\x090.600000000000000'"},
-        {with_line(with_line(good, 12, "Adaptor 0\t Type 0"), 18, "alpha0=\t0.100000000000000"),
+        {with_line(with_line(with_line(good, 6, "gamma0=\t0.000000000000000"), 12, "Adaptor 0\t Type 0"), 18,
+                   "alpha0=\t0.100000000000000"),
          "line 18: expected 'alpha0=<tab><number>' of 0 (adaptor type 0), read 'alpha0=\\x090.100000000000000'"},
+        // An adaptor type other than its gamma's, a CSD word that is no
+        // recoding of its binary word.
+        {with_line(good, 12, "Adaptor 0\t Type 2"),
+         "line 12: expected 'Adaptor 0<tab> Type 1', the type of gamma0 (0.5 < gamma < 1), read "
+         "'Adaptor 0\\x09 Type 2'"},
+        {with_line(good, 14, "Adaptor 2\t Type 4"),
+         "line 14: expected 'Adaptor 2<tab> Type 1', the type of gamma2 (0.5 < gamma < 1), read "
+         "'Adaptor 2\\x09 Type 4'"},
+        {with_line(good, 30, "0.110-1000-10100"),
+         "line 30: expected a CSD word with no two neighbouring non-zero digits, read '0.110-1000-10100'"},
+        {with_line(good, 30, "0.10-1000-101001"),
+         "line 30: expected a CSD word of the value of binary word 0 (0.010111100111), read '0.10-1000-101001'"},
+        // A report with CR LF line ends, and one whose binary section is empty.
+        {crlf(good), "line 1: expected 'The details of the LPF are' or 'The details of the HPF are', read "
+                     "'The details of the LPF are' ending in a carriage return (report lines end in a line feed "
+                     "alone)"},
+        {without_line(ORDER_ONE, 12),
+         "line 12: expected the first binary word, of alpha0: '0.' and its digits 0, 1, read "
+         "'The alpha coefficients in CSD are '"},
         // A line longer than any report holds is quoted by a short excerpt.
         {with_line(good, 2, std::string(REPORT_LINE_BOUND + 1, 'x')),
          "line 2: expected a line of at most 256 characters, read '" + std::string(REPORT_LINE_KEEP, 'x') + "...'"},

@@ -4,15 +4,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstdio>
 #include <sstream>
 #include <string>
 
-#include "common/messages.h"
-#include "program_runner.h"
+#include "analysis/group_delay.h"
 #include "analysis/lattice_response.h"
+#include "analysis/scheme_measure.h"
+#include "common/messages.h"
+#include "design_fixture.h"
+#include "program_runner.h"
 #include "run/report_reader.h"
+#include "tools/response_plot.h"
 
 namespace wdf {
 namespace {
@@ -35,7 +41,7 @@ TEST_F(Tool, OutputMatchesItsGoldenFiles) {
     for (const golden_source& g : golden_sources()) {
         if (g.file.compare(0, 9, "response_") != 0) continue;
         design(g.answers);
-        const program_result r = tool(g.extra);
+        const program_result r = run_in(dir, WDF_RESPONSE_BIN, g.answers + "\n", g.extra);
         EXPECT_EQ(r.status, 0) << g.file << ": " << r.err;
         EXPECT_EQ(r.out, golden(g.file)) << g.file;
     }
@@ -131,7 +137,8 @@ TEST_F(Tool, CsvRowsAreTheResponseOfBothCoefficientSets) {
     std::istringstream csv(read_text(dir + "/plot.csv"));
     std::string line;
     std::getline(csv, line);
-    EXPECT_EQ(line, "frequency,exact_db,words_db");
+    EXPECT_EQ(line, "frequency (unit of the sampling frequency),exact attenuation (dB),words attenuation (dB),"
+                    "exact group delay (samples),words group delay (samples)");
     int rows = 0, differing = 0;
     double f = 0, e = 0, w = 0, last_f = -1;
     while (std::getline(csv, line)) {
@@ -169,9 +176,12 @@ TEST_F(Tool, PlotShadesTheForbiddenRegionsToTheirFigures) {
     const std::string svg = read_text(dir + "/plot.svg");
     EXPECT_EQ(svg.rfind("<svg", 0), 0u);
     EXPECT_NE(svg.find("Attenuation (dB)"), std::string::npos);
+    // Both sets in the attenuation panel and in the pass band's panel.
     std::size_t curves = 0;
-    for (std::size_t p = svg.find("<polyline"); p != std::string::npos; p = svg.find("<polyline", p + 1)) ++curves;
+    const std::size_t main_end = svg.find("</g>", svg.find("<g id=\"attenuation\">"));
+    for (std::size_t p = svg.find("<polyline"); p < main_end; p = svg.find("<polyline", p + 1)) ++curves;
     EXPECT_EQ(curves, 2u);
+    EXPECT_NE(svg.find("<g id=\"pass-band\">"), std::string::npos);
     // The stop band mask runs from the 0 dB line down to the 40 dB line, over
     // the stop band, 1.5 to 4 of the frequency axis.
     const std::size_t stop = svg.rfind("<rect", svg.find("stop band: attenuation below 40 dB"));
@@ -287,6 +297,272 @@ TEST_F(Tool, WordsThatNeverReachThreeDecibelsAreSaidToNever) {
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string line = r.out.substr(r.out.find("3 dB frequency"));
     EXPECT_EQ(line.substr(line.find(", coefficient words")), ", coefficient words never reach 3 dB\n") << line;
+}
+
+
+// The options that state a scheme in full, each value exact.
+std::string scheme_options(const tolerance& t) {
+    char text[256];
+    std::snprintf(text, sizeof text, "--fs %.17g --pass %.17g --stop %.17g --ripple %.17g --atten %.17g",
+                  t.freq_sampling, t.freq_pass, t.freq_stop, t.attn_pass, t.attn_stop);
+    return text;
+}
+
+TEST_F(Tool, AnswersGiveTheSchemeTheDesignerHeldTheDesignTo) {
+    // For the normal structure that is the typed scheme; for the bireciprocal
+    // one the designer's own half-band scheme.
+    const answers designs[] = {
+        {"LP", "Cheby", "Normal", 0.1f, 0.4f, 1, 2, 30, 1, 16},
+        {"HP", "Cheby", "Normal", 1.5f, 1, 8, 0.5f, 40, 0.5f, 10},
+        {"LP", "Ellip", "Birec", 1.5f, 2.5f, 8, 0.01f, 40, 0.5f, 12},
+        {"HP", "Butter", "Birec", 2.5f, 1.5f, 8, 0.01f, 40, 0.5f, 12},
+    };
+    for (const answers& a : designs) {
+        char typed[160];
+        const auto d = [](float v) { return static_cast<double>(v); };
+        std::snprintf(typed, sizeof typed, "%s %s %s %.9g %.9g %.9g %.9g %.9g %.9g %d", a.response, a.design,
+                      a.structure, d(a.freq_pass), d(a.freq_stop), d(a.freq_sampling), d(a.attn_pass), d(a.attn_stop),
+                      d(a.design_mar), a.frac_bit_len);
+        design(typed);
+        write_text(dir + "/design.txt", std::string(typed) + "\n");
+        const program_result by_options = tool(scheme_options(scheme_of(typed_state(a))) + " --min-bits");
+        ASSERT_NE(by_options.status, 2) << typed << by_options.err;
+        // A file, the answers as one argument, standard input, and --opt=value.
+        const std::string forms[] = {"--answers design.txt", std::string("--answers '") + typed + "'",
+                                     "--answers -", std::string("--answers='") + typed + "'"};
+        for (const std::string& form : forms) {
+            const program_result r = run_in(dir, WDF_RESPONSE_BIN, std::string(typed) + "\n", form + " --min-bits");
+            EXPECT_EQ(r.status, by_options.status) << typed << " " << form << r.err;
+            EXPECT_EQ(r.out, by_options.out) << typed << " " << form;
+            EXPECT_EQ(r.err, "") << typed << " " << form;
+        }
+    }
+}
+
+TEST_F(Tool, OptionsGivenBesideTheAnswersWin) {
+    const char* typed = "LP Ellip Normal 1 1.5 8 0.5 40 0.5 12";
+    design(typed);
+    write_text(dir + "/design.txt", typed);
+    EXPECT_EQ(tool("--answers design.txt --ripple 0.1 --stop=1.4").out,
+              tool("--fs 8 --pass 1 --stop 1.4 --ripple 0.1 --atten 40").out);
+    EXPECT_EQ(tool("--answers design.txt --fs 16").out, tool("--fs 16 --pass 1 --stop 1.5 --ripple 0.5 --atten 40").out);
+}
+
+TEST_F(Tool, AnswersAreRefusedAsTheDesignerRefusesThem) {
+    design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 12");
+    // Each of these the designer refuses with one line; --answers refuses
+    // it with the same line, framed by this program and the option.
+    const char* refused[] = {
+        "LP Ellip Normal 1 1.5 8 0.5 40 1.5 12",   // margin
+        "LP Ellip Normal 1 1.5 8 0.5 40",          // ends early
+        "LP Ellip Normal 1 1,5 8 0.5 40 0.5 12",   // not a number
+        "LP Ellip Normal 1 0.5 8 0.5 40 0.5 12",   // stop band below the pass band
+        "LP Ellip Normal 1 1.5 8 0.5 40 0.5 30",   // more than 29 bits
+        "LP EllipticalX Normal 1 1.5 8 0.5 40 0.5 12",  // a word too long
+    };
+    const std::string scratch = scratch_dir();
+    ASSERT_FALSE(scratch.empty());
+    for (const char* typed : refused) {
+        const program_result designer = run_coeff(scratch, typed);
+        ASSERT_EQ(designer.status, 1) << typed;
+        std::string relayed;
+        std::istringstream lines(designer.err);
+        for (std::string line; std::getline(lines, line);) {
+            ASSERT_EQ(line.compare(0, 11, "wdf_coeff: "), 0) << line;
+            relayed += "wdf_response: --answers: " + line.substr(11) + "\n";
+        }
+        const program_result r = tool(std::string("--answers '") + typed + "'");
+        EXPECT_EQ(r.status, 2) << typed;
+        EXPECT_EQ(r.err, relayed) << typed;
+    }
+    ASSERT_EQ(std::system(("rm -rf '" + scratch + "'").c_str()), 0);
+    // Answers of another design than the report's, and sources that hold none.
+    ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
+    struct {
+        std::string args;
+        std::string message;  // after "wdf_response: "
+    } const cases[] = {
+        {"--answers 'HP Ellip Normal 1.5 1 8 0.5 40 0.5 12'",
+         "--answers: expected the answers of the report's design (elliptic low-pass), read elliptic high-pass "
+         "answers"},
+        {"--answers 'LP Cheby Normal 1 1.5 8 0.5 40 0.5 12'",
+         "--answers: expected the answers of the report's design (elliptic low-pass), read Chebyshev low-pass "
+         "answers"},
+        {"--answers missing.txt", "cannot read missing.txt: No such file or directory"},
+        {"--answers folder", "cannot read folder: Is a directory"},
+        {"--answers", "--answers: expected the ten answers, a file of them or - for standard input, read nothing"},
+        {"--answers= --fs 8", "--answers: expected the ten answers, a file of them or - for standard input, read ''"},
+        {"--fs 8 --min-bits=yes", "--min-bits: expected no value, read 'yes'"},
+        {"--fs 8 --group-delay", "--group-delay: expected the band edges (--pass and --stop) beside it, read nothing"},
+    };
+    for (const auto& c : cases) {
+        const program_result r = tool(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.err, "wdf_response: " + c.message + "\n") << c.args;
+    }
+}
+
+TEST_F(Tool, EqualsFormsReadAsSpacedOnes) {
+    design("HP Cheby Normal 1.5 1 8 0.5 40 0.5 10");
+    EXPECT_EQ(tool("--fs=8 --pass=1.5 --stop=1 --ripple=0.5 --atten=40 --points=4096 --min-bits").out,
+              tool("--fs 8 --pass 1.5 --stop 1 --ripple 0.5 --atten 40 --points 4096 --min-bits").out);
+}
+
+// The JSON's "meeting_lengths" list.
+std::vector<int> meeting_lengths(const std::string& json) {
+    std::vector<int> lengths;
+    const std::size_t at = json.find("\"meeting_lengths\": [");
+    if (at == std::string::npos) return lengths;
+    std::istringstream in(json.substr(at + 20, json.find(']', at) - at - 20));
+    for (std::string item; std::getline(in, item, ',');) lengths.push_back(std::stoi(item));
+    return lengths;
+}
+
+TEST_F(Tool, WordLengthsThatMeetAreThoseWhoseDesignsMeet) {
+    // Truncated words are not monotone in quality: this scheme's words meet
+    // it at 5 bits, miss at 6 to 10, meet at 11, miss at 12, meet from 13.
+    const std::string scheme = "LP Cheby Normal 0.1 0.4 1 2 30 1 ";
+    design(scheme + "16");
+    write_text(dir + "/design.txt", scheme + "16");
+    const program_result r = tool("--answers design.txt --min-bits --json -");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<int> expected = {5, 11};
+    for (int b = 13; b <= MAX_FRAC_BITS; ++b) expected.push_back(b);
+    EXPECT_EQ(meeting_lengths(r.out), expected) << r.out;
+    EXPECT_NE(r.out.find("\"fewest\": 5,"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"fewest_safe\": 13,"), std::string::npos) << r.out;
+    // Each length as the designer itself writes its words, judged alone.
+    for (int bits = 1; bits <= MAX_FRAC_BITS; ++bits) {
+        design(scheme + std::to_string(bits));
+        const bool meets_it = std::find(expected.begin(), expected.end(), bits) != expected.end();
+        EXPECT_EQ(tool("--answers design.txt").status, meets_it ? 0 : 1) << bits << " bits";
+    }
+}
+
+TEST_F(Tool, JsonFileHoldsWhatStandardOutputWouldAndTheTextStays) {
+    design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 12");
+    const std::string args = std::string(EXAMPLE_SCHEME) + " --min-bits";
+    const program_result text = tool(args);
+    const program_result to_file = tool(args + " --json=results.json");
+    const program_result to_out = tool(args + " --json -");
+    EXPECT_EQ(to_file.out, text.out);
+    EXPECT_EQ(read_text(dir + "/results.json"), to_out.out);
+    EXPECT_EQ(to_out.out.rfind("{\n", 0), 0u);
+    EXPECT_NE(to_out.out.find("\"scheme\": {\"from\": \"options\", \"sampling_frequency\": 8, \"pass_band_edge\": 1,"),
+              std::string::npos)
+        << to_out.out;
+    EXPECT_EQ(tool("--fs 8 --json Coeff.dat").err,
+              "wdf_response: --json: expected a file other than the report it reads, read 'Coeff.dat'\n");
+}
+
+TEST(Plot, TicksStepByOneTwoOrFive) {
+    struct {
+        double lo, hi;
+        int most;
+        double step;
+    } const rows[] = {
+        {0, 22050, 10, 5000}, {0, 4, 10, 0.5}, {0, 70, 8, 10}, {0, 0.75, 6, 0.2},
+        {0, 1030, 8, 200},    {0, 0.5, 10, 0.05}, {300, 1400, 6, 200}, {0, 1e-3, 6, 2e-4},
+    };
+    for (const auto& row : rows)
+        EXPECT_DOUBLE_EQ(tick_step(row.lo, row.hi, row.most), row.step) << row.lo << " " << row.hi;
+}
+
+TEST(Plot, CellsNeverShowANegativeZero) {
+    struct {
+        double value;
+        const char* text;
+    } const rows[] = {{-1e-9, "0.000000"}, {-0.0, "0.000000"}, {-4e-7, "0.000000"}, {-6e-7, "-0.000001"},
+                      {2.5, "2.500000"},  {-2.5, "-2.500000"}};
+    for (const auto& row : rows) {
+        char text[32];
+        format_fixed(text, sizeof text, row.value, 6);
+        EXPECT_STREQ(text, row.text) << row.value;
+    }
+}
+
+TEST_F(Tool, CsvHasTheGroupDelayAndNoNegativeZero) {
+    // A Butterworth pass band reaches unity gain to rounding: its loss was
+    // written "-0.000000" in 39 rows of this design.
+    design("LP Butter Normal 1 1.5 8 0.5 40 0.5 12");
+    ASSERT_EQ(tool("--fs 8 --csv plot.csv").status, 0);
+    const std::string csv = read_text(dir + "/plot.csv");
+    EXPECT_EQ(csv.find("-0.000000"), std::string::npos);
+    const coefficient_report r = read_back();
+    const lattice exact = lattice_of_values(r.order, r.gamma);
+    const lattice words = lattice_of_digit_rows(r.order, r.adaptor_type, r.bin, r.bits);
+    std::istringstream in(csv);
+    std::string line;
+    std::getline(in, line);
+    int rows = 0;
+    double f = 0, e = 0, w = 0, de = 0, dw = 0;
+    while (std::getline(in, line)) {
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf,%lf", &f, &e, &w, &de, &dw), 5) << line;
+        EXPECT_NEAR(de, group_delay(exact, angle_of(f, 8)), 1e-6) << line;
+        EXPECT_NEAR(dw, group_delay(words, angle_of(f, 8)), 1e-6) << line;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 1025);
+}
+
+// The texts of the frequency labels of the panel `id`.
+std::vector<std::string> frequency_labels(const std::string& svg, const std::string& id) {
+    std::vector<std::string> labels;
+    const std::size_t start = svg.find("<g id=\"" + id + "\">"), end = svg.find("</g>", start);
+    const std::string tag = "text-anchor=\"middle\">";
+    for (std::size_t p = svg.find(tag, start); p < end; p = svg.find(tag, p + 1)) {
+        const std::string text = svg.substr(p + tag.size(), svg.find('<', p) - p - tag.size());
+        if (!text.empty() && text[0] >= '0' && text[0] <= '9') labels.push_back(text);  // not the axis titles
+    }
+    return labels;
+}
+
+TEST_F(Tool, PlotTicksAreOneTwoFiveStepsInTheUsersUnit) {
+    design("HP Ellip Normal 4000 3000 44100 0.5 60 0.5 10");
+    ASSERT_NE(tool("--fs 44100 --pass 4000 --stop 3000 --svg hp.svg").status, 2);
+    EXPECT_EQ(frequency_labels(read_text(dir + "/hp.svg"), "attenuation"),
+              (std::vector<std::string>{"0", "5000", "10000", "15000", "20000"}));
+    design("LP Ellip Normal 100 150 48000 0.1 60 0.5 16");
+    ASSERT_NE(tool("--fs 48000 --pass 100 --stop 150 --svg log.svg --log-freq").status, 2);
+    const std::string svg = read_text(dir + "/log.svg");
+    // A decade below the lowest edge up to half the sampling frequency.
+    EXPECT_EQ(frequency_labels(svg, "attenuation"),
+              (std::vector<std::string>{"10", "20", "50", "100", "200", "500", "1000", "2000", "5000", "10000",
+                                        "20000"}));
+    EXPECT_EQ(frequency_labels(svg, "pass-band"), (std::vector<std::string>{"10", "20", "50", "100"}));
+}
+
+TEST_F(Tool, PlotShowsThePassBandOnTheRipplesScaleAndTheGroupDelay) {
+    design("LP Ellip Birec 1.5 2.5 8 0.01 40 0.5 8");
+    write_text(dir + "/design.txt", "LP Ellip Birec 1.5 2.5 8 0.01 40 0.5 8");
+    ASSERT_NE(tool("--answers design.txt --svg plot.svg --group-delay").status, 2);
+    const std::string svg = read_text(dir + "/plot.svg");
+    const tolerance held = scheme_of(typed_state({"LP", "Ellip", "Birec", 1.5f, 2.5f, 8, 0.01f, 40, 0.5f, 8}));
+    // The legend names the scheme.
+    char scheme[160];
+    std::snprintf(scheme, sizeof scheme, "scheme: pass band 0 to %g, loss at most %g dB; stop band %g to 4",
+                  held.freq_pass, held.attn_pass, held.freq_stop);
+    EXPECT_NE(svg.find(scheme), std::string::npos) << scheme;
+    // The pass band's panel runs from 0 dB to a little beyond the ripple,
+    // its mask from the ripple down.
+    const std::size_t panel = svg.find("<g id=\"pass-band\">");
+    ASSERT_NE(panel, std::string::npos);
+    const std::size_t mask = svg.find("<rect", panel), frame = svg.find("fill=\"none\" stroke=\"black\"", panel);
+    const double top = attribute(svg, svg.rfind("<rect", frame), "y"),
+                 height = attribute(svg, svg.rfind("<rect", frame), "height");
+    const double ripple_y = attribute(svg, mask, "y");
+    const double fraction = (ripple_y - top) / height;  // the ripple's place on the axis
+    EXPECT_GT(fraction, 0.4) << fraction;
+    EXPECT_LT(fraction, 0.8) << fraction;
+    // Every panel draws both sets, the words dashed over the exact curve.
+    for (const char* id : {"attenuation", "pass-band", "group-delay"}) {
+        const std::size_t start = svg.find(std::string("<g id=\"") + id + "\">"), end = svg.find("</g>", start);
+        ASSERT_NE(start, std::string::npos) << id;
+        const std::size_t exact = svg.find("<polyline", start), words = svg.find("<polyline", exact + 1);
+        ASSERT_LT(words, end) << id;
+        EXPECT_EQ(svg.substr(exact, 80).find("dasharray"), std::string::npos) << id;
+        EXPECT_NE(svg.substr(words, 100).find("stroke-dasharray"), std::string::npos) << id;
+    }
 }
 
 }  // namespace

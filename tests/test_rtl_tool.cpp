@@ -120,7 +120,9 @@ TEST_F(RtlTool, ReportsItCannotBuildAreRefused) {
     ASSERT_NE(csd, std::string::npos);
     text.replace(csd, 5, "0.10\n");
     write_text(dir + "/Coeff.dat", text);
-    EXPECT_EQ(rtl("--guard-bits 4").err, "wdf_rtl: Coeff.dat: adaptor 0: its CSD word differs in value from its binary word\n");
+    // The report reader refuses it, naming the line.
+    EXPECT_EQ(rtl("--guard-bits 4").err,
+              "wdf_rtl: Coeff.dat: line 30: expected a CSD word of the value of binary word 0 (0.01), read '0.10'\n");
 }
 
 TEST_F(RtlTool, HelpNamesEveryOption) {

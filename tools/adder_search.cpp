@@ -194,8 +194,8 @@ bool search_fewest_adders(const coefficient_report& r, const tolerance& t, chose
     const word_lengths lengths = lengths_that_meet(coeffs, t, SCHEME_GRID_POINTS);
     w = chosen_words{};
     w.order = r.order;
-    if (lengths.steady == 0) return false;
-    w.safe_bits = lengths.steady;
+    if (lengths.fewest_safe == 0) return false;
+    w.safe_bits = lengths.fewest_safe;
     w.grid_bits = std::min(MAX_FRAC_BITS, w.safe_bits + SEARCH_EXTRA_BITS);
 
     // The truncation exactly as the designer makes it, moved onto the grid.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "analysis/scheme_measure.h"
+#include "analysis/word_lengths.h"
 #include "run/report_reader.h"
 
 namespace wdf {
@@ -17,11 +18,24 @@ void words_of_length(const coefficient_report& r, int bits, design_state& s);
 // subtractors of its multiplier-free realization.
 int nonzero_digits(const int* row, int bits);
 
-// The fewest fraction bits (1 to 29) whose words meet the scheme, or 0.
-int fewest_bits(const coefficient_report& r, const tolerance& t, int points);
+// The non-zero CSD digits of each coefficient's word at one length.
+struct digit_count {
+    int per_coefficient[GAMMA_CAPACITY];
+    int total;
+};
 
-// The fewest bits and the non-zero CSD digits of each coefficient at that
-// length. Returns whether any length meets the scheme.
-bool print_fewest_bits(std::FILE* out, const coefficient_report& r, const tolerance& t, int points);
+// Truncated words are not monotone in quality: a length may meet the scheme
+// where a longer one misses it. Both lengths that matter (the fewest that
+// meets, the fewest from which every longer one does), with the non-zero
+// CSD digits at each.
+struct word_length_report : word_lengths {
+    digit_count fewest_digits, safe_digits;
+};
+
+word_length_report search_word_lengths(const coefficient_report& r, const tolerance& t, int points);
+
+// Both lengths and the non-zero CSD digits of each coefficient at each.
+// Returns whether any length meets the scheme.
+bool print_word_lengths(std::FILE* out, const coefficient_report& r, const word_length_report& w);
 
 }  // namespace wdf

@@ -23,9 +23,7 @@ void print_verdict(std::FILE* out, const char* what, const achieved& a, const to
 
 }  // namespace
 
-bool print_judgement(std::FILE* out, const lattice& exact, const lattice& words, const tolerance& t, bool judged,
-                     int points) {
-    const achieved a = measure(exact, t, points), b = measure(words, t, points);
+bool print_judgement(std::FILE* out, const achieved& a, const achieved& b, const tolerance& t, bool judged) {
     std::fprintf(out, "%-20s %16s %24s\n", "", "pass band loss", "stop band attenuation");
     std::fprintf(out, "%-20s %13.4f dB %21.4f dB\n", "exact gammas", a.pass_loss, a.stop_attn);
     std::fprintf(out, "%-20s %13.4f dB %21.4f dB\n", "coefficient words", b.pass_loss, b.stop_attn);

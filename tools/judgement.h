@@ -8,11 +8,10 @@
 
 namespace wdf {
 
-// The table of both coefficient sets' figures; with `judged`, the scheme's
-// row and one verdict line per set. Returns whether both meet the scheme
-// (true when nothing is judged).
-bool print_judgement(std::FILE* out, const lattice& exact, const lattice& words, const tolerance& t, bool judged,
-                     int points);
+// The table of both coefficient sets' figures (what `measure` finds); with
+// `judged`, the scheme's row and one verdict line per set. Returns whether
+// both meet the scheme (true when nothing is judged).
+bool print_judgement(std::FILE* out, const achieved& exact, const achieved& words, const tolerance& t, bool judged);
 
 // The frequency where the attenuation first reaches 10 log10 2 dB (3.0103),
 // searched from the pass band side; NaN when it never does.

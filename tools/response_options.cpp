@@ -54,14 +54,22 @@ bool given(double v) { return !std::isnan(v); }
 }  // namespace
 
 const char* const RESPONSE_USAGE =
-    "usage: wdf_response [REPORT] --fs F [--pass F --stop F] [--ripple DB] [--atten DB]\n"
-    "                    [--min-bits] [--svg FILE] [--csv FILE] [--points N]\n"
+    "usage: wdf_response [REPORT] [--answers TEXT|FILE|-] [--fs F] [--pass F --stop F]\n"
+    "                    [--ripple DB] [--atten DB] [--min-bits] [--svg FILE]\n"
+    "                    [--log-freq] [--group-delay] [--csv FILE] [--json FILE|-]\n"
+    "                    [--points N]\n"
     "\n"
     "Reads a coefficient report (default Coeff.dat) and measures the filter its exact\n"
     "gammas and its coefficient words describe, on the output the report names\n"
-    "(low-pass or high-pass).\n"
+    "(low-pass or high-pass). Every option also takes the form --opt=value.\n"
     "\n"
-    "  --fs F       sampling frequency (required), in the unit of the band edges\n"
+    "  --answers A  the ten answers the design was made from: a file, - for\n"
+    "               standard input, or the answers themselves as one argument;\n"
+    "               read and refused as wdf_coeff reads them, they give the scheme\n"
+    "               the designer held the design to (for the bireciprocal\n"
+    "               structure its half-band scheme). Options given beside it win\n"
+    "  --fs F       sampling frequency (required without --answers), in the unit\n"
+    "               of the band edges\n"
     "  --pass F     pass band edge; --stop F  stop band edge (a high-pass has its\n"
     "               stop band below its pass band)\n"
     "  --ripple DB  largest pass band loss allowed; --atten DB  smallest stop band\n"
@@ -69,10 +77,18 @@ const char* const RESPONSE_USAGE =
     "               is judged, with the allowance below (the designer's own)\n"
     "  --min-bits   the fewest fraction bits (1 to 29) whose words, truncated from\n"
     "               the report's alphas as the designer does, still meet the scheme,\n"
-    "               with the non-zero CSD digits of each coefficient at that length\n"
-    "  --svg FILE   plot of the attenuation over frequency with the scheme's mask\n"
+    "               and the fewest from which every longer length up to 29 meets it\n"
+    "               (words are not monotone in quality), with the non-zero CSD\n"
+    "               digits of each coefficient at each\n"
+    "  --svg FILE   plot of the attenuation over frequency with the scheme's mask,\n"
+    "               and of the pass band's loss on a scale fitted to the ripple\n"
     "               (--atten at most 1000 dB)\n"
-    "  --csv FILE   the plotted numbers: frequency, exact, words (dB)\n"
+    "  --log-freq   a logarithmic frequency axis for the plot and the CSV\n"
+    "  --group-delay  a panel of the group delay (samples) over the pass band\n"
+    "  --csv FILE   the plotted numbers: frequency, attenuation of both sets (dB),\n"
+    "               group delay of both sets (samples)\n"
+    "  --json FILE  the results for a script (- for standard output, in place of\n"
+    "               the text); the README gives its fields\n"
     "  --points N   grid points per band before the extremes are refined between\n"
     "               them (default 2048, as the designer's check; at most 262144)\n"
     "\n"
@@ -82,42 +98,77 @@ const char* const RESPONSE_USAGE =
     "1 either misses it, 2 any error.\n";
 
 bool parse_response_options(int argc, char** argv, response_options& o, std::FILE* err) {
-    o = response_options{REPORT_NAME, NOT_GIVEN, NOT_GIVEN, NOT_GIVEN, NOT_GIVEN, NOT_GIVEN,
-                         false,       nullptr,   nullptr,   SCHEME_GRID_POINTS, false};
+    o = response_options{};
+    o.report = REPORT_NAME;
+    o.fs = o.pass = o.stop = o.ripple = o.atten = NOT_GIVEN;
+    o.points = SCHEME_GRID_POINTS;
     bool have_report = false;
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
-        auto number = [&](double& v) {
-            ++i;
-            return parse_number(arg.c_str(), next, v, err);
+        // "--opt value" or "--opt=value"; the value is null where none follows.
+        std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        bool inline_value = false;
+        const std::size_t equals = arg.find('=');
+        if (arg.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+            value = argv[i] + equals + 1;
+            arg.erase(equals);
+            inline_value = true;
+        }
+        auto take = [&]() {
+            if (!inline_value && value) ++i;
+            return value;
         };
+        auto number = [&](double& v) { return parse_number(arg.c_str(), take(), v, err); };
+        auto file = [&](const char*& path) {
+            const char* name = take();
+            if (!name || !*name) return refuse_text(err, arg.c_str(), EXPECT_FILE_NAME, name);
+            path = name;
+            return true;
+        };
+        auto flag = [&](bool& on) {
+            if (inline_value) return refuse_text(err, arg.c_str(), EXPECT_NO_VALUE, value);
+            on = true;
+            return true;
+        };
+        bool ok = true;
         if (arg == "--help" || arg == "-h") {
-            o.help = true;
+            ok = flag(o.help);
         } else if (arg == "--fs") {
-            if (!number(o.fs)) return false;
+            ok = number(o.fs);
         } else if (arg == "--pass") {
-            if (!number(o.pass)) return false;
+            ok = number(o.pass);
         } else if (arg == "--stop") {
-            if (!number(o.stop)) return false;
+            ok = number(o.stop);
         } else if (arg == "--ripple") {
-            if (!number(o.ripple)) return false;
+            ok = number(o.ripple);
         } else if (arg == "--atten") {
-            if (!number(o.atten)) return false;
+            ok = number(o.atten);
         } else if (arg == "--points") {
             double v = 0;
-            if (!number(v)) return false;
-            if (!(v >= 16 && v <= MAX_POINTS) || v != std::floor(v)) {
+            const char* text = value;
+            ok = number(v);
+            if (ok && (!(v >= 16 && v <= MAX_POINTS) || v != std::floor(v))) {
                 char what[64];
                 std::snprintf(what, sizeof what, EXPECT_POINTS, MAX_POINTS);
-                return refuse_text(err, "--points", what, next);
+                return refuse_text(err, "--points", what, text);
             }
             o.points = static_cast<int>(v);
         } else if (arg == "--min-bits") {
-            o.min_bits = true;
-        } else if (arg == "--svg" || arg == "--csv") {
-            if (!next) return refuse_text(err, arg.c_str(), EXPECT_FILE_NAME, nullptr);
-            (arg == "--svg" ? o.svg : o.csv) = argv[++i];
+            ok = flag(o.min_bits);
+        } else if (arg == "--log-freq") {
+            ok = flag(o.log_freq);
+        } else if (arg == "--group-delay") {
+            ok = flag(o.group_delay);
+        } else if (arg == "--answers") {
+            const char* text = take();
+            if (!text || !*text) return refuse_text(err, "--answers", EXPECT_ANSWERS, text);
+            o.answers = text;
+        } else if (arg == "--svg") {
+            ok = file(o.svg);
+        } else if (arg == "--csv") {
+            ok = file(o.csv);
+        } else if (arg == "--json") {
+            ok = file(o.json);
         } else if (!arg.empty() && arg[0] == '-') {
             return refuse_text(err, ANSWER_OPTION, EXPECT_OPTION, argv[i]);
         } else if (have_report) {
@@ -126,8 +177,17 @@ bool parse_response_options(int argc, char** argv, response_options& o, std::FIL
             o.report = argv[i];
             have_report = true;
         }
+        if (!ok) return false;
     }
     return true;
+}
+
+void fill_from_answers(response_options& o, const tolerance& t) {
+    if (!given(o.fs)) o.fs = t.freq_sampling;
+    if (!given(o.pass)) o.pass = t.freq_pass;
+    if (!given(o.stop)) o.stop = t.freq_stop;
+    if (!given(o.ripple)) o.ripple = t.attn_pass;
+    if (!given(o.atten)) o.atten = t.attn_stop;
 }
 
 bool scheme_from_options(const response_options& o, bool highpass, tolerance& t, bool& edges, bool& judged,
@@ -156,6 +216,7 @@ bool scheme_from_options(const response_options& o, bool highpass, tolerance& t,
             return refuse_number(err, "--atten", EXPECT_PLOT_ATTEN, o.atten, MAX_PLOT_ATTEN);
     }
     if (o.min_bits && !judged) return refuse_text(err, "--min-bits", EXPECT_WHOLE_SCHEME, nullptr);
+    if (o.group_delay && !edges) return refuse_text(err, "--group-delay", EXPECT_EDGES_BESIDE, nullptr);
     return true;
 }
 

@@ -9,11 +9,14 @@ namespace wdf {
 
 struct response_options {
     const char* report;
+    const char* answers;                   // TEXT, FILE or "-"; null where not given
     double fs, pass, stop, ripple, atten;  // NaN where not given
     bool min_bits;
     const char* svg;
     const char* csv;
+    const char* json;  // FILE or "-"
     int points;
+    bool log_freq, group_delay;
     bool help;
 };
 
@@ -21,6 +24,10 @@ extern const char* const RESPONSE_USAGE;
 
 // False after a refusal on `err`.
 bool parse_response_options(int argc, char** argv, response_options& o, std::FILE* err);
+
+// Fills every figure of the scheme that no option gave from `t`, the scheme
+// the answers held the design to: options given beside --answers win.
+void fill_from_answers(response_options& o, const tolerance& t);
 
 // The scheme the options describe for a report of the given response,
 // checked for sense. `edges` tells whether band edges were given, `judged`

@@ -1,5 +1,5 @@
-// wdf_response's plot of the attenuation over frequency (SVG) and the same
-// numbers as CSV.
+// wdf_response's plot of the attenuation over frequency, of the pass band's
+// loss and of the group delay (SVG), and the same numbers as CSV.
 #pragma once
 
 #include <cstdio>
@@ -14,10 +14,19 @@ struct plot_data {
     const lattice* exact;
     const lattice* words;
     tolerance scheme;  // freq_sampling and highpass always; edges and figures as given
-    bool edges;        // band edges given: marked
+    bool edges;        // band edges given: marked, and the pass band's panels drawn
     bool judged;       // figures given too: forbidden regions shaded
     int bits;          // fraction bits of the words, for the legend
+    bool log_freq;     // a logarithmic frequency axis
+    bool group_delay;  // a panel of the group delay over the pass band
 };
+
+// The steps of a 1-2-5 axis: the smallest of 1, 2 or 5 times a power of ten
+// that divides [lo, hi] into at most `most` steps.
+double tick_step(double lo, double hi, int most);
+
+// A number as a CSV cell with `decimals` decimals, never "-0.000000".
+void format_fixed(char* out, int size, double value, int decimals);
 
 // False after an error line on `err`.
 bool write_csv(const char* path, const plot_data& p, std::FILE* err);

@@ -10,8 +10,10 @@
 #include "common/refusal.h"
 #include "run/report_layout.h"
 #include "run/report_reader.h"
+#include "tools/answer_scheme.h"
 #include "tools/bit_search.h"
 #include "tools/judgement.h"
+#include "tools/response_json.h"
 #include "tools/response_options.h"
 #include "tools/response_plot.h"
 
@@ -31,7 +33,7 @@ bool outputs_differ_from_report(const response_options& o, std::FILE* err) {
     const struct {
         const char* option;
         const char* path;
-    } outputs[] = {{"--svg", o.svg}, {"--csv", o.csv}};
+    } outputs[] = {{"--svg", o.svg}, {"--csv", o.csv}, {"--json", o.json && std::strcmp(o.json, "-") ? o.json : nullptr}};
     for (const auto& out : outputs) {
         if (out.path == nullptr || !same_file(o.report, out.path)) continue;
         char read[4 * 200 + 16];
@@ -44,7 +46,7 @@ bool outputs_differ_from_report(const response_options& o, std::FILE* err) {
 
 }  // namespace
 
-int response_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
+int response_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
     response_options o{};
     if (!parse_response_options(argc, argv, o, err)) return 2;
     if (o.help) {
@@ -63,26 +65,49 @@ int response_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
         report_error(err, RESPONSE_PROGRAM, MSG_REPORT_NO_DESIGN, o.report);
         return 2;
     }
+    if (o.answers) {
+        tolerance held{};
+        if (!scheme_from_answers(o.answers, in, r, held, err)) return 2;
+        fill_from_answers(o, held);
+    }
     tolerance t{};
     bool edges = false, judged = false;
     if (!scheme_from_options(o, r.highpass, t, edges, judged, err)) return 2;
 
+    // With the JSON on standard output, the text goes nowhere.
+    const bool json_out = o.json && std::strcmp(o.json, "-") == 0;
+    std::FILE* text = json_out ? std::fopen("/dev/null", "w") : out;
+    if (!text) text = out;
+
     static lattice exact, words;
     exact = lattice_of_values(r.order, r.gamma);
     words = lattice_of_digit_rows(r.order, r.adaptor_type, r.bin, r.bits);
-    std::fprintf(out, "%s: %s %s, order %d, %d-bit coefficient words\n", o.report, approximation_of(r.filter_name)->title,
-                 r.highpass ? "high-pass" : "low-pass", r.order, r.bits);
+    std::fprintf(text, "%s: %s %s, order %d, %d-bit coefficient words\n", o.report,
+                 approximation_of(r.filter_name)->title, r.highpass ? "high-pass" : "low-pass", r.order, r.bits);
 
+    response_results res{o.report, &r, t, edges, judged, o.answers != nullptr, {}, {}, 0, 0, nullptr, 0};
+    res.crossover_exact = crossover(exact, t.freq_sampling, r.highpass);
+    res.crossover_words = crossover(words, t.freq_sampling, r.highpass);
     int status = 0;
     if (edges) {
-        if (!print_judgement(out, exact, words, t, judged, o.points)) status = 1;
+        res.exact = measure(exact, t, o.points);
+        res.words = measure(words, t, o.points);
+        if (!print_judgement(text, res.exact, res.words, t, judged)) status = 1;
     } else {
-        print_crossovers(out, exact, words, o.fs, r.highpass);
+        print_crossovers(text, exact, words, t.freq_sampling, r.highpass);
     }
-    if (o.min_bits && !print_fewest_bits(out, r, t, o.points) && status == 0) status = 1;
-    const plot_data plot{&exact, &words, t, edges, judged, r.bits};
+    static word_length_report lengths;
+    if (o.min_bits) {
+        lengths = search_word_lengths(r, t, o.points);
+        res.lengths = &lengths;
+        if (!print_word_lengths(text, r, lengths) && status == 0) status = 1;
+    }
+    if (text != out) std::fclose(text);
+    res.status = status;
+    const plot_data plot{&exact, &words, t, edges, judged, r.bits, o.log_freq, o.group_delay};
     if (o.csv && !write_csv(o.csv, plot, err)) return 2;
     if (o.svg && !write_svg(o.svg, plot, err)) return 2;
+    if (o.json && !write_json(o.json, res, out, err)) return 2;
     return status;
 }
 

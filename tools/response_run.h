@@ -7,7 +7,7 @@ namespace wdf {
 
 // Exit status 0 when the exact gammas and the coefficient words both meet the
 // scheme (or no scheme was given to judge), 1 when either misses it, 2 for
-// any error.
-int response_main(int argc, char** argv, std::FILE* out, std::FILE* err);
+// any error. `in` is where --answers - reads the answers.
+int response_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err);
 
 }  // namespace wdf

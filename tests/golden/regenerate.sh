@@ -17,6 +17,6 @@ while IFS= read -r line; do
   case "$file" in
     *.dat) cp "$work/Coeff.dat" "$here/$file" ;;
     rtl_*.txt) (cd "$work" && "$bin/wdf_rtl" $extra > "$here/$file") || true ;;
-    *.txt) (cd "$work" && "$bin/wdf_response" $extra > "$here/$file") || true ;;
+    response_*) (cd "$work" && printf '%s\n' "$answers" | "$bin/wdf_response" $extra > "$here/$file") || true ;;
   esac
 done < "$here/sources.txt"
