@@ -87,19 +87,31 @@ double margin_of(const lattice& l, const tolerance& t) {
 
 bool searched(int type) { return type >= 1 && type <= 4; }
 
+// Whether the gamma an alpha gives with this adaptor type is one the
+// designer gives that type (as the report's reader checks): alpha 0.5 of a
+// type 1 adaptor is gamma 0.5, a type 2 one, and so on.
+bool keeps_type(int type, double alpha) {
+    static design_state one;
+    one = design_state{};
+    one.N = 1;
+    one.gamma[0] = static_cast<float>(gamma_from_adaptor(type, alpha));
+    assign_adaptors(one);
+    return one.adaptor_type[0] == type;
+}
+
 // The values coefficient i may take, fewest digits first, then nearest its
-// truncated value: alphas in (0, 0.5] for types 1 and 4 (alpha 0 would put
-// gamma on the unit circle), [0, 0.5] for types 2 and 3.
+// alpha: those that keep the adaptor's type.
 void candidates_of(int type, double alpha, int units, const chosen_words& w, candidate_list& c) {
     const std::int64_t unit = std::int64_t{1} << (w.grid_bits - w.safe_bits);
     // Centred on the alpha itself, which the truncation may miss by almost a
     // unit: the nearest grid value.
     const std::int64_t centre = static_cast<std::int64_t>(std::floor(std::ldexp(alpha, w.grid_bits) + 0.5));
     const std::int64_t half = std::int64_t{1} << (w.grid_bits - 1);
-    const std::int64_t lo = std::max<std::int64_t>(type == 1 || type == 4 ? 1 : 0, centre - units * unit);
+    const std::int64_t lo = std::max<std::int64_t>(0, centre - units * unit);
     const std::int64_t hi = std::min<std::int64_t>(half, centre + units * unit);
     c.count = 0;
-    for (std::int64_t v = lo; v <= hi && c.count < CANDIDATES; ++v) c.value[c.count++] = v;
+    for (std::int64_t v = lo; v <= hi && c.count < CANDIDATES; ++v)
+        if (keeps_type(type, std::ldexp(static_cast<double>(v), -w.grid_bits))) c.value[c.count++] = v;
     std::sort(c.value, c.value + c.count, [&](std::int64_t a, std::int64_t b) {
         const int da = csd_weight(a), db = csd_weight(b);
         if (da != db) return da < db;

@@ -57,7 +57,7 @@ const char* const RESPONSE_USAGE =
     "usage: wdf_response [REPORT] [--answers TEXT|FILE|-] [--fs F] [--pass F --stop F]\n"
     "                    [--ripple DB] [--atten DB] [--min-bits] [--svg FILE]\n"
     "                    [--log-freq] [--group-delay] [--csv FILE] [--json FILE|-]\n"
-    "                    [--points N]\n"
+    "                    [--fewest-adders FILE] [--points N]\n"
     "\n"
     "Reads a coefficient report (default Coeff.dat) and measures the filter its exact\n"
     "gammas and its coefficient words describe, on the output the report names\n"
@@ -66,8 +66,8 @@ const char* const RESPONSE_USAGE =
     "  --answers A  the ten answers the design was made from: a file, - for\n"
     "               standard input, or the answers themselves as one argument;\n"
     "               read and refused as wdf_coeff reads them, they give the scheme\n"
-    "               the designer held the design to (for the bireciprocal\n"
-    "               structure its half-band scheme). Options given beside it win\n"
+    "               the designer held the design to (the scheme as typed, for the\n"
+    "               bireciprocal structure too). Options given beside it win\n"
     "  --fs F       sampling frequency (required without --answers), in the unit\n"
     "               of the band edges\n"
     "  --pass F     pass band edge; --stop F  stop band edge (a high-pass has its\n"
@@ -80,6 +80,10 @@ const char* const RESPONSE_USAGE =
     "               and the fewest from which every longer length up to 29 meets it\n"
     "               (words are not monotone in quality), with the non-zero CSD\n"
     "               digits of each coefficient at each\n"
+    "  --fewest-adders FILE  words chosen for the fewest non-zero CSD digits (the\n"
+    "               adders of a multiplier-free filter) that still meet the scheme,\n"
+    "               searched near the truncated words at the safe length, written\n"
+    "               to FILE as a report; never more digits than the truncation\n"
     "  --svg FILE   plot of the attenuation over frequency with the scheme's mask,\n"
     "               and of the pass band's loss on a scale fitted to the ripple\n"
     "               (--atten at most 1000 dB)\n"
@@ -169,6 +173,8 @@ bool parse_response_options(int argc, char** argv, response_options& o, std::FIL
             ok = file(o.csv);
         } else if (arg == "--json") {
             ok = file(o.json);
+        } else if (arg == "--fewest-adders") {
+            ok = file(o.fewest_adders);
         } else if (!arg.empty() && arg[0] == '-') {
             return refuse_text(err, ANSWER_OPTION, EXPECT_OPTION, argv[i]);
         } else if (have_report) {
@@ -216,6 +222,7 @@ bool scheme_from_options(const response_options& o, bool highpass, tolerance& t,
             return refuse_number(err, "--atten", EXPECT_PLOT_ATTEN, o.atten, MAX_PLOT_ATTEN);
     }
     if (o.min_bits && !judged) return refuse_text(err, "--min-bits", EXPECT_WHOLE_SCHEME, nullptr);
+    if (o.fewest_adders && !judged) return refuse_text(err, "--fewest-adders", EXPECT_WHOLE_SCHEME, nullptr);
     if (o.group_delay && !edges) return refuse_text(err, "--group-delay", EXPECT_EDGES_BESIDE, nullptr);
     return true;
 }

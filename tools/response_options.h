@@ -15,6 +15,7 @@ struct response_options {
     const char* svg;
     const char* csv;
     const char* json;  // FILE or "-"
+    const char* fewest_adders;  // the report of the chosen words
     int points;
     bool log_freq, group_delay;
     bool help;

@@ -11,7 +11,10 @@
 #include "run/report_layout.h"
 #include "run/report_reader.h"
 #include "tools/answer_scheme.h"
+#include "run/filter_report.h"
+#include "tools/adder_search.h"
 #include "tools/bit_search.h"
+#include "tools/output_file.h"
 #include "tools/judgement.h"
 #include "tools/response_json.h"
 #include "tools/response_options.h"
@@ -33,7 +36,8 @@ bool outputs_differ_from_report(const response_options& o, std::FILE* err) {
     const struct {
         const char* option;
         const char* path;
-    } outputs[] = {{"--svg", o.svg}, {"--csv", o.csv}, {"--json", o.json && std::strcmp(o.json, "-") ? o.json : nullptr}};
+    } outputs[] = {{"--svg", o.svg}, {"--csv", o.csv}, {"--json", o.json && std::strcmp(o.json, "-") ? o.json : nullptr},
+                   {"--fewest-adders", o.fewest_adders}};
     for (const auto& out : outputs) {
         if (out.path == nullptr || !same_file(o.report, out.path)) continue;
         char read[4 * 200 + 16];
@@ -42,6 +46,23 @@ bool outputs_differ_from_report(const response_options& o, std::FILE* err) {
         return false;
     }
     return true;
+}
+
+// The words chosen for the fewest adders, printed and written as a report:
+// 0 when written, 1 when no length is safe to start from, 2 after an error.
+int fewest_adders(std::FILE* text, const coefficient_report& r, const tolerance& t, const char* path, std::FILE* err) {
+    static chosen_words w;
+    if (!search_fewest_adders(r, t, w, err)) {
+        std::fprintf(text, "no word length up to %d fraction bits is safe: nothing to search from\n", MAX_FRAC_BITS);
+        return 1;
+    }
+    static coefficient_report chosen;
+    chosen_report(r, w, chosen);
+    print_chosen_words(text, chosen, w, t);
+    std::FILE* f = open_output(path, err);
+    if (!f) return 2;
+    write_report(f, chosen);
+    return close_output(f, path, err) ? 0 : 2;
 }
 
 }  // namespace
@@ -101,6 +122,11 @@ int response_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FIL
         lengths = search_word_lengths(r, t, o.points);
         res.lengths = &lengths;
         if (!print_word_lengths(text, r, lengths) && status == 0) status = 1;
+    }
+    if (o.fewest_adders) {
+        const int found = fewest_adders(text, r, t, o.fewest_adders, err);
+        if (found == 2) return 2;
+        if (found == 1 && status == 0) status = 1;
     }
     if (text != out) std::fclose(text);
     res.status = status;

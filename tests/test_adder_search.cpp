@@ -1,0 +1,185 @@
+// Coefficient words chosen for the fewest adders: the digit count they are
+// judged by, and the report of the chosen words as every program reads it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "analysis/lattice_response.h"
+#include "analysis/scheme_measure.h"
+#include "common/design_state.h"
+#include "design_fixture.h"
+#include "program_runner.h"
+#include "realization/realization.h"
+#include "run/report_reader.h"
+#include "tools/adder_search.h"
+
+namespace wdf {
+namespace {
+
+// The designer's own CSD recoding of the `bits`-bit binary word of n.
+int recoded_digits(std::int64_t n, int bits) {
+    static design_state s;
+    s = design_state{};
+    s.N = 1;
+    s.frac_bit_len = bits;
+    for (int j = 1; j <= bits; ++j) s.bin_array[0][j] = static_cast<int>((n >> (bits - j)) & 1);
+    recode_csd(s);
+    int count = 0;
+    for (int j = 0; j <= bits; ++j) count += s.csd_array[0][j] != 0;
+    return count;
+}
+
+TEST(AdderSearch, DigitCountIsTheDesignersCsdRecoding) {
+    // Every word up to 14 bits, and random words of 29 bits below one half
+    // (the alphas' range), counted against the recoding the reports hold.
+    for (std::int64_t n = 0; n < (1 << 14); ++n) ASSERT_EQ(csd_weight(n), recoded_digits(n, 15)) << n;
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<std::int64_t> word(0, (std::int64_t{1} << 28));
+    for (int k = 0; k < 20000; ++k) {
+        const std::int64_t n = word(rng);
+        ASSERT_EQ(csd_weight(n), recoded_digits(n, MAX_FRAC_BITS)) << n;
+    }
+}
+
+TEST(AdderSearch, WordBitsAreTheSignificantFractionBits) {
+    EXPECT_EQ(word_bits(0, 20), 0);
+    EXPECT_EQ(word_bits(1, 20), 20);
+    EXPECT_EQ(word_bits(std::int64_t{1} << 19, 20), 1);  // 0.5
+    EXPECT_EQ(word_bits(0b1100, 20), 18);                // 3 / 2^18
+}
+
+class ChosenWords : public ScratchTest {};
+
+struct search_case {
+    const char* answers;
+};
+
+// Normal and bireciprocal, the three approximations, low-pass and high-pass;
+// orders small enough for the sanitizer build.
+const search_case CASES[] = {
+    {"LP Ellip Normal 1 1.5 8 0.5 40 0.5 12"},
+    {"LP Ellip Birec 150000 228000 800000 0.05 73 0.5 12"},
+    {"HP Cheby Normal 1.5 1 8 0.5 40 0.5 10"},
+    {"LP Cheby Normal 0.1 0.4 1 2 30 1 16"},
+    {"LP Butter Normal 1 2 8 0.1 50 0.5 16"},
+    {"HP Ellip Normal 2 1.8 8 0.1 70 0.5 20"},
+    {"LP Ellip Birec 1.8 2.2 8 0.01 60 0.5 16"},
+    {"HP Butter Birec 2.5 1.5 8 0.01 40 0.5 12"},
+};
+
+TEST_F(ChosenWords, TheReportMeetsTheSchemeWithNoMoreDigitsThanTruncation) {
+    int truncated_total = 0, chosen_total = 0;
+    for (const search_case& c : CASES) {
+        write_text(dir + "/design.txt", std::string(c.answers) + "\n");
+        ASSERT_EQ(run_in(dir, WDF_COEFF_BIN, std::string(c.answers) + "\n").status, 0) << c.answers;
+        // The exit status still judges the report's own words, which may miss.
+        const program_result r = run_in(dir, WDF_RESPONSE_BIN, "", "--answers design.txt --fewest-adders chosen.dat");
+        ASSERT_NE(r.status, 2) << c.answers << "\n" << r.out << r.err;
+        ASSERT_TRUE(exists(dir + "/chosen.dat")) << c.answers;
+        // wdf_response judges the chosen words as it judges any report.
+        const program_result judged = run_in(dir, WDF_RESPONSE_BIN, "", "chosen.dat --answers design.txt");
+        EXPECT_EQ(judged.status, 0) << c.answers << "\n" << judged.out << judged.err;
+
+        // The reader takes it: its CSD rows have the value of its binary rows
+        // and no two neighbouring non-zero digits, every adaptor type fits
+        // its gamma and every alpha its type.
+        static coefficient_report designed, chosen;
+        std::string error;
+        ASSERT_TRUE(load_report((dir + "/Coeff.dat").c_str(), designed, error)) << error;
+        ASSERT_TRUE(load_report((dir + "/chosen.dat").c_str(), chosen, error)) << c.answers << ": " << error;
+        ASSERT_EQ(chosen.order, designed.order);
+        for (int i = 0; i < chosen.order; ++i) {
+            EXPECT_EQ(chosen.adaptor_type[i], designed.adaptor_type[i]) << c.answers << " adaptor " << i;
+            EXPECT_EQ(word_value(chosen.bin[i], chosen.bits), chosen.alpha[i]) << c.answers << " alpha " << i;
+            EXPECT_NEAR(gamma_from_adaptor(chosen.adaptor_type[i], chosen.alpha[i]), chosen.gamma[i], 1e-15);
+        }
+
+        // Its words meet the scheme at the true band extremes.
+        const answers typed = [&] {
+            static char words[3][8];
+            float f[7];
+            int bits = 0;
+            std::sscanf(c.answers, "%7s %7s %7s %f %f %f %f %f %f %d", words[0], words[1], words[2], &f[0], &f[1],
+                        &f[2], &f[3], &f[4], &f[5], &bits);
+            return answers{words[0], words[1], words[2], f[0], f[1], f[2], f[3], f[4], f[5], bits};
+        }();
+        const tolerance t = scheme_of(typed_state(typed));
+        const lattice words = lattice_of_digit_rows(chosen.order, chosen.adaptor_type, chosen.bin, chosen.bits);
+        EXPECT_TRUE(meets(measure(words, t, 8192), t)) << c.answers;
+
+        // No more digits than the truncation at the safe length.
+        const std::string label = "non-zero CSD digits: ";
+        const std::size_t at = r.out.find(label);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const int truncated = std::stoi(r.out.substr(at + label.size()));
+        int chosen_digits = 0;
+        for (int i = 0; i < chosen.order; ++i)
+            for (int j = 1; j <= chosen.bits; ++j) chosen_digits += chosen.csd[i][j] != 0;
+        EXPECT_LE(chosen_digits, truncated) << c.answers;
+        truncated_total += truncated;
+        chosen_total += chosen_digits;
+    }
+    // Not a fixed figure, but the search must do something on the table.
+    EXPECT_LT(chosen_total, truncated_total);
+}
+
+// The $add and $sub cells Yosys counts in the module wdf_rtl writes for a report.
+int synthesized_adders(const std::string& dir, const std::string& report) {
+    const program_result v = run_in(dir, WDF_RTL_BIN, "", report + " --verilog lattice.v");
+    EXPECT_EQ(v.status, 0) << v.err;
+    const std::string command = "cd '" + dir + "' && yosys -q -p 'read_verilog lattice.v; proc; opt; tee -o stat.txt stat' > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << "yosys";
+    const std::string stat = read_text(dir + "/stat.txt");
+    int total = 0;
+    for (const std::string cell : {"$add", "$sub"}) {
+        const std::size_t at = stat.rfind("     " + cell + " ");
+        if (at != std::string::npos) total += std::stoi(stat.substr(at + 5 + cell.size()));
+    }
+    return total;
+}
+
+TEST_F(ChosenWords, TheSynthesizedModuleHasFewerAddersByTheDigitsSaved) {
+    write_text(dir + "/design.txt", "LP Ellip Normal 1000 1050 8000 0.1 80 0.5 20\n");
+    ASSERT_EQ(run_in(dir, WDF_COEFF_BIN, "LP Ellip Normal 1000 1050 8000 0.1 80 0.5 20\n").status, 0);
+    const program_result r = run_in(dir, WDF_RESPONSE_BIN, "", "--answers design.txt --fewest-adders chosen.dat");
+    ASSERT_EQ(r.status, 0) << r.err;
+    static coefficient_report designed, chosen;
+    std::string error;
+    ASSERT_TRUE(load_report((dir + "/Coeff.dat").c_str(), designed, error)) << error;
+    ASSERT_TRUE(load_report((dir + "/chosen.dat").c_str(), chosen, error)) << error;
+    int saved = 0;
+    for (int i = 0; i < designed.order; ++i) {
+        for (int j = 1; j <= designed.bits; ++j) saved += designed.csd[i][j] != 0;
+        for (int j = 1; j <= chosen.bits; ++j) saved -= chosen.csd[i][j] != 0;
+    }
+    ASSERT_GT(saved, 0);
+    const int truncated = synthesized_adders(dir, "Coeff.dat"), fewer = synthesized_adders(dir, "chosen.dat");
+    EXPECT_GE(truncated - fewer, saved) << truncated << " adders truncated, " << fewer << " chosen";
+}
+
+TEST_F(ChosenWords, NoSafeLengthLeavesNothingToSearchFrom) {
+    // The scheme asks more than the design reaches (about 50 dB), so no word
+    // length up to 29 bits meets it.
+    ASSERT_EQ(run_in(dir, WDF_COEFF_BIN, "LP Ellip Normal 1 1.5 8 0.5 40 0.5 12\n").status, 0);
+    const program_result r = run_in(dir, WDF_RESPONSE_BIN, "",
+                                    "--fs 8 --pass 1 --stop 1.5 --ripple 0.5 --atten 60 --fewest-adders chosen.dat");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("no word length up to 29 fraction bits is safe"), std::string::npos) << r.out;
+    EXPECT_FALSE(exists(dir + "/chosen.dat"));
+}
+
+TEST_F(ChosenWords, TheSchemeMustBeWhole) {
+    ASSERT_EQ(run_in(dir, WDF_COEFF_BIN, "LP Ellip Normal 1 1.5 8 0.5 40 0.5 12\n").status, 0);
+    const program_result r = run_in(dir, WDF_RESPONSE_BIN, "", "--fs 8 --pass 1 --stop 1.5 --fewest-adders x.dat");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--fewest-adders"), std::string::npos) << r.err;
+    const program_result same = run_in(dir, WDF_RESPONSE_BIN, "",
+                                       "--fs 8 --pass 1 --stop 1.5 --ripple 0.5 --atten 40 --fewest-adders Coeff.dat");
+    EXPECT_EQ(same.status, 2) << "the chosen words must not overwrite the report read";
+}
+
+}  // namespace
+}  // namespace wdf
