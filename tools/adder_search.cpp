@@ -41,7 +41,8 @@ struct search_state {
     chosen_words& w;
     std::FILE* progress;
     std::chrono::steady_clock::time_point start, last_line;
-    int digits;  // the current words' total
+    int digits;       // the current words' total
+    int best_digits;  // the fewest found so far
 
     double value_of(std::int64_t n) const { return std::ldexp(static_cast<double>(n), -w.grid_bits); }
 
@@ -59,7 +60,8 @@ struct search_state {
         ++w.evaluations;
         const auto now = std::chrono::steady_clock::now();
         if (progress && now - start > std::chrono::seconds(1) && now - last_line > std::chrono::seconds(1)) {
-            report_error(progress, RESPONSE_PROGRAM, MSG_SEARCH_PROGRESS, w.evaluations, digits);
+            report_error(progress, RESPONSE_PROGRAM, MSG_SEARCH_PROGRESS, w.evaluations,
+                         best_digits < digits ? best_digits : digits);
             last_line = now;
         }
         return meets_scheme(current(), t, SCHEME_GRID_POINTS);
@@ -140,35 +142,46 @@ bool greedy_pass(search_state& st, const int* order, const candidate_list* cands
     return improved;
 }
 
-// Exchanges: coefficient i gives up a digit, and another coefficient j
-// moves to a value with no more digits than it has, to win back what i's
-// move cost the response.
+// The values of a coefficient with at most `max_weight` digits, nearest
+// `from` first, at most `limit` of them (`from` itself left out).
+int nearest_values(const candidate_list& c, std::int64_t from, int max_weight, int limit, std::int64_t* out) {
+    int n = 0;
+    for (int k = 0; k < c.count; ++k)
+        if (c.value[k] != from && csd_weight(c.value[k]) <= max_weight) out[n++] = c.value[k];
+    auto distance = [from](std::int64_t v) { return v > from ? v - from : from - v; };
+    std::sort(out, out + n, [&](std::int64_t a, std::int64_t b) {
+        return distance(a) != distance(b) ? distance(a) < distance(b) : a < b;
+    });
+    return n < limit ? n : limit;
+}
+
+// Exchanges: coefficient i gives up digits by moving to a nearby value, and
+// another coefficient j moves a little, with fewer new digits than i gave
+// up, to win back what i's move cost the response.
 bool exchange_round(search_state& st, const int* order, const candidate_list* cands) {
     bool improved = false;
+    static std::int64_t first[CANDIDATES], second[CANDIDATES];
     for (int k = 0; k < st.r.order && !st.out_of_budget(); ++k) {
         const int i = order[k];
+        if (!searched(st.r.adaptor_type[i])) continue;
         const std::int64_t keep_i = st.w.chosen[i];
         const int weight_i = csd_weight(keep_i);
-        int tried = 0;
+        const int n_first = nearest_values(cands[i], keep_i, weight_i - 1, EXCHANGE_FIRST, first);
         bool done = false;
-        for (int c = 0; c < cands[i].count && tried < EXCHANGE_FIRST && !done && !st.out_of_budget(); ++c) {
-            const std::int64_t vi = cands[i].value[c];
-            if (csd_weight(vi) != weight_i - 1) continue;
-            ++tried;
+        for (int c = 0; c < n_first && !done && !st.out_of_budget(); ++c) {
+            const std::int64_t vi = first[c];
+            const int saved = weight_i - csd_weight(vi);
             st.w.chosen[i] = vi;
             for (int m = 0; m < st.r.order && !done && !st.out_of_budget(); ++m) {
                 const int j = order[st.r.order - 1 - m];  // the most sensitive first
                 if (j == i || !searched(st.r.adaptor_type[j])) continue;
                 const std::int64_t keep_j = st.w.chosen[j];
                 const int weight_j = csd_weight(keep_j);
-                int tried_j = 0;
-                for (int d = 0; d < cands[j].count && tried_j < EXCHANGE_SECOND && !st.out_of_budget(); ++d) {
-                    const std::int64_t vj = cands[j].value[d];
-                    if (vj == keep_j || csd_weight(vj) > weight_j) continue;
-                    ++tried_j;
-                    st.w.chosen[j] = vj;
+                const int n_second = nearest_values(cands[j], keep_j, weight_j + saved - 1, EXCHANGE_SECOND, second);
+                for (int d = 0; d < n_second && !st.out_of_budget(); ++d) {
+                    st.w.chosen[j] = second[d];
                     if (st.meets_now()) {
-                        st.digits += csd_weight(vi) - weight_i + csd_weight(vj) - weight_j;
+                        st.digits += csd_weight(second[d]) - weight_j - saved;
                         done = improved = true;
                         break;
                     }
@@ -218,7 +231,7 @@ bool search_fewest_adders(const coefficient_report& r, const tolerance& t, chose
         w.truncated[i] = w.chosen[i] = n << (w.grid_bits - w.safe_bits);
     }
 
-    search_state st{r, t, w, progress, std::chrono::steady_clock::now(), std::chrono::steady_clock::now(), 0};
+    search_state st{r, t, w, progress, std::chrono::steady_clock::now(), std::chrono::steady_clock::now(), 0, 0};
     for (int i = 0; i < r.order; ++i) st.digits += csd_weight(w.chosen[i]);
 
     // Least sensitive first: a coefficient whose last place moves the
@@ -247,7 +260,7 @@ bool search_fewest_adders(const coefficient_report& r, const tolerance& t, chose
 
     // A descent from the truncation for every window and order; the best
     // words found stand (the truncation if none is better).
-    int best_digits = st.digits;
+    st.best_digits = st.digits;
     for (int i = 0; i < r.order; ++i) best[i] = w.truncated[i];
     for (int units : WINDOWS) {
         for (int i = 0; i < r.order; ++i)
@@ -262,8 +275,8 @@ bool search_fewest_adders(const coefficient_report& r, const tolerance& t, chose
                 if (exchange_round(st, ord, cands)) improved = true;
                 if (!improved) break;
             }
-            if (st.digits < best_digits) {
-                best_digits = st.digits;
+            if (st.digits < st.best_digits) {
+                st.best_digits = st.digits;
                 for (int i = 0; i < r.order; ++i) best[i] = w.chosen[i];
             }
         }
