@@ -102,7 +102,7 @@ void gain_squared_grid(const lattice& l, bool highpass, const double* cos_theta,
     }
     const double g0 = l.gamma[0];
 
-    double p1r[BLOCK], p1i[BLOCK], p2r[BLOCK], p2i[BLOCK];
+    double p1r[BLOCK], p1i[BLOCK], p2r[BLOCK], p2i[BLOCK], scale[BLOCK];
     for (int start = 0; start < count; start += BLOCK) {
         const int n = count - start < BLOCK ? count - start : BLOCK;
         const double* c = cos_theta + start;
@@ -125,24 +125,26 @@ void gain_squared_grid(const lattice& l, bool highpass, const double* cos_theta,
                 pr[k] = r;
             }
         }
-        int out_of_range = 0;
+        // A1 + A2 = z^-1 conj(P1)^2 / m1 + conj(P2)^2 / m2 with m = |P|^2, so
+        // |H|^2 = |z^-1 conj(P1)^2 m2 + conj(P2)^2 m1|^2 / (4 m1^2 m2^2): one
+        // division per point. The high-pass output subtracts the second
+        // branch, an exact sign.
+        const double sign = highpass ? -1.0 : 1.0;
         for (int k = 0; k < n; ++k) {
-            // conj(P) / P = conj(P)^2 / |P|^2; branch one turned by z^-1.
             const double m1 = p1r[k] * p1r[k] + p1i[k] * p1i[k];
             const double m2 = p2r[k] * p2r[k] + p2i[k] * p2i[k];
-            const double u1r = (p1r[k] * p1r[k] - p1i[k] * p1i[k]) / m1, u1i = -2 * p1r[k] * p1i[k] / m1;
-            const double u2r = (p2r[k] * p2r[k] - p2i[k] * p2i[k]) / m2, u2i = -2 * p2r[k] * p2i[k] / m2;
-            const double vr = u1r * c[k] + u1i * s[k], vi = u1i * c[k] - u1r * s[k];
-            const double hr = highpass ? vr - u2r : vr + u2r;
-            const double hi = highpass ? vi - u2i : vi + u2i;
-            out[k] = (hr * hr + hi * hi) / 4;
-            out_of_range += !(m1 > 1e-280 && m1 < 1e280 && m2 > 1e-280 && m2 < 1e280);
+            const double ar = p1r[k] * p1r[k] - p1i[k] * p1i[k], ai = -2 * p1r[k] * p1i[k];
+            const double br = p2r[k] * p2r[k] - p2i[k] * p2i[k], bi = -2 * p2r[k] * p2i[k];
+            const double hr = (ar * c[k] + ai * s[k]) * m2 + sign * br * m1;
+            const double hi = (ai * c[k] - ar * s[k]) * m2 + sign * bi * m1;
+            const double den = m1 * m2;
+            out[k] = (hr * hr + hi * hi) / (4 * den * den);
+            scale[k] = den;
         }
-        if (out_of_range == 0) continue;
+        // Far outside the range of any stable lattice's products the
+        // squares would overflow: such a point is evaluated by the definition.
         for (int k = 0; k < n; ++k) {
-            const double m1 = p1r[k] * p1r[k] + p1i[k] * p1i[k];
-            const double m2 = p2r[k] * p2r[k] + p2i[k] * p2i[k];
-            if (m1 > 1e-280 && m1 < 1e280 && m2 > 1e-280 && m2 < 1e280) continue;
+            if (scale[k] > 1e-120 && scale[k] < 1e120) continue;
             const double gain = lattice_gain(l, std::atan2(s[k], c[k]), highpass);
             out[k] = gain * gain;
         }

@@ -152,18 +152,30 @@ struct extreme_search {
 // evenly spaced in (-pi/2, pi/2), samples that section's phase evenly.
 constexpr int POINTS_PER_POLE = 16;
 
+constexpr int POLE_CAPACITY = POINTS_PER_POLE * GAMMA_CAPACITY;
+
 struct pole_grid {
-    double theta[POINTS_PER_POLE * GAMMA_CAPACITY], c[POINTS_PER_POLE * GAMMA_CAPACITY],
-        s[POINTS_PER_POLE * GAMMA_CAPACITY], q[POINTS_PER_POLE * GAMMA_CAPACITY];
+    double theta[POLE_CAPACITY], c[POLE_CAPACITY], s[POLE_CAPACITY];
     int count;
 };
+
+// tan(a) for the evenly spaced a, made once (the program is single-threaded).
+const double* pole_offsets() {
+    static double offset[POINTS_PER_POLE];
+    static bool made = false;
+    if (!made) {
+        for (int j = 0; j < POINTS_PER_POLE; ++j) offset[j] = std::tan(PI_D * ((j + 0.5) / POINTS_PER_POLE - 0.5));
+        made = true;
+    }
+    return offset;
+}
 
 void add_pole(pole_grid& g, double radius, double angle, double lo, double hi) {
     const double w = 1 - radius;
     if (!(w > 0)) return;
+    const double* offset = pole_offsets();
     for (int j = 0; j < POINTS_PER_POLE; ++j) {
-        const double a = PI_D * ((j + 0.5) / POINTS_PER_POLE - 0.5);
-        const double t = angle + w * std::tan(a);
+        const double t = angle + w * offset[j];
         if (t > lo && t < hi) g.theta[g.count++] = t;
     }
 }
@@ -195,9 +207,9 @@ void pole_points(const lattice& l, double lo, double hi, pole_grid& g) {
 // Anchor angles, at most ANCHOR apart, follow the cosine law and take one
 // cosine and sine each; the angles between are evenly spaced and turned by a
 // fixed rotation, so their cosine and sine stay within a few units of the
-// last place. The grid depends only on the band, so the last one made is
+// last place. The grid depends only on the band, so the last ones made are
 // kept: the exact gammas and the words, and every word length a search
-// tries, are measured on the same grid.
+// tries, are measured on the same grids.
 struct band_grid {
     static constexpr int ANCHOR = 32;
     double lo, hi;
@@ -239,10 +251,17 @@ struct band_grid {
     }
 };
 
+// The last two grids made: a scheme's pass band and stop band, measured in
+// turn for one lattice after another.
 const band_grid& grid_of(double lo, double hi, int points) {
-    static band_grid kept;
-    if (!(kept.points == points && kept.lo == lo && kept.hi == hi)) kept.make(lo, hi, points);
-    return kept;
+    static band_grid kept[2];
+    static int next = 0;
+    for (const band_grid& g : kept)
+        if (g.points == points && g.lo == lo && g.hi == hi) return g;
+    band_grid& g = kept[next];
+    next = 1 - next;
+    g.make(lo, hi, points);
+    return g;
 }
 
 }  // namespace
@@ -261,30 +280,34 @@ double band_extreme(const lattice& l, const band& b, double freq_sampling, bool 
     const band_grid& grid = grid_of(lo, hi, points);
     static pole_grid poles;
     pole_points(l, lo, hi, poles);
-    gain_squared_grid(l, highpass, poles.c, poles.s, poles.count, poles.q);
 
-    // The grid and the pole points in ascending order, the grid's |H|^2 a
-    // block at a time so that a search that may give up stops early.
-    static double q[GRID_CAPACITY + 1];
+    // The grid and the pole points merged in ascending order.
+    static double theta[GRID_CAPACITY + 1 + POLE_CAPACITY], c[GRID_CAPACITY + 1 + POLE_CAPACITY],
+        s[GRID_CAPACITY + 1 + POLE_CAPACITY], q[GRID_CAPACITY + 1 + POLE_CAPACITY];
+    int total = 0;
+    for (int i = 0, j = 0; i <= points || j < poles.count; ++total) {
+        if (j < poles.count && (i > points || poles.theta[j] < grid.theta[i])) {
+            theta[total] = poles.theta[j], c[total] = poles.c[j], s[total] = poles.s[j];
+            ++j;
+        } else {
+            theta[total] = grid.theta[i], c[total] = grid.c[i], s[total] = grid.s[i];
+            ++i;
+        }
+    }
+
+    // |H|^2 a block at a time, so that a search that may give up stops
+    // early; a point whose neighbours are both no better is considered.
     const double sign = largest ? 1.0 : -1.0;
-    double t_prev[2] = {0, 0}, q_prev[2] = {0, 0};
-    int i = 0, j = 0, evaluated = 0, seen = 0;
-    while (i <= points || j < poles.count) {
-        if (i <= points && i == evaluated) {
+    int evaluated = 0;
+    for (int k = 1; k + 1 < total; ++k) {
+        if (k + 1 >= evaluated) {
             if (sign * search.worst > sign * give_up_beyond) break;
-            const int n = points + 1 - i < GRID_BLOCK ? points + 1 - i : GRID_BLOCK;
-            gain_squared_grid(l, highpass, grid.c + i, grid.s + i, n, q + i);
+            const int n = total - evaluated < GRID_BLOCK ? total - evaluated : GRID_BLOCK;
+            gain_squared_grid(l, highpass, c + evaluated, s + evaluated, n, q + evaluated);
             evaluated += n;
         }
-        double t, qt;
-        if (j < poles.count && (i > points || poles.theta[j] < grid.theta[i])) {
-            t = poles.theta[j], qt = poles.q[j++];
-        } else {
-            t = grid.theta[i], qt = q[i++];
-        }
-        if (seen++ >= 2) search.consider(t_prev[0], q_prev[0], t_prev[1], q_prev[1], t, qt);
-        t_prev[0] = t_prev[1], q_prev[0] = q_prev[1];
-        t_prev[1] = t, q_prev[1] = qt;
+        const bool candidate = largest ? q[k] <= q[k - 1] && q[k] <= q[k + 1] : q[k] >= q[k - 1] && q[k] >= q[k + 1];
+        if (candidate) search.consider(theta[k - 1], q[k - 1], theta[k], q[k], theta[k + 1], q[k + 1]);
     }
     return search.worst;
 }
