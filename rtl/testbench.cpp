@@ -70,7 +70,7 @@ std::string testbench_module(const std::string& module, int data_bits, output_ch
     const int top = data_bits - 1, last = samples - 1;
     char buf[512];
     std::string t;
-    const auto put = [&t, &buf](const std::string& text) { t += text; };
+    const auto put = [&t](const std::string& text) { t += text; };
     put("// Self-checking test bench of " + module +
         ": drives x, rst and en from x.mem and ctrl.mem (bit 1 rst, bit 0 en),\n"
         "// one clock edge a line, and checks the output register after every edge\n"
