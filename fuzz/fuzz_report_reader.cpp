@@ -53,6 +53,24 @@ void check_realization(const wdf::coefficient_report& r, const std::string& text
             fail("alpha outside its adaptor type's range", what);
         check_digits(r.bin[i], r.bits, false, what);
         check_digits(r.csd[i], r.bits, true, what);
+        // The type the designer gives the gamma (held as a float, as in the
+        // designer's record): the ranges of the four symmetric adaptors.
+        const double g = static_cast<float>(r.gamma[i]);
+        const int expected = g > 0.5 && g < 1      ? 1
+                             : g > 0 && g <= 0.5    ? 2
+                             : g >= -0.5 && g < 0   ? 3
+                             : g > -1 && g < -0.5   ? 4
+                                                    : 0;
+        if (type != expected) fail("adaptor type not the one of its gamma's range", what);
+        // The CSD word has the binary word's value, with no two neighbouring
+        // non-zero digits.
+        long long bin = 0, csd = 0;
+        for (int j = 0; j <= r.bits; ++j) {
+            bin = 2 * bin + r.bin[i][j];
+            csd = 2 * csd + r.csd[i][j];
+            if (j > 0 && r.csd[i][j] != 0 && r.csd[i][j - 1] != 0) fail("neighbouring non-zero CSD digits", what);
+        }
+        if (bin != csd) fail("CSD word of another value than its binary word", what);
     }
 }
 

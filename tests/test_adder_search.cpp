@@ -70,7 +70,40 @@ const search_case CASES[] = {
     {"HP Butter Birec 2.5 1.5 8 0.01 40 0.5 12"},
 };
 
-TEST_F(ChosenWords, TheReportMeetsTheSchemeWithNoMoreDigitsThanTruncation) {
+// The $add and $sub cells Yosys counts in the module wdf_rtl writes for a report.
+int synthesized_adders(const std::string& dir, const std::string& report) {
+    const program_result v = run_in(dir, WDF_RTL_BIN, "", report + " --verilog lattice.v");
+    EXPECT_EQ(v.status, 0) << v.err;
+    const std::string command =
+        "cd '" + dir + "' && yosys -q -p 'read_verilog lattice.v; proc; opt; tee -o stat.txt stat' > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << "yosys";
+    const std::string stat = read_text(dir + "/stat.txt");
+    int total = 0;
+    for (const std::string cell : {"$add", "$sub"}) {
+        const std::size_t at = stat.rfind("     " + cell + " ");
+        if (at != std::string::npos) total += std::stoi(stat.substr(at + 5 + cell.size()));
+    }
+    return total;
+}
+
+int csd_digits(const coefficient_report& r) {
+    int n = 0;
+    for (int i = 0; i < r.order; ++i)
+        for (int j = 1; j <= r.bits; ++j) n += r.csd[i][j] != 0;
+    return n;
+}
+
+// The typed answers of a case, for the scheme they describe.
+answers typed_answers(const char* text) {
+    static char words[3][8];
+    float f[6];
+    int bits = 0;
+    std::sscanf(text, "%7s %7s %7s %f %f %f %f %f %f %d", words[0], words[1], words[2], &f[0], &f[1], &f[2], &f[3],
+                &f[4], &f[5], &bits);
+    return answers{words[0], words[1], words[2], f[0], f[1], f[2], f[3], f[4], f[5], bits};
+}
+
+TEST_F(ChosenWords, TheReportMeetsTheSchemeWithFewerAddersThanTruncation) {
     int truncated_total = 0, chosen_total = 0;
     for (const search_case& c : CASES) {
         write_text(dir + "/design.txt", std::string(c.answers) + "\n");
@@ -86,7 +119,7 @@ TEST_F(ChosenWords, TheReportMeetsTheSchemeWithNoMoreDigitsThanTruncation) {
         // The reader takes it: its CSD rows have the value of its binary rows
         // and no two neighbouring non-zero digits, every adaptor type fits
         // its gamma and every alpha its type.
-        static coefficient_report designed, chosen;
+        static coefficient_report designed, chosen, truncated;
         std::string error;
         ASSERT_TRUE(load_report((dir + "/Coeff.dat").c_str(), designed, error)) << error;
         ASSERT_TRUE(load_report((dir + "/chosen.dat").c_str(), chosen, error)) << c.answers << ": " << error;
@@ -98,66 +131,34 @@ TEST_F(ChosenWords, TheReportMeetsTheSchemeWithNoMoreDigitsThanTruncation) {
         }
 
         // Its words meet the scheme at the true band extremes.
-        const answers typed = [&] {
-            static char words[3][8];
-            float f[7];
-            int bits = 0;
-            std::sscanf(c.answers, "%7s %7s %7s %f %f %f %f %f %f %d", words[0], words[1], words[2], &f[0], &f[1],
-                        &f[2], &f[3], &f[4], &f[5], &bits);
-            return answers{words[0], words[1], words[2], f[0], f[1], f[2], f[3], f[4], f[5], bits};
-        }();
-        const tolerance t = scheme_of(typed_state(typed));
+        const tolerance t = scheme_of(typed_state(typed_answers(c.answers)));
         const lattice words = lattice_of_digit_rows(chosen.order, chosen.adaptor_type, chosen.bin, chosen.bits);
         EXPECT_TRUE(meets(measure(words, t, 8192), t)) << c.answers;
 
-        // No more digits than the truncation at the safe length.
-        const std::string label = "non-zero CSD digits: ";
-        const std::size_t at = r.out.find(label);
-        ASSERT_NE(at, std::string::npos) << r.out;
-        const int truncated = std::stoi(r.out.substr(at + label.size()));
-        int chosen_digits = 0;
-        for (int i = 0; i < chosen.order; ++i)
-            for (int j = 1; j <= chosen.bits; ++j) chosen_digits += chosen.csd[i][j] != 0;
-        EXPECT_LE(chosen_digits, truncated) << c.answers;
-        truncated_total += truncated;
-        chosen_total += chosen_digits;
+        // The truncation it is measured against, made by the designer itself
+        // at the safe length --min-bits names.
+        const program_result lengths = run_in(dir, WDF_RESPONSE_BIN, "", "--answers design.txt --min-bits");
+        const std::string label = "every longer length up to 29 meets the scheme: ";
+        const std::size_t at = lengths.out.find(label);
+        ASSERT_NE(at, std::string::npos) << lengths.out;
+        const int safe = std::stoi(lengths.out.substr(at + label.size()));
+        std::string again = c.answers;
+        again = again.substr(0, again.rfind(' ') + 1) + std::to_string(safe) + "\n";
+        ASSERT_EQ(run_in(dir, WDF_COEFF_BIN, again).status, 0) << again;
+        ASSERT_TRUE(load_report((dir + "/Coeff.dat").c_str(), truncated, error)) << error;
+        const int before = csd_digits(truncated), after = csd_digits(chosen);
+        EXPECT_LE(after, before) << c.answers;
+        truncated_total += before;
+        chosen_total += after;
+
+        // Every digit saved is an adder fewer in the synthesized module.
+        const int adders_before = synthesized_adders(dir, "Coeff.dat");
+        const int adders_after = synthesized_adders(dir, "chosen.dat");
+        EXPECT_GE(adders_before - adders_after, before - after)
+            << c.answers << ": " << adders_before << " adders truncated, " << adders_after << " chosen";
     }
     // Not a fixed figure, but the search must do something on the table.
     EXPECT_LT(chosen_total, truncated_total);
-}
-
-// The $add and $sub cells Yosys counts in the module wdf_rtl writes for a report.
-int synthesized_adders(const std::string& dir, const std::string& report) {
-    const program_result v = run_in(dir, WDF_RTL_BIN, "", report + " --verilog lattice.v");
-    EXPECT_EQ(v.status, 0) << v.err;
-    const std::string command = "cd '" + dir + "' && yosys -q -p 'read_verilog lattice.v; proc; opt; tee -o stat.txt stat' > /dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "yosys";
-    const std::string stat = read_text(dir + "/stat.txt");
-    int total = 0;
-    for (const std::string cell : {"$add", "$sub"}) {
-        const std::size_t at = stat.rfind("     " + cell + " ");
-        if (at != std::string::npos) total += std::stoi(stat.substr(at + 5 + cell.size()));
-    }
-    return total;
-}
-
-TEST_F(ChosenWords, TheSynthesizedModuleHasFewerAddersByTheDigitsSaved) {
-    write_text(dir + "/design.txt", "LP Ellip Normal 1000 1050 8000 0.1 80 0.5 20\n");
-    ASSERT_EQ(run_in(dir, WDF_COEFF_BIN, "LP Ellip Normal 1000 1050 8000 0.1 80 0.5 20\n").status, 0);
-    const program_result r = run_in(dir, WDF_RESPONSE_BIN, "", "--answers design.txt --fewest-adders chosen.dat");
-    ASSERT_EQ(r.status, 0) << r.err;
-    static coefficient_report designed, chosen;
-    std::string error;
-    ASSERT_TRUE(load_report((dir + "/Coeff.dat").c_str(), designed, error)) << error;
-    ASSERT_TRUE(load_report((dir + "/chosen.dat").c_str(), chosen, error)) << error;
-    int saved = 0;
-    for (int i = 0; i < designed.order; ++i) {
-        for (int j = 1; j <= designed.bits; ++j) saved += designed.csd[i][j] != 0;
-        for (int j = 1; j <= chosen.bits; ++j) saved -= chosen.csd[i][j] != 0;
-    }
-    ASSERT_GT(saved, 0);
-    const int truncated = synthesized_adders(dir, "Coeff.dat"), fewer = synthesized_adders(dir, "chosen.dat");
-    EXPECT_GE(truncated - fewer, saved) << truncated << " adders truncated, " << fewer << " chosen";
 }
 
 TEST_F(ChosenWords, NoSafeLengthLeavesNothingToSearchFrom) {

@@ -102,6 +102,20 @@ TEST_F(Tool, FewestBitsAreTheFewestThatMeetTheScheme) {
     }
 }
 
+TEST_F(Tool, WordsOfNoDigitsAreDescribedWithoutArtefacts) {
+    // No fraction bits: every word is zero, gammas of 0 and of magnitude 1,
+    // an output of zero at the low-pass end. Its 3 dB point is that end, not
+    // a bisection's leftover, and its undefined group delay an empty cell.
+    design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 0");
+    const program_result out = tool("--fs 8");
+    ASSERT_EQ(out.status, 0) << out.err;
+    EXPECT_NE(out.out.find(", coefficient words 0\n"), std::string::npos) << out.out;
+    ASSERT_EQ(tool("--fs 8 --pass 1 --stop 1.5 --csv c.csv").status, 0);
+    const std::string csv = read_text(dir + "/c.csv");
+    EXPECT_EQ(csv.find("nan"), std::string::npos);
+    EXPECT_NE(csv.find("\n0,0.000000,300.000000,"), std::string::npos) << csv.substr(0, 300);
+}
+
 TEST_F(Tool, CrossoverIsWhereTheAttenuationReachesThreeDecibels) {
     for (const char* answers : {"LP Butter Normal 1 1.5 8 0.5 40 0.5 8", "HP Ellip Normal 1.5 1 8 0.5 40 0.5 8"}) {
         design(answers);

@@ -45,6 +45,9 @@ double crossover(const lattice& l, double fs, bool highpass) {
         theta[k] = angle_of(freq[k], fs);
     }
     attenuation_grid(l, highpass, theta, CROSSOVER_STEPS + 1, attn);
+    // Words that attenuate 3 dB already at the pass band's end of the axis
+    // (a zero there) reach it there.
+    if (attn[0] >= target) return freq[0];
     for (int k = 1; k <= CROSSOVER_STEPS; ++k) {
         if (attn[k] < target) continue;
         double a = freq[k - 1], b = freq[k];

@@ -14,7 +14,8 @@ namespace wdf {
 bool print_judgement(std::FILE* out, const achieved& exact, const achieved& words, const tolerance& t, bool judged);
 
 // The frequency where the attenuation first reaches 10 log10 2 dB (3.0103),
-// searched from the pass band side; NaN when it never does.
+// searched from the pass band side (the axis' pass band end when it is there
+// already); NaN when it never does.
 double crossover(const lattice& l, double fs, bool highpass);
 
 // "3 dB frequency: exact gammas F, coefficient words F", each F "never reach

@@ -136,7 +136,8 @@ void svg_curve(std::FILE* f, const panel& pn, const curve& c, bool words) {
     std::fprintf(f, "<polyline fill=\"none\" stroke=\"%s\" stroke-width=\"%s\"%s%s%s points=\"",
                  words ? WORDS_COLOUR : EXACT_COLOUR, words ? "1.5" : "2.5", words ? " stroke-dasharray=\"" : "",
                  words ? WORDS_DASH : "", words ? "\"" : "");
-    for (int k = 0; k <= PLOT_POINTS; ++k) std::fprintf(f, "%.2f,%.2f ", pn.px(pn.x.at(k)), pn.py(c.v[k]));
+    for (int k = 0; k <= PLOT_POINTS; ++k)
+        if (std::isfinite(c.v[k])) std::fprintf(f, "%.2f,%.2f ", pn.px(pn.x.at(k)), pn.py(c.v[k]));
     std::fprintf(f, "\"/>\n");
 }
 
@@ -261,6 +262,12 @@ double tick_step(double lo, double hi, int most) {
 }
 
 void format_fixed(char* out, int size, double value, int decimals) {
+    // A value that is not a number (the group delay where the output is
+    // zero, or of a gamma of magnitude 1) is an empty cell.
+    if (!std::isfinite(value)) {
+        if (size > 0) out[0] = '\0';
+        return;
+    }
     std::snprintf(out, static_cast<std::size_t>(size), "%.*f", decimals, value);
     // A value that rounds to zero is written without a sign.
     if (out[0] == '-' && std::strspn(out + 1, "0.") == std::strlen(out + 1))
