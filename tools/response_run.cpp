@@ -70,8 +70,7 @@ int response_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
     static lattice exact, words;
     exact = lattice_of_values(r.order, r.gamma);
     words = lattice_of_digit_rows(r.order, r.adaptor_type, r.bin, r.bits);
-    std::fprintf(out, "%s: %s %s, order %d, %d-bit coefficient words\n", o.report, approximation_of(r.filter_name)->title,
-                 r.highpass ? "high-pass" : "low-pass", r.order, r.bits);
+    print_report_design(out, o.report, r);
 
     int status = 0;
     if (edges) {
