@@ -138,6 +138,9 @@ TEST(BitTrue, FrequencyResponseFromNoiseIsTheWordsCurve) {
 // The noise the transfer functions predict is what the bit-true model
 // shows against the double reference, within 1 dB, where the quantization
 // error is independent of the signal's sign (truncation and rounding).
+// Magnitude truncation of the waves is left out on purpose: its error
+// follows the waves' signs, and the white-noise prediction misses the
+// measured noise by 2.6 to 13 dB on these designs (the README says so).
 TEST(Noise, PredictedAgreesWithMeasuredWithinOneDecibel) {
     for (const rtl_case& c : rtl_cases()) {
         const rtl_design_case d = design_case(c);
