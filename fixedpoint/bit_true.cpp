@@ -35,6 +35,13 @@ quantization_error error_of(quantize_mode mode, int dropped) {
     return quantization_error{-(1 - step) / 2, uniform_variance, 1 - step};
 }
 
+magnitude_error_parts magnitude_parts(int dropped) {
+    if (dropped <= 0) return magnitude_error_parts{0, 0};
+    const double step = std::ldexp(1.0, -dropped);
+    const double half = (1 - step) / 2;
+    return magnitude_error_parts{(1 - step * step) / 12, half * half};
+}
+
 std::int64_t limit_word(std::int64_t v, int bits, overflow_mode mode) {
     const std::int64_t high = (std::int64_t{1} << (bits - 1)) - 1, low = -high - 1;
     if (v >= low && v <= high) return v;
@@ -51,7 +58,7 @@ std::int64_t output_word(std::int64_t sum, const word_format& f) {
 bit_true_lattice::bit_true_lattice(const lattice_words& l, const word_format& f) : l_(l), format_(f), arith_{}, delay_{} {
     const int bits = internal_bits(f);
     arith_ = fixed_arith{&l_, f.quantize, f.overflow, -(std::int64_t{1} << (bits - 1)),
-                         (std::int64_t{1} << (bits - 1)) - 1, bits, 0};
+                         (std::int64_t{1} << (bits - 1)) - 1, bits, quantizes_waves(f.quantize) ? l.bits : 0, 0};
 }
 
 void bit_true_lattice::reset() {

@@ -20,10 +20,25 @@ struct quantization_error {
 };
 quantization_error error_of(quantize_mode mode, int dropped);
 
+// Magnitude truncation's error in two parts: e = -sign(x) (1 - step) / 2 + w,
+// a part that follows the sign of the value quantized, and w, spread evenly
+// about zero and set by the dropped fraction alone. An adaptor's two waves
+// carry the same dropped fraction (each is the other plus or minus a whole
+// signal, or a whole signal plus or minus the same product), so they share
+// w; the sign parts are their own.
+struct magnitude_error_parts {
+    double shared_variance;  // of w
+    double sign_power;       // of the sign part
+};
+magnitude_error_parts magnitude_parts(int dropped);
+
 // `v` limited to a signed word of `bits` bits: saturated or wrapped.
 std::int64_t limit_word(std::int64_t v, int bits, overflow_mode mode);
 
 // The integer arithmetic of the signal flow (fixedpoint/signal_flow.h).
+// Quantizing the product, it returns alpha * d in LSB of the data word;
+// quantizing the waves, it keeps alpha * d and the waves with the word's K
+// fraction bits more (`wide` = K) and magnitude-truncates each wave.
 struct fixed_arith {
     using value = std::int64_t;
     const lattice_words* l;
@@ -31,10 +46,16 @@ struct fixed_arith {
     overflow_mode overflow;
     std::int64_t low, high;  // the internal word's range
     int internal;            // its bits
+    int wide;                // fraction bits the waves carry beyond the data word's
     long long overflows;     // adaptor outputs that left the internal word
 
-    value product(int i, value d) const { return quantize_shift(d * l->adaptor[i].word, l->bits, quantize); }
-    value limit(int, int, value v) {
+    value product(int i, value d) const {
+        const value p = d * l->adaptor[i].word;
+        return wide > 0 ? p : quantize_shift(p, l->bits, quantize);
+    }
+    value widen(value a) const { return a * (value{1} << wide); }
+    value wave(int, int, value raw) {
+        const value v = wide > 0 ? quantize_shift(raw, wide, QUANTIZE_MAGNITUDE) : raw;
         if (v >= low && v <= high) return v;
         ++overflows;
         return limit_word(v, internal, overflow);

@@ -12,9 +12,10 @@ struct output_sums {
     double l2[2], dc[2];
 };
 
-// Runs one impulse, at the input (source -1) or added to product `source`,
-// recording every adaptor output's sums; returns the samples it took.
-int impulse_sums(reference_lattice& ref, int source, signal_gain (*record)[2], output_sums& out) {
+// Runs one impulse, at the input (source -1) or added at `site` of adaptor
+// `source`, recording every adaptor output's sums; returns the samples it
+// took.
+int impulse_sums(reference_lattice& ref, int source, error_site site, signal_gain (*record)[2], output_sums& out) {
     ref.reset();
     double_arith& ar = ref.arith();
     ar.record = record;
@@ -22,6 +23,7 @@ int impulse_sums(reference_lattice& ref, int source, signal_gain (*record)[2], o
     int n = 0;
     for (; n < GAIN_SAMPLE_LIMIT; ++n) {
         ar.source = n == 0 ? source : -1;
+        ar.site = site;
         ar.injected = 1;
         double lp = 0, hp = 0;
         ref.step(n == 0 && source < 0 ? 1.0 : 0.0, lp, hp);
@@ -42,27 +44,35 @@ void analyse_gains(const lattice_words& l, quantize_mode mode, lattice_gains& g)
     g = lattice_gains{};
     reference_lattice ref(l);
     output_sums out{};
-    g.settle = impulse_sums(ref, -1, g.input, out);
+    g.settle = impulse_sums(ref, -1, SITE_PRODUCT, g.input, out);
     g.settled = ref.state_size() < 1e-16;
     g.input_l2[0] = out.l2[0];
     g.input_l2[1] = out.l2[1];
+    // Quantizing the product, one source per adaptor; quantizing the waves,
+    // the error the two waves share and the error of each.
+    static const error_site product_sites[] = {SITE_PRODUCT};
+    static const error_site wave_sites[] = {SITE_BOTH_WAVES, SITE_B1, SITE_B2};
+    const bool waves = quantizes_waves(mode);
+    const error_site* sites = waves ? wave_sites : product_sites;
+    const int site_count = waves ? 3 : 1;
     signal_gain from_source[GAMMA_CAPACITY][2];
     for (int k = 0; k < l.order; ++k) {
         if (l.adaptor[k].word == 0 || l.adaptor[k].type == 0) continue;
-        for (auto& port : from_source) port[0] = port[1] = signal_gain{};
-        const int samples = impulse_sums(ref, k, from_source, out);
-        if (samples > g.settle) g.settle = samples;
-        if (ref.state_size() >= 1e-16) g.settled = false;
-        noise_source& s = g.source[g.sources++];
-        s.adaptor = k;
-        s.dropped = l.bits - trailing_zero_bits(l.adaptor[k].word);
-        for (int o = 0; o < 2; ++o) {
-            s.l2[o] = out.l2[o];
-            s.dc[o] = out.dc[o];
+        const int dropped = l.bits - trailing_zero_bits(l.adaptor[k].word);
+        const double peak = error_of(mode, dropped).peak;
+        for (int j = 0; j < site_count; ++j) {
+            const error_site site = sites[j];
+            for (auto& port : from_source) port[0] = port[1] = signal_gain{};
+            const int samples = impulse_sums(ref, k, site, from_source, out);
+            if (samples > g.settle) g.settle = samples;
+            if (ref.state_size() >= 1e-16) g.settled = false;
+            noise_source& s = g.source[g.sources++];
+            s = noise_source{k, site, dropped, {out.l2[0], out.l2[1]}, {out.dc[0], out.dc[1]}};
+            // The bound takes every wave's error at its peak on its own.
+            if (site == SITE_BOTH_WAVES) continue;
+            for (int i = 0; i < l.order; ++i)
+                for (int p = 0; p < 2; ++p) g.error_bound[i][p] += from_source[i][p].l1 * peak;
         }
-        const double peak = error_of(mode, s.dropped).peak;
-        for (int i = 0; i < l.order; ++i)
-            for (int p = 0; p < 2; ++p) g.error_bound[i][p] += from_source[i][p].l1 * peak;
     }
 }
 

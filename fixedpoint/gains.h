@@ -1,16 +1,19 @@
 // Gains of the lattice in double from its words' coefficients: from the
 // input to every adaptor output (the headroom those signals need), and from
-// every product's quantization to the adaptor outputs and to the filter's
-// outputs (how much the rounding of the products disturbs them).
+// every quantization to the adaptor outputs and to the filter's outputs
+// (how much the quantization of the products or the waves disturbs them).
 #pragma once
 
 #include "fixedpoint/reference.h"
 
 namespace wdf {
 
-// One product that quantizes: an adaptor whose word is not zero.
+// One quantization error: of an adaptor whose word is not zero, its
+// product's (truncation, rounding), or with magnitude truncation of the
+// waves one part of its waves' errors (see magnitude_parts).
 struct noise_source {
     int adaptor;
+    error_site site;
     int dropped;     // fraction bits the quantization really drops
     double l2[2];    // energy of its impulse response at the low-pass, high-pass output
     double dc[2];    // sum of that impulse response (the gain at zero frequency)
@@ -18,10 +21,10 @@ struct noise_source {
 
 struct lattice_gains {
     signal_gain input[GAMMA_CAPACITY][2];   // from the input to b1, b2 of every adaptor
-    double error_bound[GAMMA_CAPACITY][2];  // largest accumulated product error there, LSB
+    double error_bound[GAMMA_CAPACITY][2];  // largest accumulated quantization error there, LSB
     double input_l2[2];                     // energy from the input to low-pass, high-pass
     int sources;
-    noise_source source[GAMMA_CAPACITY];
+    noise_source source[3 * GAMMA_CAPACITY];
     int settle;    // samples the slowest of these responses takes to die away
     bool settled;  // false when one never dies away (a word of zero giving gamma 1 or -1)
 };

@@ -4,10 +4,12 @@ namespace wdf {
 
 int quantizer_adders(quantize_mode mode) { return mode == QUANTIZE_TRUNCATE ? 0 : 1; }
 
+int adaptor_quantizer_adders(quantize_mode mode) { return quantizes_waves(mode) ? 2 : quantizer_adders(mode); }
+
 int adaptor_adders(const adaptor_word& a, quantize_mode mode) {
     if (a.type == 0) return 0;
     if (a.word == 0) return a.type == 1 || a.type == 4 ? 2 : 0;
-    return 1 + (a.terms - 1) + quantizer_adders(mode) + 2;
+    return 1 + (a.terms - 1) + 2 + adaptor_quantizer_adders(mode);
 }
 
 namespace {
@@ -42,7 +44,7 @@ hardware_count count_hardware(const lattice_words& l, int data_bits, int guard_b
     hardware_count c{};
     for (int i = 0; i < l.order; ++i) {
         c.adaptors += live_adaptor_adders(l, i, mode);
-        if (live_adaptor_adders(l, i, mode) > 0 && l.adaptor[i].word != 0) c.quantizers += quantizer_adders(mode);
+        if (live_adaptor_adders(l, i, mode) > 0 && l.adaptor[i].word != 0) c.quantizers += adaptor_quantizer_adders(mode);
         if (delay_drives_output(l, i)) ++c.delays;
     }
     c.outputs = outputs * (1 + quantizer_adders(mode));

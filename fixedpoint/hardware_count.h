@@ -8,8 +8,10 @@
 namespace wdf {
 
 // Per adaptor: the difference d, one fewer than the non-zero CSD digits of
-// its word for the shift-and-add product, the quantization's adder when it
-// rounds or truncates toward zero, and each of b1, b2 that is not a wire. A
+// its word for the shift-and-add product, each of b1, b2 that is not a
+// wire, and the quantization's adders: one for a rounded product, none for
+// a truncated one, and with magnitude truncation of the waves one for each
+// wave (the correction that brings a negative wave toward zero). A
 // type 0 adaptor, and a type 2 or 3 one whose word is zero, is only wires;
 // a type 1 or 4 one whose word is zero still forms d and b1 = a2 + d
 // (type 1) or b2 = a1 - d (type 4).
@@ -31,13 +33,15 @@ bool delay_drives_output(const lattice_words& l, int i);
 // a type 1 with a word of zero that closes its own delay.
 int live_adaptor_adders(const lattice_words& l, int i, quantize_mode mode);
 
-// Whether the quantization of a product, or of the output's halving, needs
-// an adder of its own.
+// Whether the quantization of the output's halving needs an adder of its
+// own (rounding, truncation toward zero): 1 or 0.
 int quantizer_adders(quantize_mode mode);
+// The quantization's adders in an adaptor whose word is not zero.
+int adaptor_quantizer_adders(quantize_mode mode);
 
 struct hardware_count {
     int adaptors;        // adders of all adaptors, their quantizers included
-    int quantizers;      // of those, the quantizers' adders
+    int quantizers;      // of those, the quantizers' adders (of the products or the waves)
     int outputs;         // the outputs' sums and their quantizers
     int total;
     int delays;          // delay registers, one per adaptor that drives an output

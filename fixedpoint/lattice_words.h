@@ -8,13 +8,22 @@
 
 namespace wdf {
 
-// How the product alpha * d is brought back to the data word's fraction
-// bits, named as hardware engineers name the fixed-point modes.
+// How an adaptor's result is brought back to the data word's fraction
+// bits, named as hardware engineers name the fixed-point modes. Truncation
+// and rounding quantize the product alpha * d; magnitude truncation keeps
+// the product exact and quantizes each output wave b1, b2 formed from it,
+// toward zero, so that no quantized wave exceeds its exact value in
+// magnitude: every adaptor stays pseudo-passive (Fettweis), and with
+// saturation no limit cycle can survive.
 enum quantize_mode : int {
-    QUANTIZE_TRUNCATE = 0,   // drop the bits: toward minus infinity
-    QUANTIZE_ROUND = 1,      // add half an LSB, then drop: nearest, halves up
-    QUANTIZE_MAGNITUDE = 2,  // magnitude truncation: toward zero
+    QUANTIZE_TRUNCATE = 0,   // drop the product's bits: toward minus infinity
+    QUANTIZE_ROUND = 1,      // add half an LSB to the product, then drop: nearest, halves up
+    QUANTIZE_MAGNITUDE = 2,  // magnitude truncation of each wave: toward zero
 };
+
+// Whether the mode quantizes the adaptors' output waves rather than the
+// product.
+inline bool quantizes_waves(quantize_mode mode) { return mode == QUANTIZE_MAGNITUDE; }
 
 // What an adaptor output that leaves the internal word becomes.
 enum overflow_mode : int {
@@ -57,7 +66,7 @@ words_fault words_of_rows(int order, const int* adaptor_type, const int (*csd)[R
                           const int (*bin)[ROW_DIGITS], int bits, lattice_words& w, int& index);
 
 // The data words: W bits at the input and output, W + G internal, all with
-// W - 1 fraction bits; products quantized, adaptor outputs limited.
+// W - 1 fraction bits; products or waves quantized, adaptor outputs limited.
 struct word_format {
     int data_bits;   // W
     int guard_bits;  // G
@@ -66,8 +75,9 @@ struct word_format {
 };
 
 // Every sum of the adaptors fits W + G + 2 bits and every product of it by a
-// coefficient word W + G + 2 + K bits; the model computes them in 64-bit
-// integers, so W + G + K may be at most this.
+// coefficient word, and every wave formed at the product's precision,
+// W + G + 2 + K bits; the model computes them in 64-bit integers, so
+// W + G + K may be at most this.
 constexpr int MAX_WORD_BITS_TOTAL = 61;
 
 // Widths of the hardware's signals.

@@ -34,7 +34,11 @@ noise_figures predicted_noise(const lattice_gains& g, const word_format& f, bool
     double variance = out.variance, mean = out.mean;
     for (int k = 0; k < g.sources; ++k) {
         const noise_source& s = g.source[k];
-        const quantization_error e = error_of(f.quantize, s.dropped);
+        quantization_error e = error_of(f.quantize, s.dropped);
+        if (s.site != SITE_PRODUCT) {
+            const magnitude_error_parts parts = magnitude_parts(s.dropped);
+            e = quantization_error{0, s.site == SITE_BOTH_WAVES ? parts.shared_variance : parts.sign_power, 0};
+        }
         variance += e.variance * s.l2[o];
         mean += e.mean * s.dc[o];
     }

@@ -15,15 +15,29 @@ struct signal_gain {
     double negative;  // sum of |h| over the negative h
 };
 
+// An error source of the quantization: the product of one adaptor, or
+// one or both of its output waves.
+enum error_site : int {
+    SITE_PRODUCT = 0,
+    SITE_B1 = 1,
+    SITE_B2 = 2,
+    SITE_BOTH_WAVES = 3,  // the same error added to b1 and b2
+};
+
 struct double_arith {
     using value = double;
     double alpha[GAMMA_CAPACITY];
-    int source;       // the product an error is added to this sample, or -1
+    int source;       // the adaptor an error is added to this sample, or -1
+    error_site site;  // where in it
     double injected;  // that error
     signal_gain (*record)[2];  // where each adaptor output's sums go, or null
 
-    value product(int i, value d) const { return alpha[i] * d + (i == source ? injected : 0.0); }
-    value limit(int i, int port, value v) {
+    value product(int i, value d) const {
+        return alpha[i] * d + (i == source && site == SITE_PRODUCT ? injected : 0.0);
+    }
+    static value widen(value a) { return a; }
+    value wave(int i, int port, value v) {
+        if (i == source && (site & port) != 0) v += injected;
         if (record) {
             signal_gain& g = record[i][port - 1];
             g.l1 += v < 0 ? -v : v;

@@ -3,7 +3,13 @@
 //
 // An arithmetic `A` has a value type `A::value` with + and -, and
 //   value product(int adaptor, value d)   alpha * d as the hardware forms it
-//   value limit(int adaptor, int port, value raw)   an adaptor output b1 or b2
+//   value widen(value a)                  a signal at the product's precision
+//   value wave(int adaptor, int port, value raw)
+//       an adaptor output b1 or b2 from its value at the product's
+//       precision, quantized (where the waves are) and limited
+// An arithmetic that quantizes the product returns it at the signals'
+// precision and widens nothing; one that quantizes the waves keeps the
+// product exact and widens the signals to meet it.
 // Each two-port adaptor has one multiplier: with d = a2 - a1,
 //   type 1 (gamma = 1 - alpha): b2 = a2 - alpha d, b1 = b2 + d
 //   type 2 (gamma = alpha):     b1 = a2 + alpha d, b2 = a1 + alpha d
@@ -11,7 +17,8 @@
 //   type 4 (gamma = alpha - 1): b1 = a1 + alpha d, b2 = b1 - d
 //   type 0 (gamma = 0):         b1 = a2, b2 = a1
 // each the symmetric adaptor b1 = -gamma a1 + (1 + gamma) a2,
-// b2 = (1 - gamma) a1 + gamma a2.
+// b2 = (1 - gamma) a1 + gamma a2. For types 1 and 4 the second output is
+// formed from the first at full precision, before either is quantized.
 #pragma once
 
 #include "fixedpoint/lattice_words.h"
@@ -27,19 +34,19 @@ template <class A>
 inline wave_pair<typename A::value> adaptor_waves(const adaptor_word& w, int i, A& ar, typename A::value a1,
                                                    typename A::value a2) {
     using V = typename A::value;
-    if (w.type == 0) return {ar.limit(i, 1, a2), ar.limit(i, 2, a1)};
+    if (w.type == 0) return {ar.wave(i, 1, ar.widen(a2)), ar.wave(i, 2, ar.widen(a1))};
     const V d = a2 - a1;
     const V q = ar.product(i, d);
     switch (w.type) {
         case 1: {
-            const V b2 = a2 - q;
-            return {ar.limit(i, 1, b2 + d), ar.limit(i, 2, b2)};
+            const V b2 = ar.widen(a2) - q;
+            return {ar.wave(i, 1, b2 + ar.widen(d)), ar.wave(i, 2, b2)};
         }
-        case 2: return {ar.limit(i, 1, a2 + q), ar.limit(i, 2, a1 + q)};
-        case 3: return {ar.limit(i, 1, a2 - q), ar.limit(i, 2, a1 - q)};
+        case 2: return {ar.wave(i, 1, ar.widen(a2) + q), ar.wave(i, 2, ar.widen(a1) + q)};
+        case 3: return {ar.wave(i, 1, ar.widen(a2) - q), ar.wave(i, 2, ar.widen(a1) - q)};
         default: {
-            const V b1 = a1 + q;
-            return {ar.limit(i, 1, b1), ar.limit(i, 2, b1 - d)};
+            const V b1 = ar.widen(a1) + q;
+            return {ar.wave(i, 1, b1), ar.wave(i, 2, b1 - ar.widen(d))};
         }
     }
 }

@@ -100,11 +100,22 @@ private:
     }
 
     void wire_sum(const std::string& name, const std::string& left, char op, const std::string& right) {
-        put(out_, "    wire signed [%d:0] %s = %s %c %s;\n", w_.sum - 1, name.c_str(), left.c_str(), op, right.c_str());
+        wide_sum(w_.sum, name, left, op, right);
+    }
+    void wide_sum(int bits, const std::string& name, const std::string& left, char op, const std::string& right) {
+        put(out_, "    wire signed [%d:0] %s = %s %c %s;\n", bits - 1, name.c_str(), left.c_str(), op, right.c_str());
+    }
+
+    // `name`, `from` bits wide, at the product's precision: sign-extended and
+    // shifted left by the word's K bits, zeros below.
+    std::string widened(const std::string& name, int from) const {
+        return "$signed({" + extended(name, from, w_.product - w_.bits) + ", " + std::to_string(w_.bits) + "'b0})";
     }
 
     // alpha * d at full precision, as the shifted sum of d by its CSD
-    // digits, then quantized to the data word's fraction bits: q_i.
+    // digits: p_i_t. Quantizing the product, it is then brought to the data
+    // word's fraction bits: q_i; quantizing the waves, q_i is the product
+    // at full precision.
     void product(int i, const adaptor_word& a, const std::string& d) {
         std::string last;
         for (int t = 0; t < a.terms; ++t) {
@@ -121,19 +132,29 @@ private:
             last = name;
         }
         const std::string q = indexed("q", i);
-        const long long unit = 1LL << w_.bits;
+        if (quantizes_waves(v_.format.quantize)) {
+            put(out_, "    wire signed [%d:0] %s = %s;\n", w_.product - 1, q.c_str(), last.c_str());
+            return;
+        }
         std::string full = last;
-        if (v_.format.quantize != QUANTIZE_TRUNCATE) {
+        if (v_.format.quantize == QUANTIZE_ROUND) {
             full = indexed("r", i);
-            if (v_.format.quantize == QUANTIZE_ROUND)
-                put(out_, "    wire signed [%d:0] %s = %s + %s;\n", w_.product - 1, full.c_str(), last.c_str(),
-                    constant(w_.product, unit / 2).c_str());
-            else
-                put(out_, "    wire signed [%d:0] %s = %s + (%s[%d] ? %s : %s);\n", w_.product - 1, full.c_str(),
-                    last.c_str(), last.c_str(), w_.product - 1, constant(w_.product, unit - 1).c_str(),
-                    constant(w_.product, 0).c_str());
+            put(out_, "    wire signed [%d:0] %s = %s + %s;\n", w_.product - 1, full.c_str(), last.c_str(),
+                constant(w_.product, (1LL << w_.bits) / 2).c_str());
         }
         put(out_, "    wire signed [%d:0] %s = %s[%d:%d];\n", w_.sum - 1, q.c_str(), full.c_str(), w_.product - 1,
+            w_.bits);
+    }
+
+    // A wave at the product's precision magnitude-truncated to the data
+    // word's fraction bits: a negative one is raised by 2^K - 1 before its
+    // K fraction bits are dropped, so it moves toward zero.
+    void toward_zero(const std::string& name, const std::string& full) {
+        const std::string m = name + "_m";
+        put(out_, "    wire signed [%d:0] %s = %s + (%s[%d] ? %s : %s);\n", w_.product - 1, m.c_str(), full.c_str(),
+            full.c_str(), w_.product - 1, constant(w_.product, (1LL << w_.bits) - 1).c_str(),
+            constant(w_.product, 0).c_str());
+        put(out_, "    wire signed [%d:0] %s = %s[%d:%d];\n", w_.sum - 1, name.c_str(), m.c_str(), w_.product - 1,
             w_.bits);
     }
 
@@ -169,23 +190,49 @@ private:
             return;
         }
         product(i, a, d);
-        switch (a.type) {
-            case 1:
-                wire_sum(r2, e2, '-', q);
-                wire_sum(r1, r2, '+', d);
-                break;
-            case 2:
-                wire_sum(r1, e2, '+', q);
-                wire_sum(r2, e1, '+', q);
-                break;
-            case 3:
-                wire_sum(r1, e2, '-', q);
-                wire_sum(r2, e1, '-', q);
-                break;
-            default:
-                wire_sum(r1, e1, '+', q);
-                wire_sum(r2, r1, '-', d);
-                break;
+        if (quantizes_waves(v_.format.quantize)) {
+            // Both waves at full precision, each then truncated toward zero.
+            const std::string f1 = indexed("b1_full", i), f2 = indexed("b2_full", i);
+            const std::string w1 = widened(a1, w_.internal), w2 = widened(a2, w_.internal);
+            switch (a.type) {
+                case 1:
+                    wide_sum(w_.product, f2, w2, '-', q);
+                    wide_sum(w_.product, f1, f2, '+', widened(d, w_.sum));
+                    break;
+                case 2:
+                    wide_sum(w_.product, f1, w2, '+', q);
+                    wide_sum(w_.product, f2, w1, '+', q);
+                    break;
+                case 3:
+                    wide_sum(w_.product, f1, w2, '-', q);
+                    wide_sum(w_.product, f2, w1, '-', q);
+                    break;
+                default:
+                    wide_sum(w_.product, f1, w1, '+', q);
+                    wide_sum(w_.product, f2, f1, '-', widened(d, w_.sum));
+                    break;
+            }
+            toward_zero(r1, f1);
+            toward_zero(r2, f2);
+        } else {
+            switch (a.type) {
+                case 1:
+                    wire_sum(r2, e2, '-', q);
+                    wire_sum(r1, r2, '+', d);
+                    break;
+                case 2:
+                    wire_sum(r1, e2, '+', q);
+                    wire_sum(r2, e1, '+', q);
+                    break;
+                case 3:
+                    wire_sum(r1, e2, '-', q);
+                    wire_sum(r2, e1, '-', q);
+                    break;
+                default:
+                    wire_sum(r1, e1, '+', q);
+                    wire_sum(r2, r1, '-', d);
+                    break;
+            }
         }
         limited(b1, r1);
         limited(b2, r2);

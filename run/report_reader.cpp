@@ -320,4 +320,9 @@ bool load_report(const char* path, coefficient_report& r, std::string& error) {
     return true;
 }
 
+void print_report_design(std::FILE* out, const char* path, const coefficient_report& r) {
+    std::fprintf(out, "%s: %s %s, order %d, %d-bit coefficient words\n", path, approximation_of(r.filter_name)->title,
+                 r.highpass ? "high-pass" : "low-pass", r.order, r.bits);
+}
+
 }  // namespace wdf

@@ -2,6 +2,7 @@
 // gammas, adaptor types, alphas and both digit words of every coefficient.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "common/design_state.h"
@@ -27,5 +28,9 @@ bool read_report(const std::string& text, coefficient_report& r, std::string& er
 // Reads the report file at `path`; a file that cannot be read gives the
 // system's reason, a malformed one the line, both prefixed with the path.
 bool load_report(const char* path, coefficient_report& r, std::string& error);
+
+// The line the tools open with, naming the design a report holds:
+// "<path>: <approximation> <response>, order N, K-bit coefficient words".
+void print_report_design(std::FILE* out, const char* path, const coefficient_report& r);
 
 }  // namespace wdf

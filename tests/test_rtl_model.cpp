@@ -138,6 +138,9 @@ TEST(BitTrue, FrequencyResponseFromNoiseIsTheWordsCurve) {
 // The noise the transfer functions predict is what the bit-true model
 // shows against the double reference, within 1 dB, where the quantization
 // error is independent of the signal's sign (truncation and rounding).
+// Magnitude truncation of the waves is left out on purpose: its error
+// follows the waves' signs, and the white-noise prediction misses the
+// measured noise by 2.6 to 13 dB on these designs (the README says so).
 TEST(Noise, PredictedAgreesWithMeasuredWithinOneDecibel) {
     for (const rtl_case& c : rtl_cases()) {
         const rtl_design_case d = design_case(c);
@@ -163,7 +166,8 @@ struct capture_arith {
     value product(int i, value d) const {
         return static_cast<double>(l->adaptor[i].word) / static_cast<double>(std::int64_t{1} << l->bits) * d;
     }
-    value limit(int i, int p, value v) {
+    static value widen(value a) { return a; }
+    value wave(int i, int p, value v) {
         if (i == adaptor && p == port) seen = v;
         return v;
     }
@@ -194,26 +198,36 @@ long long worst_case_overflows(const lattice_words& l, const word_format& f, con
     return model.overflows();
 }
 
-// The guard bits are enough for every adaptor output's worst case, and one
-// fewer is not enough for the output that needs them all.
+// The guard bits are enough for every adaptor output's worst case, in every
+// quantization mode, and one fewer is not enough for the output that needs
+// them all. Magnitude truncation of the waves takes up to an LSB off every
+// wave's magnitude, so its worst case may stay within one guard bit fewer
+// where the exact excursion passes that word's range by less than the
+// accumulated error bound (the Chebyshev design's 32.0016 against 32):
+// there the exact signal must pass it instead.
 TEST(Headroom, WorstCaseInputStaysWithinTheGuardBitsAndOneFewerOverflows) {
     for (const rtl_case& c : rtl_cases()) {
         const rtl_design_case d = design_case(c);
-        lattice_gains g{};
-        const int guard = guard_needed(d.words, QUANTIZE_MAGNITUDE, 16, g);
-        const word_format f{16, guard, QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE};
-        word_format fewer = f;
-        fewer.guard_bits = guard - 1;
-        bool one_exceeds = false;
-        for (int i = 0; i < d.words.order; ++i)
-            for (int p = 1; p <= 2; ++p) {
-                const std::vector<double> h = impulse_response(d.words, i, p, g.settle);
-                EXPECT_EQ(worst_case_overflows(d.words, f, h), 0) << c.name << " adaptor " << i << " b" << p;
-                if (guard_bits_for(g.input[i][p - 1], g.error_bound[i][p - 1], 16) == guard && guard > 0 &&
-                    worst_case_overflows(d.words, fewer, h) > 0)
-                    one_exceeds = true;
-            }
-        EXPECT_TRUE(guard == 0 || one_exceeds) << c.name << ": " << guard << " guard bits";
+        for (const quantize_mode mode : {QUANTIZE_TRUNCATE, QUANTIZE_ROUND, QUANTIZE_MAGNITUDE}) {
+            lattice_gains g{};
+            const int guard = guard_needed(d.words, mode, 16, g);
+            const word_format f{16, guard, mode, OVERFLOW_SATURATE};
+            word_format fewer = f;
+            fewer.guard_bits = guard - 1;
+            bool one_exceeds = false;
+            for (int i = 0; i < d.words.order; ++i)
+                for (int p = 1; p <= 2; ++p) {
+                    const std::vector<double> h = impulse_response(d.words, i, p, g.settle);
+                    EXPECT_EQ(worst_case_overflows(d.words, f, h), 0) << c.name << " adaptor " << i << " b" << p;
+                    const signal_gain& s = g.input[i][p - 1];
+                    if (guard == 0 || guard_bits_for(s, g.error_bound[i][p - 1], 16) != guard) continue;
+                    if (worst_case_overflows(d.words, fewer, h) > 0) one_exceeds = true;
+                    // The exact worst case's excess over the smaller word, in LSB.
+                    const double excess = (s.l1 - std::ldexp(s.negative, -15) - std::ldexp(1.0, guard - 1)) * 32768;
+                    if (quantizes_waves(mode) && excess > 0 && excess <= g.error_bound[i][p - 1]) one_exceeds = true;
+                }
+            EXPECT_TRUE(guard == 0 || one_exceeds) << c.name << ": " << guard << " guard bits, mode " << mode;
+        }
     }
 }
 
@@ -228,34 +242,69 @@ void expect_cycle(const lattice_words& l, const word_format& f, const limit_cycl
     EXPECT_EQ(std::memcmp(model.delays(), r.state, sizeof r.state), 0) << name;
 }
 
-// Saturation keeps every zero-input trial, even from states far beyond any
-// the input can reach, free of overflow oscillations: whatever persists is
-// a granular oscillation of a few LSB. Magnitude truncation of the products
-// alone does not make the adaptors passive (b = a + Q(alpha d) can grow
-// where a and alpha d have opposite signs), so such oscillations can
-// persist under it as under plain truncation; the test shows what each
-// leaves.
-TEST(LimitCycles, SaturationLeavesOnlyGranularOscillations) {
+// Magnitude truncation of the waves with saturation leaves no limit cycle:
+// on every design, every zero-input trial comes to rest, even from states
+// far beyond any the input can reach. Plain truncation of the products
+// leaves granular oscillations of a few LSB on several of them (never an
+// overflow oscillation: saturation sees to that); the test shows them, and
+// that each is a real cycle.
+TEST(LimitCycles, MagnitudeTruncationWithSaturationLeavesNone) {
+    int truncation_cycles = 0;
     for (const rtl_case& c : rtl_cases()) {
         const rtl_design_case d = design_case(c);
         for (const quantize_mode mode : {QUANTIZE_MAGNITUDE, QUANTIZE_TRUNCATE}) {
             lattice_gains g{};
             const word_format f{16, guard_needed(d.words, mode, 16, g), mode, OVERFLOW_SATURATE};
-            const limit_cycle_result r = find_limit_cycles(d.words, f, d.highpass ? OUTPUT_HP : OUTPUT_LP, 20,
-                                                           limit_cycle_run(g.settle), LIMIT_CYCLE_SEED);
-            std::printf("%-15s %-9s %2d of %d persist", c.name, mode == QUANTIZE_TRUNCATE ? "truncate" : "magnitude",
+            const limit_cycle_result r = find_limit_cycles(d.words, f, d.highpass ? OUTPUT_HP : OUTPUT_LP,
+                                                           LIMIT_CYCLE_TRIALS, limit_cycle_run(g.settle),
+                                                           LIMIT_CYCLE_SEED);
+            std::printf("%-15s %-9s %3d of %d persist", c.name, mode == QUANTIZE_TRUNCATE ? "truncate" : "magnitude",
                         r.persistent, r.trials);
             if (r.persistent > 0) {
                 std::printf(", period %d, %lld LSB at the output, %lld in the delays", r.period,
                             static_cast<long long>(r.peak_output), static_cast<long long>(r.peak_state));
                 if (r.period > 0) expect_cycle(d.words, f, r, c.name);
                 EXPECT_LT(r.peak_state, 1 << 10) << c.name;
+                ++truncation_cycles;
             } else {
                 std::printf(", all at rest within %d samples", r.longest_to_rest);
             }
             std::printf("\n");
+            if (mode == QUANTIZE_MAGNITUDE) {
+                EXPECT_EQ(r.persistent, 0) << c.name;
+            }
         }
     }
+    EXPECT_GT(truncation_cycles, 0) << "plain truncation showed no limit cycle on any design";
+}
+
+// Why none survives: a magnitude-truncated wave never exceeds the exact
+// wave of the same inputs in magnitude, and lies within an LSB of it, for
+// every adaptor type and inputs of both signs (an exhaustive sweep of small
+// inputs, with 6-bit words).
+TEST(LimitCycles, MagnitudeTruncatedWavesNeverExceedTheExactOnes) {
+    constexpr int BITS = 6;
+    for (int type = 1; type <= 4; ++type)
+        for (std::int64_t word = 1; word <= (1 << (BITS - 1)); ++word) {
+            lattice_words l{};
+            l.order = 1;
+            l.bits = BITS;
+            l.adaptor[0].type = type;
+            l.adaptor[0].word = word;
+            fixed_arith ar{&l, QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE, -(1 << 20), (1 << 20) - 1, 21, BITS, 0};
+            const double gamma = gamma_of_word(l.adaptor[0], BITS);
+            for (std::int64_t a1 = -40; a1 <= 40; ++a1)
+                for (std::int64_t a2 = -40; a2 <= 40; ++a2) {
+                    const wave_pair<std::int64_t> b = adaptor_waves(l.adaptor[0], 0, ar, a1, a2);
+                    const double x1 = static_cast<double>(a1), x2 = static_cast<double>(a2);
+                    const double exact1 = -gamma * x1 + (1 + gamma) * x2, exact2 = (1 - gamma) * x1 + gamma * x2;
+                    const double q1 = static_cast<double>(b.b1), q2 = static_cast<double>(b.b2);
+                    ASSERT_LE(std::fabs(q1), std::fabs(exact1)) << type << " " << word << " " << a1 << " " << a2;
+                    ASSERT_LE(std::fabs(q2), std::fabs(exact2)) << type << " " << word << " " << a1 << " " << a2;
+                    ASSERT_LT(std::fabs(q1 - exact1), 1.0);
+                    ASSERT_LT(std::fabs(q2 - exact2), 1.0);
+                }
+        }
 }
 
 // The quantization modes on known values, the error statistics against an
@@ -321,7 +370,8 @@ TEST(HardwareCount, AddersPerAdaptorAsBuilt) {
         {2, {1, 0, 0, 0}, QUANTIZE_TRUNCATE, 3},       // d, b1, b2; a shift
         {2, {1, 0, 0, 0}, QUANTIZE_ROUND, 4},          // and the rounding
         {1, {1, 0, -1, 0, 1}, QUANTIZE_TRUNCATE, 5},   // two for the product
-        {4, {1, 0, -1, 0, 1}, QUANTIZE_MAGNITUDE, 6},
+        {4, {1, 0, -1, 0, 1}, QUANTIZE_MAGNITUDE, 7},  // and a correction per wave
+        {2, {1, 0, 0, 0}, QUANTIZE_MAGNITUDE, 5},
         {3, {0, 1, 0, 1, 0, 1, 0, -1}, QUANTIZE_ROUND, 7},
     };
     for (const row& r : rows) {

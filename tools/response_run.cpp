@@ -103,8 +103,7 @@ int response_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FIL
     static lattice exact, words;
     exact = lattice_of_values(r.order, r.gamma);
     words = lattice_of_digit_rows(r.order, r.adaptor_type, r.bin, r.bits);
-    std::fprintf(text, "%s: %s %s, order %d, %d-bit coefficient words\n", o.report,
-                 approximation_of(r.filter_name)->title, r.highpass ? "high-pass" : "low-pass", r.order, r.bits);
+    print_report_design(text, o.report, r);
 
     response_results res{o.report, &r, t, edges, judged, o.answers != nullptr, {}, {}, 0, 0, nullptr, 0};
     res.crossover_exact = crossover(exact, t.freq_sampling, r.highpass);

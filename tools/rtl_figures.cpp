@@ -7,20 +7,22 @@ namespace wdf {
 namespace {
 
 // The lines of the figures, each written once here.
-constexpr const char* DESIGN_LINE = "%s%s: %s %s, order %d, %d-bit coefficient words\n";
 constexpr const char* FORMAT_LINE =
     "%sdata words %d bits (%d fraction bits), internal signals %d bits (%d guard bits); products %s, adaptor "
     "outputs %s\n";
 constexpr const char* TABLE_HEAD = "adaptor  type  CSD digits  adders   gain to b1  guard   gain to b2  guard\n";
 constexpr const char* TABLE_ROW = "%7d  %4d  %10d  %6d  %11.4f  %5d  %11.4f  %5d\n";
 constexpr const char* ADDERS_LINE =
-    "adders and subtractors: %d (adaptors %d, of them %d for the products' quantization; outputs %d)\n";
-constexpr const char* REGISTERS_LINE = "registers: %d delays of %d bits (%d bits), output %d bits\n";
+    "%sadders and subtractors: %d (adaptors %d, of them %d for the %s quantization; outputs %d)\n";
+constexpr const char* REGISTERS_LINE = "%sregisters: %d delays of %d bits (%d bits), output %d bits\n";
 constexpr const char* GUARD_LINE = "guard bits: %d needed (adaptor %d b%d, gain %.4f), %d used\n";
 constexpr const char* GUARD_UNSETTLED_LINE =
     "guard bits: no number suffices (the lattice never comes to rest), %d used\n";
 constexpr const char* NOISE_HEAD = "output noise, %s, %d pseudo-random full-scale samples:\n";
 constexpr const char* NOISE_LINE = "  %-10s SNR %6.2f dB, noise %.3f LSB r.m.s.\n";
+constexpr const char* NOISE_SIGN_NOTE =
+    "  (the prediction takes every error as white noise; magnitude truncation's follows the waves' signs,\n"
+    "  which it leaves out: the measured figure is the one to trust, several dB worse on most designs)\n";
 constexpr const char* CYCLES_NONE =
     "limit cycles (%d random initial states, zero input): none; every state at rest within %d samples\n";
 constexpr const char* CYCLES_FOUND =
@@ -35,6 +37,7 @@ void print_noise(std::FILE* out, const rtl_design& d, bool highpass) {
     const noise_figures p = predicted_noise(d.gains, d.format, highpass);
     std::fprintf(out, NOISE_LINE, "measured", m.snr_db, m.rms_lsb);
     std::fprintf(out, NOISE_LINE, "predicted", p.snr_db, p.rms_lsb);
+    if (quantizes_waves(d.format.quantize)) std::fputs(NOISE_SIGN_NOTE, out);
 }
 
 void print_limit_cycles(std::FILE* out, const rtl_design& d) {
@@ -61,7 +64,7 @@ const char* quantize_title(quantize_mode mode) {
         case QUANTIZE_ROUND: return "rounded (to nearest, halves up)";
         case QUANTIZE_MAGNITUDE: break;
     }
-    return "magnitude-truncated (toward zero)";
+    return "exact, each wave magnitude-truncated (toward zero)";
 }
 
 const char* overflow_title(overflow_mode mode) { return mode == OVERFLOW_WRAP ? "wrapped" : "saturated"; }
@@ -71,9 +74,8 @@ const char* output_title(output_choice outputs) {
 }
 
 void print_design_line(std::FILE* out, const rtl_design& d, const char* prefix) {
-    const coefficient_report& r = d.report;
-    std::fprintf(out, DESIGN_LINE, prefix, d.report_path, approximation_of(r.filter_name)->title,
-                 response_title(r.highpass), r.order, r.bits);
+    std::fputs(prefix, out);
+    print_report_design(out, d.report_path, d.report);
 }
 
 void print_format_line(std::FILE* out, const rtl_design& d, const char* prefix) {
@@ -85,6 +87,13 @@ void print_format_line(std::FILE* out, const rtl_design& d, const char* prefix) 
 hardware_count count_of(const rtl_design& d) {
     return count_hardware(d.words, d.format.data_bits, d.format.guard_bits, d.format.quantize,
                           d.outputs == OUTPUT_BOTH ? 2 : 1);
+}
+
+void print_count_lines(std::FILE* out, const rtl_design& d, const char* prefix) {
+    const hardware_count c = count_of(d);
+    std::fprintf(out, ADDERS_LINE, prefix, c.total, c.adaptors, c.quantizers,
+                 quantizes_waves(d.format.quantize) ? "waves'" : "products'", c.outputs);
+    std::fprintf(out, REGISTERS_LINE, prefix, c.delays, internal_bits(d.format), c.delay_bits, c.output_bits);
 }
 
 void print_figures(std::FILE* out, const rtl_design& d) {
@@ -99,9 +108,7 @@ void print_figures(std::FILE* out, const rtl_design& d) {
         std::fprintf(out, TABLE_ROW, i, a.type, a.terms, live_adaptor_adders(d.words, i, d.format.quantize),
                      d.gains.input[i][0].l1, guard(0), d.gains.input[i][1].l1, guard(1));
     }
-    const hardware_count c = count_of(d);
-    std::fprintf(out, ADDERS_LINE, c.total, c.adaptors, c.quantizers, c.outputs);
-    std::fprintf(out, REGISTERS_LINE, c.delays, internal_bits(d.format), c.delay_bits, c.output_bits);
+    print_count_lines(out, d, "");
     if (d.gains.settled)
         std::fprintf(out, GUARD_LINE, d.guard_needed, d.worst_adaptor, d.worst_port,
                      d.gains.input[d.worst_adaptor][d.worst_port - 1].l1, d.format.guard_bits);

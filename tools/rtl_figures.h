@@ -22,6 +22,8 @@ void print_design_line(std::FILE* out, const rtl_design& d, const char* prefix);
 void print_format_line(std::FILE* out, const rtl_design& d, const char* prefix);
 
 hardware_count count_of(const rtl_design& d);
+// The adders and the registers, two lines.
+void print_count_lines(std::FILE* out, const rtl_design& d, const char* prefix);
 
 void print_figures(std::FILE* out, const rtl_design& d);
 

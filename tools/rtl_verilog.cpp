@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,13 +53,8 @@ std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
                 std::to_string(f.guard_bits) + " --quantize " + quantize[f.quantize] + " --overflow " +
                 overflow[f.overflow] + " --output " + output[d.outputs]);
     h.push_back(text_of(print_format_line, d));
-    const hardware_count c = count_of(d);
-    h.push_back("adders and subtractors: " + std::to_string(c.total) + " (adaptors " + std::to_string(c.adaptors) +
-                ", of them " + std::to_string(c.quantizers) + " for the products' quantization; outputs " +
-                std::to_string(c.outputs) + ")");
-    h.push_back("registers: " + std::to_string(c.delays) + " delays of " + std::to_string(internal_bits(f)) +
-                " bits (" + std::to_string(c.delay_bits) + " bits), output " + std::to_string(c.output_bits) +
-                " bits");
+    std::istringstream counts(text_of(print_count_lines, d));
+    for (std::string line; std::getline(counts, line);) h.push_back(line);
     h.push_back("guard bits: " + std::to_string(f.guard_bits) + " used, " +
                 (d.gains.settled ? std::to_string(d.guard_needed) + " needed for no overflow"
                                  : std::string("no number suffices (the lattice never comes to rest)")));
