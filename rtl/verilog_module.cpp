@@ -51,10 +51,15 @@ public:
         header();
         ports();
         declare_delays();
+        // The signal flow is written as one wire per adder, then turned into
+        // one combinational block that evaluates it in that order.
+        const std::string head = out_;
+        out_.clear();
         put(out_, "    wire signed [%d:0] x_in = %s;\n\n", w_.internal - 1, extended("x", w_.data, w_.internal).c_str());
         const std::string a1 = branch(1), a2 = branch(2);
         if (v_.outputs != OUTPUT_HP) output("lp", a1, a2, '+');
         if (v_.outputs != OUTPUT_LP) output("hp", a1, a2, '-');
+        out_ = head + procedural(out_, v_.words->order);
         registers();
         out_ += "endmodule\n\n`default_nettype wire\n";
         return out_;
@@ -303,6 +308,38 @@ private:
         const std::string port = v_.outputs == OUTPUT_BOTH ? std::string("y_") + which : std::string("y");
         outputs_.push_back(port + " <= " + y + ";");
         resets_.push_back(port + " <= {" + std::to_string(w_.data) + "{1'b0}};");
+    }
+
+    // The wires of the signal flow, in the order they were written (each
+    // after what it reads), as variables of one combinational block: a
+    // simulator then evaluates the flow once per change of its inputs, where
+    // a chain of continuous assignments is re-evaluated along every path
+    // through it. A synthesizer builds the same adders from either. The
+    // block reads only the input and the delays, which its event list names
+    // (spelled out: the file holds no asterisk at all).
+    static std::string procedural(const std::string& flow, int delays) {
+        static const std::string WIRE = "    wire signed [";
+        std::string declarations, block;
+        std::size_t at = 0;
+        while (at < flow.size()) {
+            std::size_t end = flow.find('\n', at);
+            if (end == std::string::npos) end = flow.size();
+            const std::string line = flow.substr(at, end - at);
+            at = end + 1;
+            if (line.compare(0, WIRE.size(), WIRE) == 0) {
+                const std::size_t equals = line.find(" = ");
+                const std::size_t name = line.rfind(' ', equals - 1) + 1;
+                declarations += "    reg signed [" + line.substr(WIRE.size(), name - WIRE.size()) +
+                                line.substr(name, equals - name) + ";\n";
+                block += "        " + line.substr(name) + "\n";
+            } else {
+                block += line.empty() ? "\n" : "    " + line + "\n";
+            }
+        }
+        while (block.size() >= 2 && block.compare(block.size() - 2, 2, "\n\n") == 0) block.pop_back();
+        std::string events = "x";
+        for (int i = 0; i < delays; ++i) events += (i % 8 == 7 ? " or\n        s_" : " or s_") + std::to_string(i);
+        return declarations + "\n    always @(" + events + ") begin\n" + block + "    end\n\n";
     }
 
     // State and output register update together, on a rising edge with en.
