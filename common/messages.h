@@ -77,7 +77,7 @@ constexpr const char* HELP_ALLOWANCE = "\nAllowance of every check against a sch
 // Notes on standard error: guidance that changes neither the report nor the
 // exit status, one line each.
 // A response or structure word other than its two exact words.
-constexpr const char* NOTE_TAKEN_AS = "%s: %s taken as %s; %s";
+constexpr const char* NOTE_TAKEN_AS = "%s taken as %s; %s";
 constexpr const char* HINT_HIGHPASS = "type HP for a high-pass";
 constexpr const char* HINT_BIREC = "type Birec for the bireciprocal structure";
 // A number refused for a decimal comma or a unit.
@@ -86,7 +86,7 @@ constexpr const char* HINT_NUMBER = "use a dot for decimals and leave out the un
 constexpr const char* NOTE_LEFTOVER = "answers after the tenth were ignored (from %s)";
 // Coefficient words of the typed length that miss a scheme the exact gammas
 // meet: the length, by how much each band misses, then the lengths that meet.
-constexpr const char* NOTE_WORDS_MISS = "number of bits: %d-bit coefficient words miss the scheme%s%s; %s";
+constexpr const char* NOTE_WORDS_MISS = "%d-bit coefficient words miss the scheme%s%s; %s";
 constexpr const char* NOTE_WORDS_PASS_MISS = ", pass band loss %.4f dB above %s dB";
 constexpr const char* NOTE_WORDS_STOP_MISS = ", stop band attenuation %.4f dB below %s dB";
 constexpr const char* NOTE_WORDS_LENGTHS =

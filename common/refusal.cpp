@@ -26,7 +26,10 @@ void refuse_answer(std::FILE* err, const char* program, const char* answer, cons
 }
 
 void note_answer(std::FILE* err, const char* program, const char* answer, const char* format, ...) {
-    std::fprintf(err, "%s: %s: ", program, answer);
+    if (answer)
+        std::fprintf(err, "%s: %s: ", program, answer);
+    else
+        std::fprintf(err, "%s: ", program);
     va_list args;
     va_start(args, format);
     std::vfprintf(err, format, args);

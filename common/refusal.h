@@ -20,8 +20,9 @@ void report_error(std::FILE* err, const char* program, const char* format, ...)
 void refuse_answer(std::FILE* err, const char* program, const char* answer, const char* expected, const char* read,
                    const char* hint = nullptr);
 
-// A note on an answer that is taken, but perhaps not as meant; the run goes
-// on. "<program>: <answer>: <formatted note>\n"
+// Every note: on an answer that is taken, but perhaps not as meant, or (with
+// a null `answer`) on the input as a whole; the run goes on.
+// "<program>: <answer>: <formatted note>\n" or "<program>: <formatted note>\n"
 void note_answer(std::FILE* err, const char* program, const char* answer, const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 4, 5)))

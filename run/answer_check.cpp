@@ -94,11 +94,11 @@ bool taken_as_default(const char* word, const word_rule& rule) {
     return std::strcmp(word, rule.taken) != 0 && std::strcmp(word, rule.other) != 0;
 }
 
-// "response type: 'hp' taken as LP; type HP for a high-pass"
+// "'hp' taken as LP; type HP for a high-pass"
 void default_note(char* buf, int size, const char* word, const word_rule& rule) {
     char quoted[4 * WORD_CAPACITY + 8];
     quote_text(quoted, sizeof quoted, word, std::strlen(word), WORD_CAPACITY);
-    std::snprintf(buf, static_cast<std::size_t>(size), NOTE_TAKEN_AS, rule.answer, quoted, rule.taken, rule.hint);
+    std::snprintf(buf, static_cast<std::size_t>(size), NOTE_TAKEN_AS, quoted, rule.taken, rule.hint);
 }
 
 // A band edge refused for a response word taken as LP is explained by that
@@ -118,20 +118,24 @@ void note_defaulted_words(const design_state& s, std::FILE* err) {
     char note[160];
     if (taken_as_default(s.response_type, RESPONSE_RULE)) {
         default_note(note, sizeof note, s.response_type, RESPONSE_RULE);
-        report_error(err, PROGRAM_NAME, "%s", note);
+        note_answer(err, PROGRAM_NAME, RESPONSE_RULE.answer, "%s", note);
     }
     if (taken_as_default(s.structure_name, STRUCTURE_RULE)) {
         default_note(note, sizeof note, s.structure_name, STRUCTURE_RULE);
-        report_error(err, PROGRAM_NAME, "%s", note);
+        note_answer(err, PROGRAM_NAME, STRUCTURE_RULE.answer, "%s", note);
     }
 }
 
 bool check_answers(const design_state& s, std::FILE* err) {
     answer_refusal r{};
     if (!check_scheme(s, r)) {
-        char hint[160];
+        char note[160], hint[200];
         const bool explained = explained_by_response_word(s, r);
-        if (explained) default_note(hint, sizeof hint, s.response_type, RESPONSE_RULE);
+        if (explained) {
+            // The hint names the answer it comes from, as the note does.
+            default_note(note, sizeof note, s.response_type, RESPONSE_RULE);
+            std::snprintf(hint, sizeof hint, "%s: %s", RESPONSE_RULE.answer, note);
+        }
         refuse_value(err, PROGRAM_NAME, r.answer, r.expected, r.read, true, r.limit1, r.limit2,
                      explained ? hint : nullptr);
         return false;

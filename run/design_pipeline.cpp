@@ -113,7 +113,7 @@ void note_word_length(const design_state& s, const tolerance& scheme, std::FILE*
         std::snprintf(lengths, sizeof lengths, "%s", NOTE_WORDS_NONE);
     else
         std::snprintf(lengths, sizeof lengths, NOTE_WORDS_LENGTHS, found.fewest, found.fewest_safe);
-    report_error(err, PROGRAM_NAME, NOTE_WORDS_MISS, word_length(s), pass, stop, lengths);
+    note_answer(err, PROGRAM_NAME, ANSWER_BITS, NOTE_WORDS_MISS, word_length(s), pass, stop, lengths);
 }
 
 }  // namespace

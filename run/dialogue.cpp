@@ -162,7 +162,7 @@ void note_leftover_answers(std::FILE* in, std::FILE* err) {
     const token t = next_token(in);
     char first[4 * TOKEN_QUOTE + 16];
     quote_text(first, sizeof first, t.text, static_cast<std::size_t>(t.length), TOKEN_QUOTE);
-    report_error(err, PROGRAM_NAME, NOTE_LEFTOVER, first);
+    note_answer(err, PROGRAM_NAME, nullptr, NOTE_LEFTOVER, first);
 }
 
 bool prompt(std::FILE* out, std::FILE* err, const char* text) {
