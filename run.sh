@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds wdf_coeff and starts its dialogue; the report lands in the current
+# Builds the three programs and starts wdf_coeff's dialogue; the report lands in the current
 # directory as Coeff.dat.
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/setup.sh" libbenchmark-dev
-(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target wdf_coeff wdf_response -j "$(nproc)" >/dev/null)
+(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release --target wdf_coeff wdf_response wdf_rtl -j "$(nproc)" >/dev/null)
 exec "$root/build/wdf_coeff"
