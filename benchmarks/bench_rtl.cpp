@@ -1,6 +1,8 @@
 // Samples per second of the bit-true model of an order-31 lattice (the
 // Butterworth of 1 / 1.27 / 8 with 0.5 dB and 60 dB, 16-bit words), in each
-// quantization mode, beside the double reference of the same structure.
+// quantization mode, beside the double reference of the same structure; and
+// the gains and noise analysis of that lattice in each mode (for magnitude
+// truncation with the sums over the waves' sign correlations).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "fixedpoint/bit_true.h"
+#include "fixedpoint/gains.h"
 #include "fixedpoint/noise.h"
 #include "fixedpoint/reference.h"
 #include "realization/realization.h"
@@ -74,6 +77,21 @@ void BM_DoubleReferenceOrder31(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(x.size()));
 }
 BENCHMARK(BM_DoubleReferenceOrder31);
+
+void BM_GainsOrder31(benchmark::State& state) {
+    const wdf::lattice_words& w = order31_words();
+    const auto mode = static_cast<wdf::quantize_mode>(state.range(0));
+    static wdf::lattice_gains g;
+    for (auto _ : state) {
+        wdf::analyse_gains(w, mode, g);
+        benchmark::DoNotOptimize(g.sign_noise[0]);
+    }
+    state.SetLabel(w.order == 31 ? "order 31" : "unexpected order");
+}
+BENCHMARK(BM_GainsOrder31)
+    ->Arg(wdf::QUANTIZE_TRUNCATE)
+    ->Arg(wdf::QUANTIZE_MAGNITUDE)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "fixedpoint/bit_true.h"
+#include "fixedpoint/sign_noise.h"
 
 namespace wdf {
 
@@ -74,6 +75,7 @@ void analyse_gains(const lattice_words& l, quantize_mode mode, lattice_gains& g)
                 for (int p = 0; p < 2; ++p) g.error_bound[i][p] += from_source[i][p].l1 * peak;
         }
     }
+    if (waves) sign_part_noise(l, g.settle, g.sign_noise);
 }
 
 int guard_bits_for(const signal_gain& from_input, double error_bound_lsb, int data_bits) {

@@ -25,6 +25,10 @@ struct lattice_gains {
     double input_l2[2];                     // energy from the input to low-pass, high-pass
     int sources;
     noise_source source[3 * GAMMA_CAPACITY];
+    // With magnitude truncation of the waves, the output noise power (LSB^2)
+    // at low-pass, high-pass of the parts that follow the signs
+    // (sign_noise.h); zero otherwise.
+    double sign_noise[2];
     int settle;    // samples the slowest of these responses takes to die away
     bool settled;  // false when one never dies away (a word of zero giving gamma 1 or -1)
 };

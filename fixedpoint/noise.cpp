@@ -30,15 +30,17 @@ noise_figures measured_noise(const lattice_words& l, const word_format& f, bool 
 noise_figures predicted_noise(const lattice_gains& g, const word_format& f, bool highpass) {
     const int o = highpass ? 1 : 0;
     // The output word's halving drops one bit of the sum with gain 1.
+    // Magnitude truncation: the white parts here, the parts that follow the
+    // signs (of every wave and of the output) from the gains.
+    const bool waves = quantizes_waves(f.quantize);
     const quantization_error out = error_of(f.quantize, 1);
-    double variance = out.variance, mean = out.mean;
+    double variance = waves ? magnitude_parts(1).shared_variance + g.sign_noise[o] : out.variance;
+    double mean = out.mean;
     for (int k = 0; k < g.sources; ++k) {
         const noise_source& s = g.source[k];
         quantization_error e = error_of(f.quantize, s.dropped);
-        if (s.site != SITE_PRODUCT) {
-            const magnitude_error_parts parts = magnitude_parts(s.dropped);
-            e = quantization_error{0, s.site == SITE_BOTH_WAVES ? parts.shared_variance : parts.sign_power, 0};
-        }
+        if (s.site != SITE_PRODUCT)
+            e = quantization_error{0, s.site == SITE_BOTH_WAVES ? magnitude_parts(s.dropped).shared_variance : 0, 0};
         variance += e.variance * s.l2[o];
         mean += e.mean * s.dc[o];
     }

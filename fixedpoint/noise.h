@@ -21,8 +21,10 @@ struct noise_figures {
 noise_figures measured_noise(const lattice_words& l, const word_format& f, bool highpass, int samples,
                              std::uint64_t seed);
 
-// The same figures from the gains: every quantization a white error of its
-// mean and variance (bit_true.h), through its own transfer function.
+// The same figures from the gains: every product's quantization a white
+// error of its mean and variance (bit_true.h), through its own transfer
+// function; magnitude truncation of the waves its white part so, and the
+// part that follows the signs from the waves' correlations (sign_noise.h).
 noise_figures predicted_noise(const lattice_gains& g, const word_format& f, bool highpass);
 
 // The pseudo-random sample generator both use: the top bits of a 64-bit

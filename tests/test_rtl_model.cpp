@@ -136,15 +136,14 @@ TEST(BitTrue, FrequencyResponseFromNoiseIsTheWordsCurve) {
 }
 
 // The noise the transfer functions predict is what the bit-true model
-// shows against the double reference, within 1 dB, where the quantization
-// error is independent of the signal's sign (truncation and rounding).
-// Magnitude truncation of the waves is left out on purpose: its error
-// follows the waves' signs, and the white-noise prediction misses the
-// measured noise by 2.6 to 13 dB on these designs (the README says so).
+// shows against the double reference, within 1 dB: for truncation and
+// rounding of the products (white errors), and for magnitude truncation of
+// the waves, whose error follows the waves' signs and is correlated in time
+// and between waves (taking it as white misses by 2.6 to 13 dB here).
 TEST(Noise, PredictedAgreesWithMeasuredWithinOneDecibel) {
     for (const rtl_case& c : rtl_cases()) {
         const rtl_design_case d = design_case(c);
-        for (const quantize_mode mode : {QUANTIZE_TRUNCATE, QUANTIZE_ROUND})
+        for (const quantize_mode mode : {QUANTIZE_TRUNCATE, QUANTIZE_ROUND, QUANTIZE_MAGNITUDE})
             for (const int bits : {12, 16, 24}) {
                 lattice_gains g{};
                 const word_format f{bits, guard_needed(d.words, mode, bits, g), mode, OVERFLOW_SATURATE};
@@ -183,6 +182,59 @@ std::vector<double> impulse_response(const lattice_words& l, int adaptor, int po
         h.push_back(ar.seen);
     }
     return h;
+}
+
+// The signal flow in double with the sign part of magnitude truncation
+// only: every wave of an adaptor whose word is not zero, and the output,
+// gets -c sign(itself) added, c from its dropped bits.
+struct sign_error_arith {
+    using value = double;
+    const lattice_words* l;
+    value product(int i, value d) const {
+        return static_cast<double>(l->adaptor[i].word) / static_cast<double>(std::int64_t{1} << l->bits) * d;
+    }
+    static value widen(value a) { return a; }
+    value wave(int i, int, value v) const {
+        const adaptor_word& w = l->adaptor[i];
+        if (w.word == 0 || w.type == 0) return v;
+        const double c = std::sqrt(magnitude_parts(l->bits - trailing_zero_bits(w.word)).sign_power);
+        return v - (v > 0 ? c : v < 0 ? -c : 0.0);
+    }
+};
+
+// The sign parts' output noise from the waves' correlations (the arcsine
+// law) against a simulation that adds exactly those errors, on a Gaussian
+// input (where the law holds), large against the errors: within 0.2 dB.
+TEST(Noise, SignPartsFromCorrelationsMatchASimulationOfThem) {
+    constexpr int SAMPLES = 1 << 17;
+    constexpr double SIGMA = 1e4;
+    for (const rtl_case& c : rtl_cases()) {
+        const rtl_design_case d = design_case(c);
+        lattice_gains g{};
+        analyse_gains(d.words, QUANTIZE_MAGNITUDE, g);
+        sign_error_arith with{&d.words};
+        capture_arith without{&d.words, -1, 0, 0};
+        double delay_with[GAMMA_CAPACITY] = {}, delay_without[GAMMA_CAPACITY] = {};
+        const double out_c = std::sqrt(magnitude_parts(1).sign_power);
+        sample_source source(7);
+        double noise[2] = {0, 0};
+        for (int n = 0; n < SAMPLES; ++n) {
+            // Box-Muller from two uniform samples in (0, 1].
+            const double u1 = (static_cast<double>(source.next() >> 11) + 1) / 9007199254740992.0;
+            const double u2 = static_cast<double>(source.next() >> 11) / 9007199254740992.0;
+            const double x = SIGMA * std::sqrt(-2 * std::log(u1)) * std::cos(TWO_PI * u2);
+            double a1 = 0, a2 = 0, r1 = 0, r2 = 0;
+            branch_step(d.words, with, delay_with, x, a1, a2);
+            branch_step(d.words, without, delay_without, x, r1, r2);
+            const double y[2] = {(a1 + a2) / 2, (a1 - a2) / 2}, want[2] = {(r1 + r2) / 2, (r1 - r2) / 2};
+            for (int o = 0; o < 2; ++o) {
+                const double e = y[o] - (y[o] > 0 ? out_c : y[o] < 0 ? -out_c : 0.0) - want[o];
+                noise[o] += e * e;
+            }
+        }
+        for (int o = 0; o < 2; ++o)
+            EXPECT_NEAR(10 * std::log10(noise[o] / SAMPLES / g.sign_noise[o]), 0, 0.2) << c.name << " output " << o;
+    }
 }
 
 // The worst-case input for one adaptor output: full scale with the signs of

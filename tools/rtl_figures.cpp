@@ -20,9 +20,6 @@ constexpr const char* GUARD_UNSETTLED_LINE =
     "guard bits: no number suffices (the lattice never comes to rest), %d used\n";
 constexpr const char* NOISE_HEAD = "output noise, %s, %d pseudo-random full-scale samples:\n";
 constexpr const char* NOISE_LINE = "  %-10s SNR %6.2f dB, noise %.3f LSB r.m.s.\n";
-constexpr const char* NOISE_SIGN_NOTE =
-    "  (the prediction takes every error as white noise; magnitude truncation's follows the waves' signs,\n"
-    "  which it leaves out: the measured figure is the one to trust, several dB worse on most designs)\n";
 constexpr const char* CYCLES_NONE =
     "limit cycles (%d random initial states, zero input): none; every state at rest within %d samples\n";
 constexpr const char* CYCLES_FOUND =
@@ -37,7 +34,6 @@ void print_noise(std::FILE* out, const rtl_design& d, bool highpass) {
     const noise_figures p = predicted_noise(d.gains, d.format, highpass);
     std::fprintf(out, NOISE_LINE, "measured", m.snr_db, m.rms_lsb);
     std::fprintf(out, NOISE_LINE, "predicted", p.snr_db, p.rms_lsb);
-    if (quantizes_waves(d.format.quantize)) std::fputs(NOISE_SIGN_NOTE, out);
 }
 
 void print_limit_cycles(std::FILE* out, const rtl_design& d) {
