@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/messages.h"
 
@@ -23,6 +24,17 @@ void refuse_answer(std::FILE* err, const char* program, const char* answer, cons
         report_error(err, program, MSG_EXPECTED_READ_HINT, answer, expected, read, hint);
     else
         report_error(err, program, MSG_EXPECTED_READ, answer, expected, read);
+}
+
+bool refuse_option(std::FILE* err, const char* program, const char* option, const char* expected, const char* text) {
+    constexpr std::size_t KEEP = 200;
+    char read[4 * KEEP + 16];
+    if (text)
+        quote_text(read, sizeof read, text, std::strlen(text), KEEP);
+    else
+        std::snprintf(read, sizeof read, "%s", READ_NOTHING);
+    refuse_answer(err, program, option, expected, read);
+    return false;
 }
 
 void note_answer(std::FILE* err, const char* program, const char* answer, const char* format, ...) {

@@ -20,6 +20,10 @@ void report_error(std::FILE* err, const char* program, const char* format, ...)
 void refuse_answer(std::FILE* err, const char* program, const char* answer, const char* expected, const char* read,
                    const char* hint = nullptr);
 
+// An option's value refused: quoted (up to 200 characters, unprintable
+// bytes escaped) or, where none was given, READ_NOTHING. Returns false.
+bool refuse_option(std::FILE* err, const char* program, const char* option, const char* expected, const char* text);
+
 // Every note: on an answer that is taken, but perhaps not as meant, or (with
 // a null `answer`) on the input as a whole; the run goes on.
 // "<program>: <answer>: <formatted note>\n" or "<program>: <formatted note>\n"

@@ -16,16 +16,9 @@ namespace wdf {
 namespace {
 
 constexpr double NOT_GIVEN = std::numeric_limits<double>::quiet_NaN();
-constexpr std::size_t QUOTE_KEEP = 200;
 
 bool refuse_text(std::FILE* err, const char* option, const char* expected, const char* text) {
-    char read[4 * QUOTE_KEEP + 16];
-    if (text)
-        quote_text(read, sizeof read, text, std::strlen(text), QUOTE_KEEP);
-    else
-        std::snprintf(read, sizeof read, "%s", READ_NOTHING);
-    refuse_answer(err, RESPONSE_PROGRAM, option, expected, read);
-    return false;
+    return refuse_option(err, RESPONSE_PROGRAM, option, expected, text);
 }
 
 bool refuse_number(std::FILE* err, const char* option, const char* expected, double read, double l1 = 0,

@@ -13,16 +13,9 @@ namespace wdf {
 
 namespace {
 
-constexpr std::size_t QUOTE_KEEP = 200;
 
 bool refuse_text(std::FILE* err, const char* option, const char* expected, const char* text) {
-    char read[4 * QUOTE_KEEP + 16];
-    if (text)
-        quote_text(read, sizeof read, text, std::strlen(text), QUOTE_KEEP);
-    else
-        std::snprintf(read, sizeof read, "%s", READ_NOTHING);
-    refuse_answer(err, RTL_PROGRAM, option, expected, read);
-    return false;
+    return refuse_option(err, RTL_PROGRAM, option, expected, text);
 }
 
 bool parse_whole(const char* option, const char* text, int low, int high, const char* expected, int& value,
