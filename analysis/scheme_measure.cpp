@@ -125,20 +125,27 @@ struct extreme_search {
     }
 
     // A grid point whose neighbours are both no worse: the extremum lies
-    // between the neighbours. It is refined unless even its steepest rise
-    // taken again could not beat the worst found so far (the flat rounding
-    // ripple of a maximally flat pass band never could): in dB, unless
-    // A1 + 2 (A1 - A_best_neighbour) stays short of the worst, which in q is
-    // q1^3 / q_neighbour^2 on the good side of the worst's q.
+    // between the neighbours. It is refined unless even sixteen times its
+    // rise over its better neighbour could not beat the worst found so far:
+    // the flat rounding ripple of a maximally flat pass band never could,
+    // while a narrow lobe caught on its flank, whose sampled rise says little
+    // of its height, still is. In dB: unless A1 + 16 (A1 - A_neighbour)
+    // stays short of the worst; in q, unless q1 (q1 / q_neighbour)^16 stays
+    // on the good side of the worst's q.
+    static double rise16(double ratio) {
+        const double r2 = ratio * ratio, r4 = r2 * r2, r8 = r4 * r4;
+        return r8 * r8;
+    }
+
     void consider(double t0, double q0, double t1, double q1, double t2, double q2) {
         if (sign > 0) {
             if (!(q1 <= q0 && q1 <= q2) || (q1 == q0 && q1 == q2)) return;
             const double qn = q0 > q2 ? q0 : q2;
-            if (q1 * q1 * q1 > worst_q * qn * qn) return;
+            if (q1 * rise16(q1 / qn) > worst_q) return;
         } else {
             if (!(q1 >= q0 && q1 >= q2) || (q1 == q0 && q1 == q2)) return;
             const double qn = q0 < q2 ? q0 : q2;
-            if (q1 * q1 * q1 < worst_q * qn * qn) return;
+            if (q1 * rise16(q1 / qn) < worst_q) return;
         }
         const double a1 = attenuation_of_gain_squared(q1);
         const double tol = 1e-7 * (t2 - t0);

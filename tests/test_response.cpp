@@ -155,6 +155,10 @@ TEST(BandExtremes, AreTheTrueExtremesOfNarrowTransitionsAndHighOrders) {
         {"LP", "Cheby", "Normal", 1, 1.05f, 8, 0.1f, 80, 0.5f, 20},
         {"LP", "Butter", "Normal", 1, 1.5f, 8, 0.01f, 100, 0.5f, 29},
         {"LP", "Ellip", "Birec", 1.9f, 2.1f, 8, 0.01f, 100, 0.5f, 20},
+        // Lobes caught on their flanks by the grid, which a refinement
+        // pruned on the sampled rise alone missed by 2e-4 and 0.006 dB.
+        {"HP", "Ellip", "Normal", 0.137347713f, 0.137292281f, 8, 0.0506432f, 26.1533f, 0.506465495f, 16},
+        {"HP", "Ellip", "Normal", 3.71617675f, 3.71604037f, 8, 0.0568534f, 36.5241f, 0.866707325f, 16},
     };
     for (const answers& a : cases) {
         const design_state s = designed(a);
