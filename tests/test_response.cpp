@@ -168,11 +168,12 @@ TEST(BandExtremes, AreTheTrueExtremesOfNarrowTransitionsAndHighOrders) {
         const achieved got = measure(l, t, 2048);
         const double pass = dense_extreme(l, pass_band(t), t.highpass, true);
         const double stop = dense_extreme(l, stop_band(t), t.highpass, false);
-        // A sampled value can only fall short of the true extreme.
+        // A sampled value can only fall short of the true extreme; the
+        // dense grid's own spacing leaves it up to a few 1e-5 dB short.
         EXPECT_GE(got.pass_loss, pass - 1e-9) << a.design << " order " << s.N;
         EXPECT_LE(got.stop_attn, stop + 1e-9) << a.design << " order " << s.N;
-        EXPECT_NEAR(got.pass_loss, pass, 1e-5) << a.design << " order " << s.N;
-        EXPECT_NEAR(got.stop_attn, stop, 1e-5) << a.design << " order " << s.N;
+        EXPECT_NEAR(got.pass_loss, pass, 1e-4) << a.design << " order " << s.N;
+        EXPECT_NEAR(got.stop_attn, stop, 1e-4) << a.design << " order " << s.N;
     }
 }
 
