@@ -72,34 +72,31 @@ void set_counters(benchmark::State& state, int order, int points) {
                            benchmark::Counter::kIsRate);
 }
 
-// The batch call on the low-pass output at points spaced evenly over [0, pi).
-void BM_ResponseGrid(benchmark::State& state) {
+// A kernel over the whole grid of a random lattice of the benchmark's order,
+// at points spaced evenly over [0, pi).
+template <class Kernel>
+void grid_benchmark(benchmark::State& state, Kernel kernel) {
     const int order = static_cast<int>(state.range(0));
     const int points = static_cast<int>(state.range(1));
     const wdf::lattice l = random_lattice(order);
     const std::vector<double> theta = even_angles(points);
     std::vector<double> attn(theta.size());
     for (auto _ : state) {
-        wdf::attenuation_grid(l, false, theta.data(), points, attn.data());
+        kernel(l, theta, attn);
         benchmark::DoNotOptimize(attn.data());
         benchmark::ClobberMemory();
     }
     set_counters(state, order, points);
 }
 
-void BM_PlainKernel(benchmark::State& state) {
-    const int order = static_cast<int>(state.range(0));
-    const int points = static_cast<int>(state.range(1));
-    const wdf::lattice l = random_lattice(order);
-    const std::vector<double> theta = even_angles(points);
-    std::vector<double> attn(theta.size());
-    for (auto _ : state) {
-        plain_kernel(l, theta, attn);
-        benchmark::DoNotOptimize(attn.data());
-        benchmark::ClobberMemory();
-    }
-    set_counters(state, order, points);
+// The batch call on the low-pass output.
+void BM_ResponseGrid(benchmark::State& state) {
+    grid_benchmark(state, [](const wdf::lattice& l, const std::vector<double>& theta, std::vector<double>& attn) {
+        wdf::attenuation_grid(l, false, theta.data(), static_cast<int>(theta.size()), attn.data());
+    });
 }
+
+void BM_PlainKernel(benchmark::State& state) { grid_benchmark(state, plain_kernel); }
 
 // The readable definition, one point at a time, for scale.
 void BM_ResponsePerPoint(benchmark::State& state) {
