@@ -1,6 +1,7 @@
 #include "analysis/lattice_response.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "realization/realization.h"
 
@@ -51,8 +52,6 @@ namespace {
 // The floor of |H|: the attenuation stays finite at a transmission zero.
 constexpr double GAIN_FLOOR = 1e-15;
 
-// Points evaluated together: the block's arrays stay in the first-level cache.
-constexpr int BLOCK = 256;
 
 // A second-order section with denominator D(z) = 1 + d1 z^-1 + d2 z^-2 has
 // the response z^-2 conj(D) / D on the unit circle, which is conj(E) / E
@@ -67,7 +66,6 @@ constexpr int BLOCK = 256;
 // evaluated by the definition.
 struct section_factor {
     double re_cos, re_const, im_sin;  // E = re_cos cos + re_const + j im_sin sin
-    bool branch_one;
 };
 
 }  // namespace
@@ -87,59 +85,98 @@ double attenuation_of_gain_squared(double gain2) {
 // so they give the same bits.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define WDF_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define WDF_INLINE __attribute__((always_inline)) inline
 #else
 #define WDF_VECTOR_CLONES
+#define WDF_INLINE inline
 #endif
+
+namespace {
+
+// Points evaluated together: four doubles to a vector, two vectors so that
+// two independent chains of multiplications keep the units busy. A group's
+// products stay in registers through all the sections of a branch.
+constexpr int LANES = 4;
+constexpr int GROUP = 2 * LANES;
+typedef double lanes __attribute__((vector_size(LANES * sizeof(double))));
+
+struct branch_product {
+    lanes re[2], im[2];
+};
+
+// One group of GROUP points: |H|^2 into out, the products' scale into scale.
+WDF_INLINE void gain_squared_group(const section_factor* one, int ones, const section_factor* two, int twos, double g0,
+                               double sign, const double* c_in, const double* s_in, double* out, double* scale) {
+    lanes c[2], s[2];
+    std::memcpy(c, c_in, sizeof c);
+    std::memcpy(s, s_in, sizeof s);
+    branch_product p1, p2;
+    for (int h = 0; h < 2; ++h) {
+        p1.re[h] = 1 - g0 * c[h];  // D0 with z^-1 = cos - j sin
+        p1.im[h] = g0 * s[h];
+        p2.re[h] = lanes{} + 1;
+        p2.im[h] = lanes{};
+    }
+    const auto multiply = [&c, &s](branch_product& p, const section_factor* sec, int count) {
+        for (int i = 0; i < count; ++i) {
+            const double ec = sec[i].re_cos, e0 = sec[i].re_const, es = sec[i].im_sin;
+            for (int h = 0; h < 2; ++h) {
+                const lanes er = ec * c[h] + e0, ei = es * s[h];
+                const lanes r = p.re[h] * er - p.im[h] * ei;
+                p.im[h] = p.re[h] * ei + p.im[h] * er;
+                p.re[h] = r;
+            }
+        }
+    };
+    multiply(p1, one, ones);
+    multiply(p2, two, twos);
+    // A1 + A2 = z^-1 conj(P1)^2 / m1 + conj(P2)^2 / m2 with m = |P|^2, so
+    // |H|^2 = |z^-1 conj(P1)^2 m2 + conj(P2)^2 m1|^2 / (4 m1^2 m2^2): one
+    // division per point. The high-pass output subtracts the second
+    // branch, an exact sign.
+    for (int h = 0; h < 2; ++h) {
+        const lanes m1 = p1.re[h] * p1.re[h] + p1.im[h] * p1.im[h];
+        const lanes m2 = p2.re[h] * p2.re[h] + p2.im[h] * p2.im[h];
+        const lanes ar = p1.re[h] * p1.re[h] - p1.im[h] * p1.im[h], ai = -2 * p1.re[h] * p1.im[h];
+        const lanes br = p2.re[h] * p2.re[h] - p2.im[h] * p2.im[h], bi = -2 * p2.re[h] * p2.im[h];
+        const lanes hr = (ar * c[h] + ai * s[h]) * m2 + sign * br * m1;
+        const lanes hi = (ai * c[h] - ar * s[h]) * m2 + sign * bi * m1;
+        const lanes den = m1 * m2;
+        const lanes q = (hr * hr + hi * hi) / (4 * den * den);
+        std::memcpy(out + h * LANES, &q, sizeof q);
+        std::memcpy(scale + h * LANES, &den, sizeof den);
+    }
+}
+
+}  // namespace
 
 WDF_VECTOR_CLONES
 void gain_squared_grid(const lattice& l, bool highpass, const double* cos_theta, const double* sin_theta, int count,
                        double* gain2) {
+    // Each branch's sections in the order of the lattice.
     const int sections = (l.order - 1) / 2;
-    section_factor sec[GAMMA_CAPACITY / 2];
+    section_factor one[GAMMA_CAPACITY / 2], two[GAMMA_CAPACITY / 2];
+    int ones = 0, twos = 0;
     for (int i = 1; i <= sections; ++i) {
         const double g1 = l.gamma[2 * i - 1], g2 = l.gamma[2 * i];
-        sec[i - 1] = {1 - g1, g2 * (g1 - 1), 1 + g1, i % 2 == 0};
+        (i % 2 == 0 ? one[ones++] : two[twos++]) = {1 - g1, g2 * (g1 - 1), 1 + g1};
     }
-    const double g0 = l.gamma[0];
+    const double g0 = l.gamma[0], sign = highpass ? -1.0 : 1.0;
 
-    double p1r[BLOCK], p1i[BLOCK], p2r[BLOCK], p2i[BLOCK], scale[BLOCK];
-    for (int start = 0; start < count; start += BLOCK) {
-        const int n = count - start < BLOCK ? count - start : BLOCK;
+    double scale[GROUP];
+    for (int start = 0; start < count; start += GROUP) {
+        const int n = count - start < GROUP ? count - start : GROUP;
         const double* c = cos_theta + start;
         const double* s = sin_theta + start;
         double* out = gain2 + start;
-        for (int k = 0; k < n; ++k) {
-            p1r[k] = 1 - g0 * c[k];  // D0 with z^-1 = cos - j sin
-            p1i[k] = g0 * s[k];
-            p2r[k] = 1;
-            p2i[k] = 0;
-        }
-        for (int i = 0; i < sections; ++i) {
-            const double ec = sec[i].re_cos, e0 = sec[i].re_const, es = sec[i].im_sin;
-            double* pr = sec[i].branch_one ? p1r : p2r;
-            double* pi = sec[i].branch_one ? p1i : p2i;
-            for (int k = 0; k < n; ++k) {
-                const double er = ec * c[k] + e0, ei = es * s[k];
-                const double r = pr[k] * er - pi[k] * ei;
-                pi[k] = pr[k] * ei + pi[k] * er;
-                pr[k] = r;
-            }
-        }
-        // A1 + A2 = z^-1 conj(P1)^2 / m1 + conj(P2)^2 / m2 with m = |P|^2, so
-        // |H|^2 = |z^-1 conj(P1)^2 m2 + conj(P2)^2 m1|^2 / (4 m1^2 m2^2): one
-        // division per point. The high-pass output subtracts the second
-        // branch, an exact sign.
-        const double sign = highpass ? -1.0 : 1.0;
-        for (int k = 0; k < n; ++k) {
-            const double m1 = p1r[k] * p1r[k] + p1i[k] * p1i[k];
-            const double m2 = p2r[k] * p2r[k] + p2i[k] * p2i[k];
-            const double ar = p1r[k] * p1r[k] - p1i[k] * p1i[k], ai = -2 * p1r[k] * p1i[k];
-            const double br = p2r[k] * p2r[k] - p2i[k] * p2i[k], bi = -2 * p2r[k] * p2i[k];
-            const double hr = (ar * c[k] + ai * s[k]) * m2 + sign * br * m1;
-            const double hi = (ai * c[k] - ar * s[k]) * m2 + sign * bi * m1;
-            const double den = m1 * m2;
-            out[k] = (hr * hr + hi * hi) / (4 * den * den);
-            scale[k] = den;
+        double c_tail[GROUP], s_tail[GROUP], out_tail[GROUP];
+        if (n < GROUP) {
+            // The last points, padded with z = 1.
+            for (int k = 0; k < GROUP; ++k) c_tail[k] = k < n ? c[k] : 1, s_tail[k] = k < n ? s[k] : 0;
+            gain_squared_group(one, ones, two, twos, g0, sign, c_tail, s_tail, out_tail, scale);
+            for (int k = 0; k < n; ++k) out[k] = out_tail[k];
+        } else {
+            gain_squared_group(one, ones, two, twos, g0, sign, c, s, out, scale);
         }
         // Far outside the range of any stable lattice's products the
         // squares would overflow: such a point is evaluated by the definition.
@@ -152,6 +189,7 @@ void gain_squared_grid(const lattice& l, bool highpass, const double* cos_theta,
 }
 
 void attenuation_grid(const lattice& l, bool highpass, const double* theta, int count, double* attn_db) {
+    constexpr int BLOCK = 256;
     double c[BLOCK], s[BLOCK];
     for (int start = 0; start < count; start += BLOCK) {
         const int n = count - start < BLOCK ? count - start : BLOCK;

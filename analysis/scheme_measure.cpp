@@ -214,14 +214,22 @@ void pole_points(const lattice& l, double lo, double hi, pole_grid& g) {
 // Anchor angles, at most ANCHOR apart, follow the cosine law and take one
 // cosine and sine each; the angles between are evenly spaced and turned by a
 // fixed rotation, so their cosine and sine stay within a few units of the
-// last place. The grid depends only on the band, so the last ones made are
-// kept: the exact gammas and the words, and every word length a search
-// tries, are measured on the same grids.
-struct band_grid {
+// last place. A plan holds the anchors only: the points are made a block at
+// a time as a search needs them, so a search touches little memory. The
+// plan depends only on the band, so the last ones made are kept: the exact
+// gammas and the words, and every word length a search tries, are measured
+// on the same grids.
+struct grid_plan {
     static constexpr int ANCHOR = 32;
-    double lo, hi;
-    int points;
-    double theta[GRID_CAPACITY + 1], c[GRID_CAPACITY + 1], s[GRID_CAPACITY + 1];
+    // Segments of one point near each edge, growing by a quarter to ANCHOR.
+    static constexpr int SEGMENT_CAPACITY = GRID_CAPACITY / ANCHOR + 128;
+    struct segment_start {
+        int k;
+        double t0, step, c0, s0, step_c, step_s;
+    };
+    double lo, hi, c_hi, s_hi;
+    int points, segments;
+    segment_start seg[SEGMENT_CAPACITY + 1];  // seg[segments].k == points
 
     double law(int k) const {
         if (k <= 0) return lo;
@@ -240,36 +248,78 @@ struct band_grid {
 
     void make(double band_lo, double band_hi, int band_points) {
         lo = band_lo, hi = band_hi, points = band_points;
+        segments = 0;
         for (int k = 0; k < points;) {
             const int end = k + segment(k) < points ? k + segment(k) : points;
             const double t0 = law(k), step = (law(end) - t0) / (end - k);
-            const double step_c = std::cos(step), step_s = std::sin(step);
-            double ck = std::cos(t0), sk = std::sin(t0);
-            for (int j = k; j < end; ++j) {
-                theta[j] = t0 + (j - k) * step;
-                c[j] = ck, s[j] = sk;
-                const double next = ck * step_c - sk * step_s;
-                sk = sk * step_c + ck * step_s;
-                ck = next;
-            }
+            seg[segments++] = {k, t0, step, std::cos(t0), std::sin(t0), std::cos(step), std::sin(step)};
             k = end;
         }
-        theta[points] = hi, c[points] = std::cos(hi), s[points] = std::sin(hi);
+        seg[segments] = {points, hi, 0, 0, 0, 0, 0};
+        c_hi = std::cos(hi), s_hi = std::sin(hi);
     }
 };
 
-// The last two grids made: a scheme's pass band and stop band, measured in
+// The last two plans made: a scheme's pass band and stop band, measured in
 // turn for one lattice after another.
-const band_grid& grid_of(double lo, double hi, int points) {
-    static band_grid kept[2];
+const grid_plan& plan_of(double lo, double hi, int points) {
+    static grid_plan kept[2];
     static int next = 0;
-    for (const band_grid& g : kept)
+    for (const grid_plan& g : kept)
         if (g.points == points && g.lo == lo && g.hi == hi) return g;
-    band_grid& g = kept[next];
+    grid_plan& g = kept[next];
     next = 1 - next;
     g.make(lo, hi, points);
     return g;
 }
+
+// The grid and the pole points merged in ascending order, a block at a
+// time (a pole point before a grid point at the same angle comes after it).
+struct merged_points {
+    const grid_plan& grid;
+    const pole_grid& poles;
+    int seg = 0, i = 0, j = 0;  // next segment, grid point and pole point
+    double ck, sk;              // the cosine and sine of grid point i
+
+    merged_points(const grid_plan& g, const pole_grid& p) : grid(g), poles(p), ck(g.seg[0].c0), sk(g.seg[0].s0) {}
+
+    void take_pole(double* theta, double* c, double* s, int& m) {
+        theta[m] = poles.theta[j], c[m] = poles.c[j], s[m] = poles.s[j];
+        ++j, ++m;
+    }
+
+    // Up to n more points into theta, c, s; returns how many.
+    int next(double* theta, double* c, double* s, int n) {
+        int m = 0;
+        while (m < n && i < grid.points) {
+            const grid_plan::segment_start& g = grid.seg[seg];
+            const int end = grid.seg[seg + 1].k, stop = end - i < n - m ? end : i + (n - m);
+            const double pole = j < poles.count ? poles.theta[j] : std::numeric_limits<double>::infinity();
+            double t = g.t0 + (i - g.k) * g.step, ci = ck, si = sk;
+            while (i < stop && !(pole < t)) {
+                theta[m] = t, c[m] = ci, s[m] = si;
+                ++m, ++i;
+                const double turned = ci * g.step_c - si * g.step_s;
+                si = si * g.step_c + ci * g.step_s;
+                ci = turned;
+                t = g.t0 + (i - g.k) * g.step;
+            }
+            ck = ci, sk = si;
+            if (i == end) {
+                ++seg;
+                ck = grid.seg[seg].c0, sk = grid.seg[seg].s0;
+            } else {
+                while (j < poles.count && poles.theta[j] < t && m < n) take_pole(theta, c, s, m);
+            }
+        }
+        if (i == grid.points) {
+            while (j < poles.count && poles.theta[j] < grid.hi && m < n) take_pole(theta, c, s, m);
+            if (m < n) theta[m] = grid.hi, c[m] = grid.c_hi, s[m] = grid.s_hi, ++i, ++m;
+        }
+        while (i > grid.points && j < poles.count && m < n) take_pole(theta, c, s, m);
+        return m;
+    }
+};
 
 }  // namespace
 
@@ -284,37 +334,32 @@ double band_extreme(const lattice& l, const band& b, double freq_sampling, bool 
     if (points > GRID_CAPACITY) points = GRID_CAPACITY;
     if (points < 2) points = 2;
 
-    const band_grid& grid = grid_of(lo, hi, points);
     static pole_grid poles;
     pole_points(l, lo, hi, poles);
-
-    // The grid and the pole points merged in ascending order.
-    static double theta[GRID_CAPACITY + 1 + POLE_CAPACITY], c[GRID_CAPACITY + 1 + POLE_CAPACITY],
-        s[GRID_CAPACITY + 1 + POLE_CAPACITY], q[GRID_CAPACITY + 1 + POLE_CAPACITY];
-    int total = 0;
-    for (int i = 0, j = 0; i <= points || j < poles.count; ++total) {
-        if (j < poles.count && (i > points || poles.theta[j] < grid.theta[i])) {
-            theta[total] = poles.theta[j], c[total] = poles.c[j], s[total] = poles.s[j];
-            ++j;
-        } else {
-            theta[total] = grid.theta[i], c[total] = grid.c[i], s[total] = grid.s[i];
-            ++i;
-        }
-    }
+    merged_points stream(plan_of(lo, hi, points), poles);
 
     // |H|^2 a block at a time, so that a search that may give up stops
-    // early; a point whose neighbours are both no better is considered.
+    // early; a point whose neighbours are both no better is considered. The
+    // last two points of a block are carried into the next as neighbours.
+    constexpr int CARRY = 2;
+    double theta[CARRY + GRID_BLOCK], c[CARRY + GRID_BLOCK], s[CARRY + GRID_BLOCK], q[CARRY + GRID_BLOCK];
     const double sign = largest ? 1.0 : -1.0;
-    int evaluated = 0;
-    for (int k = 1; k + 1 < total; ++k) {
-        if (k + 1 >= evaluated) {
-            if (sign * search.worst > sign * give_up_beyond) break;
-            const int n = total - evaluated < GRID_BLOCK ? total - evaluated : GRID_BLOCK;
-            gain_squared_grid(l, highpass, c + evaluated, s + evaluated, n, q + evaluated);
-            evaluated += n;
+    int have = 0;
+    while (!(sign * search.worst > sign * give_up_beyond)) {
+        const int n = stream.next(theta + have, c + have, s + have, GRID_BLOCK);
+        if (n == 0) break;
+        gain_squared_grid(l, highpass, c + have, s + have, n, q + have);
+        have += n;
+        for (int k = 1; k + 1 < have; ++k) {
+            const bool candidate =
+                largest ? q[k] <= q[k - 1] && q[k] <= q[k + 1] : q[k] >= q[k - 1] && q[k] >= q[k + 1];
+            if (candidate) search.consider(theta[k - 1], q[k - 1], theta[k], q[k], theta[k + 1], q[k + 1]);
         }
-        const bool candidate = largest ? q[k] <= q[k - 1] && q[k] <= q[k + 1] : q[k] >= q[k - 1] && q[k] >= q[k + 1];
-        if (candidate) search.consider(theta[k - 1], q[k - 1], theta[k], q[k], theta[k + 1], q[k + 1]);
+        if (have < CARRY) break;
+        for (int k = 0; k < CARRY; ++k)
+            theta[k] = theta[have - CARRY + k], c[k] = c[have - CARRY + k], s[k] = s[have - CARRY + k],
+            q[k] = q[have - CARRY + k];
+        have = CARRY;
     }
     return search.worst;
 }

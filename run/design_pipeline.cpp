@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "analysis/response_bound.h"
 #include "analysis/scheme_measure.h"
 #include "analysis/word_lengths.h"
 #include "approximation/designs.h"
@@ -76,9 +77,10 @@ void refuse_missed_scheme(const achieved& a, const tolerance& scheme, std::FILE*
 // typed scheme, or a bireciprocal one that misses the stop band it was
 // designed for (its edge and attenuation can be stricter than the typed
 // ones; its pass band follows from that stop band). The digits of a design
-// that meets both are never touched.
-void check_response(design_state& s, const tolerance& scheme, const tolerance& designed_for, std::FILE* err) {
-    achieved a = measure(lattice_of_gammas(s), scheme, CHECK_POINTS);
+// that meets both are never touched. `a` becomes what the gammas achieve.
+void check_response(design_state& s, const tolerance& scheme, const tolerance& designed_for, achieved& a,
+                    std::FILE* err) {
+    a = measure(lattice_of_gammas(s), scheme, CHECK_POINTS);
     const bool sound =
         meets(a, scheme) &&
         (!is_birec(s) || meets_stop(measure(lattice_of_gammas(s), designed_for, CHECK_POINTS), designed_for));
@@ -93,12 +95,16 @@ void check_response(design_state& s, const tolerance& scheme, const tolerance& d
     s.refusal = REFUSE_SCHEME_MISSED;
 }
 
-// The exact gammas meet the scheme (the design was checked); when the words
-// of the typed length miss it, a note says by how much and which lengths
-// meet it. Zero or fewer bits have a note of their own.
-void note_word_length(const design_state& s, const tolerance& scheme, std::FILE* err) {
-    if (word_length(s) <= 0 || meets_scheme(lattice_of_words(s), scheme, CHECK_POINTS)) return;
-    const achieved a = measure(lattice_of_words(s), scheme, CHECK_POINTS);
+// The exact gammas meet the scheme with the figures `exact` (the design was
+// checked); when the words of the typed length miss it, a note says by how
+// much and which lengths meet it. Words so near the gammas that their figures
+// cannot leave the allowance need no search of their own. Zero or fewer bits
+// have a note of their own.
+void note_word_length(const design_state& s, const tolerance& scheme, const achieved& exact, std::FILE* err) {
+    if (word_length(s) <= 0) return;
+    const lattice words = lattice_of_words(s);
+    if (meets_near(lattice_of_gammas(s), exact, words, scheme) || meets_scheme(words, scheme, CHECK_POINTS)) return;
+    const achieved a = measure(words, scheme, CHECK_POINTS);
     char pass[96] = "", stop[96] = "", lengths[128], figure[32];
     if (!meets_pass(a, scheme)) {
         format_float(figure, sizeof figure, static_cast<float>(scheme.attn_pass));
@@ -134,7 +140,8 @@ design_outcome design_filter(design_state& s, std::FILE* err) {
 
     design_selected(s);
     check_coefficients(s);
-    if (s.refusal == REFUSE_NONE) check_response(s, scheme, designed_for, err);
+    achieved exact{};
+    if (s.refusal == REFUSE_NONE) check_response(s, scheme, designed_for, exact, err);
     if (s.refusal == REFUSE_SCHEME_MISSED) return DESIGN_REFUSED;  // its message is written
     if (s.refusal != REFUSE_NONE) {
         refuse_design(s, err);
@@ -144,7 +151,7 @@ design_outcome design_filter(design_state& s, std::FILE* err) {
     assign_adaptors(s);
     expand_binary(s);
     recode_csd(s);
-    note_word_length(s, scheme, err);
+    note_word_length(s, scheme, exact, err);
     return DESIGN_DONE;
 }
 

@@ -11,6 +11,7 @@
 #include "approximation/tolerance_scheme.h"
 #include "realization/realization.h"
 #include "design_fixture.h"
+#include "analysis/response_bound.h"
 #include "analysis/scheme_measure.h"
 
 namespace wdf {
@@ -220,6 +221,96 @@ TEST(BandExtremes, TheQuickVerdictIsTheVerdictOfTheFigures) {
         }
         EXPECT_GT(met, 0) << a.design;
         EXPECT_LT(met, MAX_FRAC_BITS) << a.design;
+    }
+}
+
+// The largest |H_l - H_reference| of either output over a dense grid of the
+// band, from the branches' complex responses.
+double largest_change(const lattice& reference, const lattice& l, band b, double fs) {
+    double largest = 0;
+    const double lo = angle_of(b.lo, fs), hi = angle_of(b.hi, fs);
+    for (int k = 0; k <= 20000; ++k) {
+        const double theta = lo + (hi - lo) * k / 20000;
+        std::complex<double> r1, r2, a1, a2;
+        branch_responses(reference, theta, r1, r2);
+        branch_responses(l, theta, a1, a2);
+        largest = std::fmax(largest, std::abs((a1 + a2) - (r1 + r2)) / 2);
+        largest = std::fmax(largest, std::abs((a1 - a2) - (r1 - r2)) / 2);
+    }
+    return largest;
+}
+
+TEST(ResponseBound, BoundsTheChangeAtEveryFrequencyOfTheBand) {
+    // Words of designed filters (one with poles very near the circle) and
+    // random lattices moved at random.
+    const answers designs[] = {
+        {"LP", "Butter", "Normal", 1, 1.5f, 8, 0.01f, 100, 0.5f, 29},
+        {"LP", "Ellip", "Normal", 1, 1.0005f, 8, 0.1f, 60, 0.5f, 20},
+        {"HP", "Cheby", "Normal", 1.5f, 1, 8, 0.5f, 60, 0.5f, 29},
+    };
+    int finite = 0;
+    for (const answers& a : designs) {
+        const design_state s = designed(a);
+        ASSERT_EQ(s.refusal, REFUSE_NONE);
+        const tolerance t = scheme_of(typed_state(a));
+        const lattice exact = lattice_of_gammas(s);
+        for (int bits : {6, 10, 14, 18, 22, 29}) {
+            const lattice words = lattice_of_digit_rows(static_cast<int>(s.N), s.adaptor_type, s.bin_array, bits);
+            for (const band b : {pass_band(t), stop_band(t)}) {
+                const double bound = response_change_bound(exact, words, b, t.freq_sampling);
+                EXPECT_GE(bound, largest_change(exact, words, b, t.freq_sampling)) << a.design << " " << bits;
+                finite += std::isfinite(bound);
+            }
+        }
+    }
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int order : {1, 3, 7, 15, 31}) {
+        for (double size : {1e-3, 1e-6, 1e-9}) {
+            const lattice l = random_lattice(order, rng);
+            lattice moved = l;
+            for (int i = 0; i < order; ++i) moved.gamma[i] += size * unit(rng);
+            const band b{0.3, 3.1};
+            const double bound = response_change_bound(l, moved, b, 8);
+            EXPECT_GE(bound, largest_change(l, moved, b, 8)) << order << " " << size;
+            finite += std::isfinite(bound);
+        }
+    }
+    EXPECT_GT(finite, 40);  // the bound says something for most of them
+
+    lattice shorter = random_lattice(5, rng), longer = shorter;
+    longer.order = 7;
+    EXPECT_TRUE(std::isinf(response_change_bound(shorter, longer, band{0, 4}, 8)));
+    EXPECT_EQ(response_change_bound(shorter, shorter, band{0, 4}, 8), 0);
+}
+
+TEST(ResponseBound, WordsItPassesMeetTheSchemeAndItPassesLongWords) {
+    const answers designs[] = {
+        {"LP", "Butter", "Normal", 1, 1.5f, 8, 0.01f, 100, 0.5f, 29},
+        {"LP", "Ellip", "Normal", 1, 1.2f, 8, 0.1f, 60, 0.5f, 29},
+        {"HP", "Ellip", "Normal", 1.5f, 1, 8, 0.1f, 60, 0.5f, 29},
+        {"LP", "Cheby", "Normal", 1, 1.3f, 8, 0.5f, 80, 0.5f, 29},
+    };
+    for (const answers& a : designs) {
+        const design_state s = designed(a);
+        ASSERT_EQ(s.refusal, REFUSE_NONE);
+        const tolerance t = scheme_of(typed_state(a));
+        const lattice exact = lattice_of_gammas(s);
+        const achieved figures = measure(exact, t, SCHEME_GRID_POINTS);
+        int passed = 0;
+        for (int bits = 1; bits <= MAX_FRAC_BITS; ++bits) {
+            const lattice words = lattice_of_digit_rows(static_cast<int>(s.N), s.adaptor_type, s.bin_array, bits);
+            if (!meets_near(exact, figures, words, t)) continue;
+            ++passed;
+            EXPECT_TRUE(meets(measure(words, t, SCHEME_GRID_POINTS), t)) << a.design << " " << bits << " bits";
+        }
+        // The longest words differ from the float gammas by little or nothing.
+        const lattice longest = lattice_of_digit_rows(static_cast<int>(s.N), s.adaptor_type, s.bin_array, 29);
+        EXPECT_TRUE(meets_near(exact, figures, longest, t)) << a.design;
+        EXPECT_GT(passed, 4) << a.design;
+        // Words too short to meet the scheme are never passed.
+        const lattice short_words = lattice_of_digit_rows(static_cast<int>(s.N), s.adaptor_type, s.bin_array, 3);
+        EXPECT_FALSE(meets_near(exact, figures, short_words, t)) << a.design;
     }
 }
 

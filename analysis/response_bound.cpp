@@ -1,0 +1,92 @@
+#include "analysis/response_bound.h"
+
+#include <cmath>
+#include <complex>
+#include <limits>
+
+namespace wdf {
+
+namespace {
+
+using cplx = std::complex<double>;
+
+// Root positions are good to about the square root of the rounding unit
+// where two roots nearly coincide: every distance is taken that much short.
+constexpr double ROOT_SLACK = 1e-7;
+
+// The smallest |z - p| for z = e^{jt}, t in [lo, hi] within [0, pi]. The
+// distance grows with the angle between z and p, so it is 1 - |p| when p's
+// angle lies in the band (taken so near an edge too, which can only make the
+// distance smaller) and the nearer edge's distance otherwise.
+double arc_distance(cplx p, double lo, double hi, cplx z_lo, cplx z_hi) {
+    const double angle = std::arg(p);
+    double d = angle >= lo - ROOT_SLACK && angle <= hi + ROOT_SLACK ? std::fabs(1 - std::abs(p))
+                                                                     : std::fmin(std::abs(z_lo - p), std::abs(z_hi - p));
+    d -= ROOT_SLACK;
+    return d > 0 ? d : 0;
+}
+
+// The roots of z^2 + d1 z + d2, without cancellation.
+void quadratic_roots(double d1, double d2, cplx& p1, cplx& p2) {
+    const double disc = d1 * d1 - 4 * d2;
+    if (disc < 0) {
+        const double re = -d1 / 2, im = std::sqrt(-disc) / 2;
+        p1 = {re, im}, p2 = {re, -im};
+    } else {
+        const double q = -(d1 + std::copysign(std::sqrt(disc), d1)) / 2;
+        p1 = q;
+        p2 = q != 0 ? d2 / q : 0;
+    }
+}
+
+// A factor conj(F) / F of unit modulus changes by at most 2 |dF| / |F'| when
+// F becomes F' = F + dF (the numerator of the difference is 2j Im(conj(dF) F)).
+// H is half the sum or difference of two branches, each a product of such
+// factors, and a product of unit factors changes by at most the sum of its
+// factors' changes: |dH| <= sum |dF| / |F'| over all sections.
+double factor_term(double change, double distance) {
+    if (change == 0) return 0;
+    const double shortest = distance - change;  // |F'| >= |F| - |dF|
+    return shortest > 0 ? change / shortest : std::numeric_limits<double>::infinity();
+}
+
+}  // namespace
+
+double response_change_bound(const lattice& reference, const lattice& l, const band& b, double freq_sampling) {
+    if (reference.order != l.order) return std::numeric_limits<double>::infinity();
+    const double lo = angle_of(b.lo, freq_sampling), hi = angle_of(b.hi, freq_sampling);
+    const cplx z_lo = std::polar(1.0, lo), z_hi = std::polar(1.0, hi);
+
+    // First order: F = z - gamma0 (D0 = 1 - gamma0 z^-1 times z).
+    const double g0 = reference.gamma[0];
+    double bound = factor_term(std::fabs(l.gamma[0] - g0), arc_distance(g0, lo, hi, z_lo, z_hi));
+    for (int i = 1; i <= (l.order - 1) / 2; ++i) {
+        // F = z D = z + d1 + d2 z^-1, |F| = |z - p1| |z - p2| on the circle,
+        // with d1 = gamma2 (gamma1 - 1), d2 = -gamma1; F moves by at most the
+        // moves of its coefficients.
+        const double g1 = reference.gamma[2 * i - 1], g2 = reference.gamma[2 * i];
+        const double h1 = l.gamma[2 * i - 1], h2 = l.gamma[2 * i];
+        const double change = std::fabs(h1 - g1) + std::fabs(h2 * (h1 - 1) - g2 * (g1 - 1));
+        if (change == 0) continue;
+        cplx p1, p2;
+        quadratic_roots(g2 * (g1 - 1), -g1, p1, p2);
+        bound += factor_term(change, arc_distance(p1, lo, hi, z_lo, z_hi) * arc_distance(p2, lo, hi, z_lo, z_hi));
+    }
+    return bound;
+}
+
+bool meets_near(const lattice& reference, const achieved& reference_figures, const lattice& l, const tolerance& t) {
+    // In |H|: the pass band's smallest gain may fall by the bound, the stop
+    // band's largest may rise by it. The figures' own rounding is far below
+    // the margin asked of them.
+    constexpr double FIGURE_SLACK = 1e-9;
+    const double pass_gain = std::pow(10.0, -reference_figures.pass_loss / 20) * (1 - FIGURE_SLACK);
+    const double pass_floor = std::pow(10.0, -(t.attn_pass + pass_allowance_db(t.attn_pass)) / 20);
+    const double stop_gain = std::pow(10.0, -reference_figures.stop_attn / 20) * (1 + FIGURE_SLACK);
+    const double stop_ceiling = std::pow(10.0, -(t.attn_stop - stop_allowance_db(t.attn_stop)) / 20);
+    if (!(pass_gain >= pass_floor && stop_gain <= stop_ceiling)) return false;
+    return pass_gain - response_change_bound(reference, l, pass_band(t), t.freq_sampling) >= pass_floor &&
+           stop_gain + response_change_bound(reference, l, stop_band(t), t.freq_sampling) <= stop_ceiling;
+}
+
+}  // namespace wdf
