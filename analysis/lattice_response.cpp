@@ -99,13 +99,19 @@ namespace {
 constexpr int LANES = 4;
 constexpr int GROUP = 2 * LANES;
 typedef double lanes __attribute__((vector_size(LANES * sizeof(double))));
+typedef long long lane_mask __attribute__((vector_size(LANES * sizeof(long long))));
 
 struct branch_product {
     lanes re[2], im[2];
 };
 
-// One group of GROUP points: |H|^2 into out, the products' scale into scale.
-WDF_INLINE void gain_squared_group(const section_factor* one, int ones, const section_factor* two, int twos, double g0,
+// The products stay far inside the double range for any stable lattice;
+// outside this one the squares could overflow.
+constexpr double SCALE_LOW = 1e-120, SCALE_HIGH = 1e120;
+
+// One group of GROUP points: |H|^2 into out, the products' scale into
+// scale. Returns whether every scale is in range.
+WDF_INLINE bool gain_squared_group(const section_factor* one, int ones, const section_factor* two, int twos, double g0,
                                double sign, const double* c_in, const double* s_in, double* out, double* scale) {
     lanes c[2], s[2];
     std::memcpy(c, c_in, sizeof c);
@@ -134,6 +140,7 @@ WDF_INLINE void gain_squared_group(const section_factor* one, int ones, const se
     // |H|^2 = |z^-1 conj(P1)^2 m2 + conj(P2)^2 m1|^2 / (4 m1^2 m2^2): one
     // division per point. The high-pass output subtracts the second
     // branch, an exact sign.
+    lane_mask in_range = lane_mask{} - 1;
     for (int h = 0; h < 2; ++h) {
         const lanes m1 = p1.re[h] * p1.re[h] + p1.im[h] * p1.im[h];
         const lanes m2 = p2.re[h] * p2.re[h] + p2.im[h] * p2.im[h];
@@ -145,7 +152,9 @@ WDF_INLINE void gain_squared_group(const section_factor* one, int ones, const se
         const lanes q = (hr * hr + hi * hi) / (4 * den * den);
         std::memcpy(out + h * LANES, &q, sizeof q);
         std::memcpy(scale + h * LANES, &den, sizeof den);
+        in_range &= (den > SCALE_LOW) & (den < SCALE_HIGH);
     }
+    return (in_range[0] & in_range[1] & in_range[2] & in_range[3]) != 0;
 }
 
 }  // namespace
@@ -170,18 +179,19 @@ void gain_squared_grid(const lattice& l, bool highpass, const double* cos_theta,
         const double* s = sin_theta + start;
         double* out = gain2 + start;
         double c_tail[GROUP], s_tail[GROUP], out_tail[GROUP];
+        bool in_range;
         if (n < GROUP) {
             // The last points, padded with z = 1.
             for (int k = 0; k < GROUP; ++k) c_tail[k] = k < n ? c[k] : 1, s_tail[k] = k < n ? s[k] : 0;
-            gain_squared_group(one, ones, two, twos, g0, sign, c_tail, s_tail, out_tail, scale);
+            in_range = gain_squared_group(one, ones, two, twos, g0, sign, c_tail, s_tail, out_tail, scale);
             for (int k = 0; k < n; ++k) out[k] = out_tail[k];
         } else {
-            gain_squared_group(one, ones, two, twos, g0, sign, c, s, out, scale);
+            in_range = gain_squared_group(one, ones, two, twos, g0, sign, c, s, out, scale);
         }
-        // Far outside the range of any stable lattice's products the
-        // squares would overflow: such a point is evaluated by the definition.
+        if (in_range) continue;
+        // A point whose products left the range is evaluated by the definition.
         for (int k = 0; k < n; ++k) {
-            if (scale[k] > 1e-120 && scale[k] < 1e120) continue;
+            if (scale[k] > SCALE_LOW && scale[k] < SCALE_HIGH) continue;
             const double gain = lattice_gain(l, std::atan2(s[k], c[k]), highpass);
             out[k] = gain * gain;
         }

@@ -295,14 +295,17 @@ struct merged_points {
             const grid_plan::segment_start& g = grid.seg[seg];
             const int end = grid.seg[seg + 1].k, stop = end - i < n - m ? end : i + (n - m);
             const double pole = j < poles.count ? poles.theta[j] : std::numeric_limits<double>::infinity();
-            double t = g.t0 + (i - g.k) * g.step, ci = ck, si = sk;
+            // In locals: the stores below could otherwise alias the plan.
+            const double t0 = g.t0, step = g.step, step_c = g.step_c, step_s = g.step_s;
+            const int k0 = g.k;
+            double t = t0 + (i - k0) * step, ci = ck, si = sk;
             while (i < stop && !(pole < t)) {
                 theta[m] = t, c[m] = ci, s[m] = si;
                 ++m, ++i;
-                const double turned = ci * g.step_c - si * g.step_s;
-                si = si * g.step_c + ci * g.step_s;
+                const double turned = ci * step_c - si * step_s;
+                si = si * step_c + ci * step_s;
                 ci = turned;
-                t = g.t0 + (i - g.k) * g.step;
+                t = t0 + (i - k0) * step;
             }
             ck = ci, sk = si;
             if (i == end) {

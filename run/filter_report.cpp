@@ -12,8 +12,13 @@ int order_of(const design_state& s) { return static_cast<int>(s.N); }
 template <class T>
 void report_values(std::FILE* fp, int order, const char* prefix, const T* values) {
     for (int i = 0; i < order; ++i) {
-        std::fprintf(fp, VALUE_HEAD_FORMAT, prefix, i);
-        std::fprintf(fp, VALUE_FORMAT, static_cast<double>(values[i]));
+        char line[64];
+        if (format_value_line(line, sizeof line, prefix, i, static_cast<double>(values[i])) >= 0) {
+            std::fputs(line, fp);
+        } else {
+            std::fprintf(fp, VALUE_HEAD_FORMAT, prefix, i);
+            std::fprintf(fp, VALUE_FORMAT, static_cast<double>(values[i]));
+        }
     }
 }
 

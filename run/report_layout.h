@@ -49,6 +49,13 @@ constexpr const char* VALUE_FORMAT = "%17.15f\n";
 
 constexpr const char* ADAPTOR_FORMAT = "Adaptor %d\t Type %d\n";
 
+// A whole value line, head and value and newline: the very text the two
+// formats above give, made without the general printf machinery (a report
+// has a hundred or more of them). Returns its length, or -1 for a value of
+// 10^4 or more in magnitude (or not finite), a prefix of more than 16
+// characters or a `size` below 64: such a line is left to the formats.
+int format_value_line(char* out, std::size_t size, const char* prefix, int index, double value);
+
 // A digit word: "0.", then every digit as a decimal integer and nothing
 // between, so a CSD digit -1 takes two characters.
 constexpr const char* WORD_HEAD = "0.";

@@ -2,8 +2,13 @@
 // same coefficients, and a malformed one is named by its line.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -11,10 +16,59 @@
 #include "design_fixture.h"
 #include "program_runner.h"
 #include "run/filter_report.h"
+#include "run/report_layout.h"
 #include "run/report_reader.h"
 
 namespace wdf {
 namespace {
+
+// What printf makes of a value line: the reference the report's own
+// formatter must equal byte for byte.
+std::string printf_line(const char* prefix, int index, double v) {
+    char head[64], value[512];
+    std::snprintf(head, sizeof head, VALUE_HEAD_FORMAT, prefix, index);
+    std::snprintf(value, sizeof value, VALUE_FORMAT, v);
+    return std::string(head) + value;
+}
+
+void expect_printf_text(const char* prefix, int index, double v) {
+    char line[64];
+    const int n = format_value_line(line, sizeof line, prefix, index, v);
+    ASSERT_GE(n, 0) << v;
+    ASSERT_EQ(std::string(line, static_cast<std::size_t>(n)), printf_line(prefix, index, v)) << std::hexfloat << v;
+}
+
+TEST(ValueLines, AreThePrintfTextOfEveryValue) {
+    // Random floats of every magnitude below 10^4 (subnormal ones too) with
+    // either sign, doubles as well, and the values whose scaled decimals sit
+    // exactly halfway (small powers of two: printf rounds those to even).
+    std::mt19937_64 rng(3);
+    for (int k = 0; k < 400000; ++k) {
+        const std::uint32_t bits = static_cast<std::uint32_t>(rng());
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        if (!(std::fabs(f) < 1e4f)) continue;
+        expect_printf_text(GAMMA_PREFIX, k % 100, static_cast<double>(f));
+    }
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int k = 0; k < 100000; ++k) expect_printf_text(ALPHA_PREFIX, k % 100, std::ldexp(unit(rng), -(k % 70)));
+    for (int e = -60; e <= 11; ++e)
+        for (double m : {1.0, -1.0, 1.5, 3.0, 4.5, 0.75})
+            expect_printf_text(GAMMA_PREFIX, 7, std::ldexp(m, e));
+    for (double v : {0.0, -0.0, 1e-300, -1e-300, 4.9406564584124654e-324, 9999.999999999998, -9999.999999999998,
+                     0.9999999999999995, 0.0000000000000005, 0.0000000000000015, 0.0000000000000025})
+        expect_printf_text(ALPHA_PREFIX, 99, v);
+    expect_printf_text(GAMMA_PREFIX, -3, 0.25);
+}
+
+TEST(ValueLines, LeaveWhatTheyDoNotCoverToPrintf) {
+    char line[64];
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double v : {1e4, -1e4, 1e300, inf, -inf, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_EQ(format_value_line(line, sizeof line, GAMMA_PREFIX, 0, v), -1) << v;
+    EXPECT_EQ(format_value_line(line, 63, GAMMA_PREFIX, 0, 0.5), -1);
+    EXPECT_EQ(format_value_line(line, sizeof line, "a-prefix-of-many-letters", 0, 0.5), -1);
+}
 
 TEST(ReportReader, ReadsEveryGoldenReport) {
     struct {
