@@ -53,7 +53,7 @@ tolerance design_scheme_of(const design_state& s) {
 namespace {
 
 // Grid points evaluated per call of the batch response.
-constexpr int GRID_BLOCK = 512;
+constexpr int GRID_BLOCK = 256;
 
 // Brent's minimization (R. P. Brent, Algorithms for Minimization without
 // Derivatives, 1973, ch. 5): parabolic steps where they behave, golden
@@ -161,8 +161,14 @@ constexpr int POINTS_PER_POLE = 16;
 
 constexpr int POLE_CAPACITY = POINTS_PER_POLE * GAMMA_CAPACITY;
 
+// A point with its cosine and sine side by side: the points in use share
+// a page or two.
+struct pole_point {
+    double theta, c, s;
+};
+
 struct pole_grid {
-    double theta[POLE_CAPACITY], c[POLE_CAPACITY], s[POLE_CAPACITY];
+    pole_point at[POLE_CAPACITY];
     int count;
 };
 
@@ -183,7 +189,7 @@ void add_pole(pole_grid& g, double radius, double angle, double lo, double hi) {
     const double* offset = pole_offsets();
     for (int j = 0; j < POINTS_PER_POLE; ++j) {
         const double t = angle + w * offset[j];
-        if (t > lo && t < hi) g.theta[g.count++] = t;
+        if (t > lo && t < hi) g.at[g.count++].theta = t;
     }
 }
 
@@ -205,8 +211,8 @@ void pole_points(const lattice& l, double lo, double hi, pole_grid& g) {
                 add_pole(g, std::fabs(root), root < 0 ? PI_D : 0, lo, hi);
         }
     }
-    std::sort(g.theta, g.theta + g.count);
-    for (int j = 0; j < g.count; ++j) g.c[j] = std::cos(g.theta[j]), g.s[j] = std::sin(g.theta[j]);
+    std::sort(g.at, g.at + g.count, [](const pole_point& a, const pole_point& b) { return a.theta < b.theta; });
+    for (int j = 0; j < g.count; ++j) g.at[j].c = std::cos(g.at[j].theta), g.at[j].s = std::sin(g.at[j].theta);
 }
 
 // Cosine-spaced angles k = 0 .. points over [lo, hi], which crowd towards
@@ -284,7 +290,7 @@ struct merged_points {
     merged_points(const grid_plan& g, const pole_grid& p) : grid(g), poles(p), ck(g.seg[0].c0), sk(g.seg[0].s0) {}
 
     void take_pole(double* theta, double* c, double* s, int& m) {
-        theta[m] = poles.theta[j], c[m] = poles.c[j], s[m] = poles.s[j];
+        theta[m] = poles.at[j].theta, c[m] = poles.at[j].c, s[m] = poles.at[j].s;
         ++j, ++m;
     }
 
@@ -294,7 +300,7 @@ struct merged_points {
         while (m < n && i < grid.points) {
             const grid_plan::segment_start& g = grid.seg[seg];
             const int end = grid.seg[seg + 1].k, stop = end - i < n - m ? end : i + (n - m);
-            const double pole = j < poles.count ? poles.theta[j] : std::numeric_limits<double>::infinity();
+            const double pole = j < poles.count ? poles.at[j].theta : std::numeric_limits<double>::infinity();
             // In locals: the stores below could otherwise alias the plan.
             const double t0 = g.t0, step = g.step, step_c = g.step_c, step_s = g.step_s;
             const int k0 = g.k;
@@ -312,11 +318,11 @@ struct merged_points {
                 ++seg;
                 ck = grid.seg[seg].c0, sk = grid.seg[seg].s0;
             } else {
-                while (j < poles.count && poles.theta[j] < t && m < n) take_pole(theta, c, s, m);
+                while (j < poles.count && poles.at[j].theta < t && m < n) take_pole(theta, c, s, m);
             }
         }
         if (i == grid.points) {
-            while (j < poles.count && poles.theta[j] < grid.hi && m < n) take_pole(theta, c, s, m);
+            while (j < poles.count && poles.at[j].theta < grid.hi && m < n) take_pole(theta, c, s, m);
             if (m < n) theta[m] = grid.hi, c[m] = grid.c_hi, s[m] = grid.s_hi, ++i, ++m;
         }
         while (i > grid.points && j < poles.count && m < n) take_pole(theta, c, s, m);

@@ -40,10 +40,21 @@ int report_unknown_name(design_state& s, std::FILE* out, std::FILE* err) {
     return 1;
 }
 
+// The record of a run, all zero. The first is the zeroed static one, whose
+// pages a run touches only where it writes: a process that designs once
+// (the designer) clears none of it. A later run clears it whole.
+design_state& fresh_record() {
+    static design_state record;
+    static bool used = false;
+    if (used) record = design_state{};
+    used = true;
+    return record;
+}
+
 }  // namespace
 
 int run_design(std::FILE* in, std::FILE* out, std::FILE* err) {
-    design_state s{};
+    design_state& s = fresh_record();
     s.console = out;
     int status = 1;
     if (read_dialogue(s, in, out, err)) {
