@@ -168,8 +168,8 @@ struct pole_point {
 };
 
 struct pole_grid {
-    pole_point at[POLE_CAPACITY];
     int count;
+    pole_point at[POLE_CAPACITY];
 };
 
 // tan(a) for the evenly spaced a, made once (the program is single-threaded).
@@ -255,11 +255,13 @@ struct grid_plan {
     void make(double band_lo, double band_hi, int band_points) {
         lo = band_lo, hi = band_hi, points = band_points;
         segments = 0;
+        double t0 = law(0);
         for (int k = 0; k < points;) {
             const int end = k + segment(k) < points ? k + segment(k) : points;
-            const double t0 = law(k), step = (law(end) - t0) / (end - k);
+            const double t_end = law(end), step = (t_end - t0) / (end - k);
             seg[segments++] = {k, t0, step, std::cos(t0), std::sin(t0), std::cos(step), std::sin(step)};
             k = end;
+            t0 = t_end;
         }
         seg[segments] = {points, hi, 0, 0, 0, 0, 0};
         c_hi = std::cos(hi), s_hi = std::sin(hi);

@@ -17,6 +17,15 @@ endif()
 add_library(wdf_no_exceptions INTERFACE)
 target_compile_options(wdf_no_exceptions INTERFACE -fno-exceptions)
 
+# Every program binds its library calls when it starts and keeps its
+# relocation tables read-only from then on (full RELRO). Lazy binding would
+# resolve the same calls on first use, each through a trampoline that saves
+# the whole vector register state: the designer's first scheme check paid
+# that for every maths function it calls.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  add_link_options(LINKER:-z,relro LINKER:-z,now)
+endif()
+
 add_library(wdf_warnings INTERFACE)
 target_compile_options(wdf_warnings INTERFACE
   -Wall -Wextra -pedantic
