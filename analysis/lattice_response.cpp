@@ -79,15 +79,18 @@ double attenuation_of_gain_squared(double gain2) {
     return -10 * std::log10(gain2 > GAIN_FLOOR * GAIN_FLOOR ? gain2 : GAIN_FLOOR * GAIN_FLOOR);
 }
 
-// The loops over points are what the vector units do best; where the
-// compiler can, it also makes a copy for AVX2 units, picked when the program
-// starts. Both copies do the same IEEE operations (no fused multiply-add),
-// so they give the same bits.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define WDF_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+// The loops over points are what the vector units do best; with GCC on
+// x86-64 the kernel is also compiled for AVX2 units and that copy is taken
+// where the C library reports them usable (it has asked the processor once
+// already; asking again costs a trap to the hypervisor per question on a
+// virtual machine). Both copies do the same IEEE operations (no fused
+// multiply-add), so they give the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define WDF_AVX2_COPY 1
 #define WDF_INLINE __attribute__((always_inline)) inline
 #else
-#define WDF_VECTOR_CLONES
+#define WDF_AVX2_COPY 0
 #define WDF_INLINE inline
 #endif
 
@@ -157,11 +160,8 @@ WDF_INLINE bool gain_squared_group(const section_factor* one, int ones, const se
     return (in_range[0] & in_range[1] & in_range[2] & in_range[3]) != 0;
 }
 
-}  // namespace
-
-WDF_VECTOR_CLONES
-void gain_squared_grid(const lattice& l, bool highpass, const double* cos_theta, const double* sin_theta, int count,
-                       double* gain2) {
+WDF_INLINE void gain_squared_points(const lattice& l, bool highpass, const double* cos_theta, const double* sin_theta,
+                                    int count, double* gain2) {
     // Each branch's sections in the order of the lattice.
     const int sections = (l.order - 1) / 2;
     section_factor one[GAMMA_CAPACITY / 2], two[GAMMA_CAPACITY / 2];
@@ -196,6 +196,25 @@ void gain_squared_grid(const lattice& l, bool highpass, const double* cos_theta,
             out[k] = gain * gain;
         }
     }
+}
+
+#if WDF_AVX2_COPY
+__attribute__((target("avx2"))) void gain_squared_avx2(const lattice& l, bool highpass, const double* cos_theta,
+                                                       const double* sin_theta, int count, double* gain2) {
+    gain_squared_points(l, highpass, cos_theta, sin_theta, count, gain2);
+}
+#endif
+
+}  // namespace
+
+void gain_squared_grid(const lattice& l, bool highpass, const double* cos_theta, const double* sin_theta, int count,
+                       double* gain2) {
+#if WDF_AVX2_COPY
+    static int avx2 = -1;  // the program is single-threaded
+    if (avx2 < 0) avx2 = CPU_FEATURE_ACTIVE(AVX2) ? 1 : 0;
+    if (avx2 == 1) return gain_squared_avx2(l, highpass, cos_theta, sin_theta, count, gain2);
+#endif
+    gain_squared_points(l, highpass, cos_theta, sin_theta, count, gain2);
 }
 
 void attenuation_grid(const lattice& l, bool highpass, const double* theta, int count, double* attn_db) {
