@@ -109,6 +109,10 @@ double brent_minimum(F f, double a, double b, double x, double fx, double tol) {
 // (sign 1) or the smallest attenuation (sign -1), as a minimum of -sign * A.
 // The grid is compared in |H|^2 (q), which orders the same way reversed,
 // so only the refinement takes logarithms.
+// |H| is a sum of products of unit factors computed to a few units of the
+// last place each: below 1e-13 (260 dB) it is rounding noise.
+constexpr double ROUNDING_GAIN2 = 1e-26;
+
 struct extreme_search {
     const lattice& l;
     bool highpass;
@@ -148,6 +152,13 @@ struct extreme_search {
             if (q1 * rise16(q1 / qn) < worst_q) return;
         }
         const double a1 = attenuation_of_gain_squared(q1);
+        // Where |H|^2 is below the lattice's own rounding (a degenerate
+        // response, say words of a bit or two that cancel), its lobes are
+        // noise: refining them finds nothing, so the grid value stands.
+        if (q1 < ROUNDING_GAIN2) {
+            found(a1);
+            return;
+        }
         const double tol = 1e-7 * (t2 - t0);
         found(-sign * brent_minimum([&](double t) { return -sign * attenuation(t); }, t0, t2, t1, -sign * a1, tol));
     }
@@ -355,11 +366,20 @@ double band_extreme(const lattice& l, const band& b, double freq_sampling, bool 
     constexpr int CARRY = 2;
     double theta[CARRY + GRID_BLOCK], c[CARRY + GRID_BLOCK], s[CARRY + GRID_BLOCK], q[CARRY + GRID_BLOCK];
     const double sign = largest ? 1.0 : -1.0;
+    // A grid point already beyond the give-up value ends the search before
+    // any lobe is refined: in |H|^2 a loss beyond it is a gain below its q,
+    // an attenuation beyond it a gain above.
+    const double give_up_q = std::pow(10.0, -give_up_beyond / 10);
     int have = 0;
     while (!(sign * search.worst > sign * give_up_beyond)) {
         const int n = stream.next(theta + have, c + have, s + have, GRID_BLOCK);
         if (n == 0) break;
         gain_squared_grid(l, highpass, c + have, s + have, n, q + have);
+        for (int k = have; k < have + n; ++k) {
+            if (!(largest ? q[k] < give_up_q : q[k] > give_up_q)) continue;
+            const double attn = attenuation_of_gain_squared(q[k]);
+            if (sign * attn > sign * give_up_beyond) return attn;
+        }
         have += n;
         for (int k = 1; k + 1 < have; ++k) {
             const bool candidate =

@@ -1,6 +1,7 @@
 #include "analysis/word_lengths.h"
 
 #include "analysis/lattice_response.h"
+#include "analysis/response_bound.h"
 #include "realization/realization.h"
 
 namespace wdf {
@@ -20,11 +21,16 @@ void words_of_length(const design_state& coeffs, int bits, design_state& words) 
 
 word_lengths lengths_that_meet(const design_state& coeffs, const tolerance& t, int points_per_band) {
     static design_state words;
+    // Words near enough to the gammas are judged by the gammas' figures and
+    // how far the words can move the response; the others are searched.
+    const lattice gammas = lattice_of_gammas(coeffs);
+    const achieved gamma_figures = measure(gammas, t, points_per_band);
     word_lengths found{};
     bool all_longer_meet = true;
     for (int bits = MAX_FRAC_BITS; bits >= 1; --bits) {
         words_of_length(coeffs, bits, words);
-        const bool met = meets_scheme(lattice_of_words(words), t, points_per_band);
+        const lattice l = lattice_of_words(words);
+        const bool met = meets_near(gammas, gamma_figures, l, t) || meets_scheme(l, t, points_per_band);
         found.meets[bits] = met;
         if (met) found.fewest = bits;
         all_longer_meet = all_longer_meet && met;

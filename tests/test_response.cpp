@@ -13,6 +13,7 @@
 #include "design_fixture.h"
 #include "analysis/response_bound.h"
 #include "analysis/scheme_measure.h"
+#include "analysis/word_lengths.h"
 
 namespace wdf {
 namespace {
@@ -311,6 +312,37 @@ TEST(ResponseBound, WordsItPassesMeetTheSchemeAndItPassesLongWords) {
         // Words too short to meet the scheme are never passed.
         const lattice short_words = lattice_of_digit_rows(static_cast<int>(s.N), s.adaptor_type, s.bin_array, 3);
         EXPECT_FALSE(meets_near(exact, figures, short_words, t)) << a.design;
+    }
+}
+
+TEST(WordLengths, EveryLengthIsJudgedAsItsOwnFiguresJudgeIt) {
+    // The search over lengths takes short cuts (the bound near the gammas, a
+    // search that stops at its first miss); each length's verdict must still
+    // be what that length's own figures say, and the fewest lengths follow.
+    const answers designs[] = {
+        {"LP", "Butter", "Normal", 1, 1.5f, 8, 0.01f, 100, 0.5f, 16},
+        {"HP", "Ellip", "Normal", 1.5f, 1, 8, 0.1f, 60, 0.5f, 29},
+        {"LP", "Cheby", "Normal", 0.1f, 0.4f, 1, 2, 30, 1, 29},
+    };
+    for (const answers& a : designs) {
+        const design_state s = designed(a);
+        ASSERT_EQ(s.refusal, REFUSE_NONE);
+        const tolerance t = scheme_of(typed_state(a));
+        const word_lengths found = lengths_that_meet(s, t, SCHEME_GRID_POINTS);
+        int fewest = 0, fewest_safe = 0;
+        bool longer_meet = true;
+        static design_state words;
+        for (int bits = MAX_FRAC_BITS; bits >= 1; --bits) {
+            words_of_length(s, bits, words);
+            const bool met = meets(measure(lattice_of_words(words), t, SCHEME_GRID_POINTS), t);
+            EXPECT_EQ(found.meets[bits], met) << a.design << " " << bits << " bits";
+            if (met) fewest = bits;
+            longer_meet = longer_meet && met;
+            if (longer_meet) fewest_safe = bits;
+        }
+        EXPECT_EQ(found.fewest, fewest) << a.design;
+        EXPECT_EQ(found.fewest_safe, fewest_safe) << a.design;
+        EXPECT_GT(found.fewest, 1) << a.design;  // one-bit words are degenerate and miss
     }
 }
 
