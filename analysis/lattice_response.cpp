@@ -96,42 +96,49 @@ double attenuation_of_gain_squared(double gain2) {
 
 namespace {
 
-// Points evaluated together: four doubles to a vector, two vectors so that
-// two independent chains of multiplications keep the units busy. A group's
+// Points evaluated together: a vector of doubles (four for AVX2 units,
+// two for the SSE2 ones every x86-64 has), two vectors so that two
+// independent chains of multiplications keep the units busy. A group's
 // products stay in registers through all the sections of a branch.
-constexpr int LANES = 4;
-constexpr int GROUP = 2 * LANES;
-typedef double lanes __attribute__((vector_size(LANES * sizeof(double))));
-typedef long long lane_mask __attribute__((vector_size(LANES * sizeof(long long))));
+typedef double lanes2 __attribute__((vector_size(2 * sizeof(double))));
+typedef long long mask2 __attribute__((vector_size(2 * sizeof(long long))));
+typedef double lanes4 __attribute__((vector_size(4 * sizeof(double))));
+typedef long long mask4 __attribute__((vector_size(4 * sizeof(long long))));
 
+// The most points of any group.
+constexpr int GROUP_CAPACITY = 8;
+
+template <class V>
 struct branch_product {
-    lanes re[2], im[2];
+    V re[2], im[2];
 };
 
 // The products stay far inside the double range for any stable lattice;
 // outside this one the squares could overflow.
 constexpr double SCALE_LOW = 1e-120, SCALE_HIGH = 1e120;
 
-// One group of GROUP points: |H|^2 into out, the products' scale into
-// scale. Returns whether every scale is in range.
+// One group of two vectors of points: |H|^2 into out, the products' scale
+// into scale. Returns whether every scale is in range.
+template <class V, class M>
 WDF_INLINE bool gain_squared_group(const section_factor* one, int ones, const section_factor* two, int twos, double g0,
-                               double sign, const double* c_in, const double* s_in, double* out, double* scale) {
-    lanes c[2], s[2];
+                                   double sign, const double* c_in, const double* s_in, double* out, double* scale) {
+    constexpr int LANES = sizeof(V) / sizeof(double);
+    V c[2], s[2];
     std::memcpy(c, c_in, sizeof c);
     std::memcpy(s, s_in, sizeof s);
-    branch_product p1, p2;
+    branch_product<V> p1, p2;
     for (int h = 0; h < 2; ++h) {
         p1.re[h] = 1 - g0 * c[h];  // D0 with z^-1 = cos - j sin
         p1.im[h] = g0 * s[h];
-        p2.re[h] = lanes{} + 1;
-        p2.im[h] = lanes{};
+        p2.re[h] = V{} + 1;
+        p2.im[h] = V{};
     }
-    const auto multiply = [&c, &s](branch_product& p, const section_factor* sec, int count) {
+    const auto multiply = [&c, &s](branch_product<V>& p, const section_factor* sec, int count) {
         for (int i = 0; i < count; ++i) {
             const double ec = sec[i].re_cos, e0 = sec[i].re_const, es = sec[i].im_sin;
             for (int h = 0; h < 2; ++h) {
-                const lanes er = ec * c[h] + e0, ei = es * s[h];
-                const lanes r = p.re[h] * er - p.im[h] * ei;
+                const V er = ec * c[h] + e0, ei = es * s[h];
+                const V r = p.re[h] * er - p.im[h] * ei;
                 p.im[h] = p.re[h] * ei + p.im[h] * er;
                 p.re[h] = r;
             }
@@ -143,25 +150,30 @@ WDF_INLINE bool gain_squared_group(const section_factor* one, int ones, const se
     // |H|^2 = |z^-1 conj(P1)^2 m2 + conj(P2)^2 m1|^2 / (4 m1^2 m2^2): one
     // division per point. The high-pass output subtracts the second
     // branch, an exact sign.
-    lane_mask in_range = lane_mask{} - 1;
+    M in_range = M{} - 1;
     for (int h = 0; h < 2; ++h) {
-        const lanes m1 = p1.re[h] * p1.re[h] + p1.im[h] * p1.im[h];
-        const lanes m2 = p2.re[h] * p2.re[h] + p2.im[h] * p2.im[h];
-        const lanes ar = p1.re[h] * p1.re[h] - p1.im[h] * p1.im[h], ai = -2 * p1.re[h] * p1.im[h];
-        const lanes br = p2.re[h] * p2.re[h] - p2.im[h] * p2.im[h], bi = -2 * p2.re[h] * p2.im[h];
-        const lanes hr = (ar * c[h] + ai * s[h]) * m2 + sign * br * m1;
-        const lanes hi = (ai * c[h] - ar * s[h]) * m2 + sign * bi * m1;
-        const lanes den = m1 * m2;
-        const lanes q = (hr * hr + hi * hi) / (4 * den * den);
+        const V m1 = p1.re[h] * p1.re[h] + p1.im[h] * p1.im[h];
+        const V m2 = p2.re[h] * p2.re[h] + p2.im[h] * p2.im[h];
+        const V ar = p1.re[h] * p1.re[h] - p1.im[h] * p1.im[h], ai = -2 * p1.re[h] * p1.im[h];
+        const V br = p2.re[h] * p2.re[h] - p2.im[h] * p2.im[h], bi = -2 * p2.re[h] * p2.im[h];
+        const V hr = (ar * c[h] + ai * s[h]) * m2 + sign * br * m1;
+        const V hi = (ai * c[h] - ar * s[h]) * m2 + sign * bi * m1;
+        const V den = m1 * m2;
+        const V q = (hr * hr + hi * hi) / (4 * den * den);
         std::memcpy(out + h * LANES, &q, sizeof q);
         std::memcpy(scale + h * LANES, &den, sizeof den);
         in_range &= (den > SCALE_LOW) & (den < SCALE_HIGH);
     }
-    return (in_range[0] & in_range[1] & in_range[2] & in_range[3]) != 0;
+    long long all = -1;
+    for (int k = 0; k < LANES; ++k) all &= in_range[k];
+    return all != 0;
 }
 
+template <class V, class M>
 WDF_INLINE void gain_squared_points(const lattice& l, bool highpass, const double* cos_theta, const double* sin_theta,
                                     int count, double* gain2) {
+    constexpr int GROUP = 2 * static_cast<int>(sizeof(V) / sizeof(double));
+    static_assert(GROUP <= GROUP_CAPACITY, "a group fits its buffers");
     // Each branch's sections in the order of the lattice.
     const int sections = (l.order - 1) / 2;
     section_factor one[GAMMA_CAPACITY / 2], two[GAMMA_CAPACITY / 2];
@@ -172,21 +184,21 @@ WDF_INLINE void gain_squared_points(const lattice& l, bool highpass, const doubl
     }
     const double g0 = l.gamma[0], sign = highpass ? -1.0 : 1.0;
 
-    double scale[GROUP];
+    double scale[GROUP_CAPACITY];
     for (int start = 0; start < count; start += GROUP) {
         const int n = count - start < GROUP ? count - start : GROUP;
         const double* c = cos_theta + start;
         const double* s = sin_theta + start;
         double* out = gain2 + start;
-        double c_tail[GROUP], s_tail[GROUP], out_tail[GROUP];
+        double c_tail[GROUP_CAPACITY], s_tail[GROUP_CAPACITY], out_tail[GROUP_CAPACITY];
         bool in_range;
         if (n < GROUP) {
             // The last points, padded with z = 1.
             for (int k = 0; k < GROUP; ++k) c_tail[k] = k < n ? c[k] : 1, s_tail[k] = k < n ? s[k] : 0;
-            in_range = gain_squared_group(one, ones, two, twos, g0, sign, c_tail, s_tail, out_tail, scale);
+            in_range = gain_squared_group<V, M>(one, ones, two, twos, g0, sign, c_tail, s_tail, out_tail, scale);
             for (int k = 0; k < n; ++k) out[k] = out_tail[k];
         } else {
-            in_range = gain_squared_group(one, ones, two, twos, g0, sign, c, s, out, scale);
+            in_range = gain_squared_group<V, M>(one, ones, two, twos, g0, sign, c, s, out, scale);
         }
         if (in_range) continue;
         // A point whose products left the range is evaluated by the definition.
@@ -201,7 +213,7 @@ WDF_INLINE void gain_squared_points(const lattice& l, bool highpass, const doubl
 #if WDF_AVX2_COPY
 __attribute__((target("avx2"))) void gain_squared_avx2(const lattice& l, bool highpass, const double* cos_theta,
                                                        const double* sin_theta, int count, double* gain2) {
-    gain_squared_points(l, highpass, cos_theta, sin_theta, count, gain2);
+    gain_squared_points<lanes4, mask4>(l, highpass, cos_theta, sin_theta, count, gain2);
 }
 #endif
 
@@ -214,7 +226,7 @@ void gain_squared_grid(const lattice& l, bool highpass, const double* cos_theta,
     if (avx2 < 0) avx2 = CPU_FEATURE_ACTIVE(AVX2) ? 1 : 0;
     if (avx2 == 1) return gain_squared_avx2(l, highpass, cos_theta, sin_theta, count, gain2);
 #endif
-    gain_squared_points(l, highpass, cos_theta, sin_theta, count, gain2);
+    gain_squared_points<lanes2, mask2>(l, highpass, cos_theta, sin_theta, count, gain2);
 }
 
 void attenuation_grid(const lattice& l, bool highpass, const double* theta, int count, double* attn_db) {
