@@ -85,7 +85,8 @@ double attenuation_of_gain_squared(double gain2) {
 // already; asking again costs a trap to the hypervisor per question on a
 // virtual machine). Both copies do the same IEEE operations (no fused
 // multiply-add), so they give the same bits.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(WDF_PORTABLE_KERNEL) && \
+    __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #define WDF_AVX2_COPY 1
 #define WDF_INLINE __attribute__((always_inline)) inline
