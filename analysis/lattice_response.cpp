@@ -88,6 +88,8 @@ double attenuation_of_gain_squared(double gain2) {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(WDF_PORTABLE_KERNEL) && \
     __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(CPU_FEATURE_ACTIVE)  // glibc 2.33 on
 #define WDF_AVX2_COPY 1
 #define WDF_INLINE __attribute__((always_inline)) inline
 #else

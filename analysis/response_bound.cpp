@@ -50,16 +50,22 @@ double factor_term(double change, double distance) {
     return shortest > 0 ? change / shortest : std::numeric_limits<double>::infinity();
 }
 
-}  // namespace
+// The bound over one band, and beside it the sum over the factors of
+// 1 / min |F|: what a computed response's rounding grows with near poles.
+struct band_bound {
+    double change, inverse_distances;
+};
 
-double response_change_bound(const lattice& reference, const lattice& l, const band& b, double freq_sampling) {
-    if (reference.order != l.order) return std::numeric_limits<double>::infinity();
+band_bound bound_over(const lattice& reference, const lattice& l, const band& b, double freq_sampling) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    if (reference.order != l.order) return {infinity, infinity};
     const double lo = angle_of(b.lo, freq_sampling), hi = angle_of(b.hi, freq_sampling);
     const cplx z_lo = std::polar(1.0, lo), z_hi = std::polar(1.0, hi);
 
     // First order: F = z - gamma0 (D0 = 1 - gamma0 z^-1 times z).
     const double g0 = reference.gamma[0];
-    double bound = factor_term(std::fabs(l.gamma[0] - g0), arc_distance(g0, lo, hi, z_lo, z_hi));
+    const double d0 = arc_distance(g0, lo, hi, z_lo, z_hi);
+    band_bound bound{factor_term(std::fabs(l.gamma[0] - g0), d0), d0 > 0 ? 1 / d0 : infinity};
     for (int i = 1; i <= (l.order - 1) / 2; ++i) {
         // F = z D = z + d1 + d2 z^-1, |F| = |z - p1| |z - p2| on the circle,
         // with d1 = gamma2 (gamma1 - 1), d2 = -gamma1; F moves by at most the
@@ -67,26 +73,40 @@ double response_change_bound(const lattice& reference, const lattice& l, const b
         const double g1 = reference.gamma[2 * i - 1], g2 = reference.gamma[2 * i];
         const double h1 = l.gamma[2 * i - 1], h2 = l.gamma[2 * i];
         const double change = std::fabs(h1 - g1) + std::fabs(h2 * (h1 - 1) - g2 * (g1 - 1));
-        if (change == 0) continue;
         cplx p1, p2;
         quadratic_roots(g2 * (g1 - 1), -g1, p1, p2);
-        bound += factor_term(change, arc_distance(p1, lo, hi, z_lo, z_hi) * arc_distance(p2, lo, hi, z_lo, z_hi));
+        const double d = arc_distance(p1, lo, hi, z_lo, z_hi) * arc_distance(p2, lo, hi, z_lo, z_hi);
+        bound.change += factor_term(change, d);
+        bound.inverse_distances += d > 0 ? 1 / d : infinity;
     }
     return bound;
 }
 
+}  // namespace
+
+double response_change_bound(const lattice& reference, const lattice& l, const band& b, double freq_sampling) {
+    return bound_over(reference, l, b, freq_sampling).change;
+}
+
 bool meets_near(const lattice& reference, const achieved& reference_figures, const lattice& l, const tolerance& t) {
     // In |H|: the pass band's smallest gain may fall by the bound, the stop
-    // band's largest may rise by it. The figures' own rounding is far below
-    // the margin asked of them.
+    // band's largest may rise by it. Beyond the bound, which is about the
+    // exact responses, two computed ones differ by their rounding: a few
+    // units of the last place per factor, divided by the factor's distance
+    // from its poles (each factor's phase is computed from a small F near a
+    // pole), and so does a figure moved between dB and |H|.
+    constexpr double ROUNDING_UNITS = 16 * std::numeric_limits<double>::epsilon();
     constexpr double FIGURE_SLACK = 1e-9;
     const double pass_gain = std::pow(10.0, -reference_figures.pass_loss / 20) * (1 - FIGURE_SLACK);
     const double pass_floor = std::pow(10.0, -(t.attn_pass + pass_allowance_db(t.attn_pass)) / 20);
     const double stop_gain = std::pow(10.0, -reference_figures.stop_attn / 20) * (1 + FIGURE_SLACK);
     const double stop_ceiling = std::pow(10.0, -(t.attn_stop - stop_allowance_db(t.attn_stop)) / 20);
     if (!(pass_gain >= pass_floor && stop_gain <= stop_ceiling)) return false;
-    return pass_gain - response_change_bound(reference, l, pass_band(t), t.freq_sampling) >= pass_floor &&
-           stop_gain + response_change_bound(reference, l, stop_band(t), t.freq_sampling) <= stop_ceiling;
+    const auto moved = [&](const band& b) {
+        const band_bound bound = bound_over(reference, l, b, t.freq_sampling);
+        return bound.change + 2 * ROUNDING_UNITS * (1 + bound.inverse_distances);
+    };
+    return pass_gain - moved(pass_band(t)) >= pass_floor && stop_gain + moved(stop_band(t)) <= stop_ceiling;
 }
 
 }  // namespace wdf

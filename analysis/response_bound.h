@@ -13,9 +13,12 @@ namespace wdf {
 // differ in order or a pole of either may lie on the band.
 double response_change_bound(const lattice& reference, const lattice& l, const band& b, double freq_sampling);
 
-// True when `l` certainly meets the scheme: the reference's figures
-// (`reference_figures`, its true band extremes), moved by the bound, stay
-// within the allowance in both bands. False decides nothing.
+// True when `l` meets the scheme as surely as the reference does: the
+// reference's figures (`reference_figures`, the extremes its own search of
+// the bands found), moved by the bound and by the rounding of computed
+// responses, stay within the allowance in both bands. A search of `l` then
+// finds it meets as well, unless it finds a lobe the reference's search
+// missed. False decides nothing.
 bool meets_near(const lattice& reference, const achieved& reference_figures, const lattice& l, const tolerance& t);
 
 }  // namespace wdf
