@@ -152,10 +152,11 @@ struct extreme_search {
             if (q1 * rise16(q1 / qn) < worst_q) return;
         }
         const double a1 = attenuation_of_gain_squared(q1);
-        // Where |H|^2 is below the lattice's own rounding (a degenerate
-        // response, say words of a bit or two that cancel), its lobes are
-        // noise: refining them finds nothing, so the grid value stands.
-        if (q1 < ROUNDING_GAIN2) {
+        // A peak of the gain below the lattice's own rounding (a degenerate
+        // response, say short words whose branches cancel) is noise, and
+        // there are as many as grid points: refining them finds nothing, so
+        // the grid value stands.
+        if (sign < 0 && q1 < ROUNDING_GAIN2) {
             found(a1);
             return;
         }
