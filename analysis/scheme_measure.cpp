@@ -185,20 +185,21 @@ struct pole_grid {
 };
 
 // tan(a) for the evenly spaced a, made once (the program is single-threaded).
-const double* pole_offsets() {
-    static double offset[POINTS_PER_POLE];
-    static bool made = false;
-    if (!made) {
-        for (int j = 0; j < POINTS_PER_POLE; ++j) offset[j] = std::tan(PI_D * ((j + 0.5) / POINTS_PER_POLE - 0.5));
-        made = true;
+struct pole_offsets {
+    double tan_a[POINTS_PER_POLE];
+    bool made;
+    const double* get() {
+        if (!made) {
+            for (int j = 0; j < POINTS_PER_POLE; ++j) tan_a[j] = std::tan(PI_D * ((j + 0.5) / POINTS_PER_POLE - 0.5));
+            made = true;
+        }
+        return tan_a;
     }
-    return offset;
-}
+};
 
-void add_pole(pole_grid& g, double radius, double angle, double lo, double hi) {
+void add_pole(pole_grid& g, const double* offset, double radius, double angle, double lo, double hi) {
     const double w = 1 - radius;
     if (!(w > 0)) return;
-    const double* offset = pole_offsets();
     for (int j = 0; j < POINTS_PER_POLE; ++j) {
         const double t = angle + w * offset[j];
         if (t > lo && t < hi) g.at[g.count++].theta = t;
@@ -207,20 +208,20 @@ void add_pole(pole_grid& g, double radius, double angle, double lo, double hi) {
 
 // The pole points of every section that fall inside (lo, hi), ascending,
 // with their cosines and sines.
-void pole_points(const lattice& l, double lo, double hi, pole_grid& g) {
+void pole_points(const lattice& l, double lo, double hi, const double* offset, pole_grid& g) {
     g.count = 0;
     // First-order section: a real pole at gamma0.
-    add_pole(g, std::fabs(l.gamma[0]), l.gamma[0] < 0 ? PI_D : 0, lo, hi);
+    add_pole(g, offset, std::fabs(l.gamma[0]), l.gamma[0] < 0 ? PI_D : 0, lo, hi);
     for (int i = 1; i <= (l.order - 1) / 2; ++i) {
         // z^2 + d1 z + d2 with d1 = gamma2 (gamma1 - 1), d2 = -gamma1.
         const double g1 = l.gamma[2 * i - 1], d1 = l.gamma[2 * i] * (g1 - 1), d2 = -g1;
         const double disc = d1 * d1 - 4 * d2;
         if (disc < 0) {
             const double r = std::sqrt(d2);
-            add_pole(g, r, std::acos(std::fmax(-1.0, std::fmin(1.0, -d1 / (2 * r)))), lo, hi);
+            add_pole(g, offset, r, std::acos(std::fmax(-1.0, std::fmin(1.0, -d1 / (2 * r)))), lo, hi);
         } else {
             for (double root : {(-d1 + std::sqrt(disc)) / 2, (-d1 - std::sqrt(disc)) / 2})
-                add_pole(g, std::fabs(root), root < 0 ? PI_D : 0, lo, hi);
+                add_pole(g, offset, std::fabs(root), root < 0 ? PI_D : 0, lo, hi);
         }
     }
     std::sort(g.at, g.at + g.count, [](const pole_point& a, const pole_point& b) { return a.theta < b.theta; });
@@ -237,17 +238,25 @@ void pole_points(const lattice& l, double lo, double hi, pole_grid& g) {
 // plan depends only on the band, so the last ones made are kept: the exact
 // gammas and the words, and every word length a search tries, are measured
 // on the same grids.
+constexpr int ANCHOR = 32;
+// Segments of one point near each edge, growing by a quarter to ANCHOR.
+constexpr int SEGMENT_CAPACITY = GRID_CAPACITY / ANCHOR + 128;
+
+struct segment_start {
+    int k;
+    double t0, step, c0, s0, step_c, step_s;
+};
+
+// Segment i of both kept plans side by side, so that the first segments of
+// a pass band and a stop band share their pages.
+segment_start kept_segments[SEGMENT_CAPACITY + 1][2];
+
 struct grid_plan {
-    static constexpr int ANCHOR = 32;
-    // Segments of one point near each edge, growing by a quarter to ANCHOR.
-    static constexpr int SEGMENT_CAPACITY = GRID_CAPACITY / ANCHOR + 128;
-    struct segment_start {
-        int k;
-        double t0, step, c0, s0, step_c, step_s;
-    };
     double lo, hi, c_hi, s_hi;
     int points, segments;
-    segment_start seg[SEGMENT_CAPACITY + 1];  // seg[segments].k == points
+    int slot;  // its column of kept_segments; seg(segments).k == points
+
+    const segment_start& seg(int i) const { return kept_segments[i][slot]; }
 
     double law(int k) const {
         if (k <= 0) return lo;
@@ -271,24 +280,33 @@ struct grid_plan {
         for (int k = 0; k < points;) {
             const int end = k + segment(k) < points ? k + segment(k) : points;
             const double t_end = law(end), step = (t_end - t0) / (end - k);
-            seg[segments++] = {k, t0, step, std::cos(t0), std::sin(t0), std::cos(step), std::sin(step)};
+            kept_segments[segments++][slot] = {k, t0, step, std::cos(t0), std::sin(t0), std::cos(step), std::sin(step)};
             k = end;
             t0 = t_end;
         }
-        seg[segments] = {points, hi, 0, 0, 0, 0, 0};
+        kept_segments[segments][slot] = {points, hi, 0, 0, 0, 0, 0};
         c_hi = std::cos(hi), s_hi = std::sin(hi);
     }
 };
 
-// The last two plans made: a scheme's pass band and stop band, measured in
-// turn for one lattice after another.
+// What the band searches keep between calls, side by side: the last two
+// plans made (a scheme's pass band and stop band, measured in turn for one
+// lattice after another), the pole offsets and the pole points in use.
+struct search_store {
+    grid_plan kept[2];
+    int next;
+    pole_offsets offsets;
+    pole_grid poles;
+};
+
+search_store searches;
+
 const grid_plan& plan_of(double lo, double hi, int points) {
-    static grid_plan kept[2];
-    static int next = 0;
-    for (const grid_plan& g : kept)
+    for (const grid_plan& g : searches.kept)
         if (g.points == points && g.lo == lo && g.hi == hi) return g;
-    grid_plan& g = kept[next];
-    next = 1 - next;
+    grid_plan& g = searches.kept[searches.next];
+    g.slot = searches.next;
+    searches.next = 1 - searches.next;
     g.make(lo, hi, points);
     return g;
 }
@@ -301,7 +319,7 @@ struct merged_points {
     int seg = 0, i = 0, j = 0;  // next segment, grid point and pole point
     double ck, sk;              // the cosine and sine of grid point i
 
-    merged_points(const grid_plan& g, const pole_grid& p) : grid(g), poles(p), ck(g.seg[0].c0), sk(g.seg[0].s0) {}
+    merged_points(const grid_plan& g, const pole_grid& p) : grid(g), poles(p), ck(g.seg(0).c0), sk(g.seg(0).s0) {}
 
     void take_pole(double* theta, double* c, double* s, int& m) {
         theta[m] = poles.at[j].theta, c[m] = poles.at[j].c, s[m] = poles.at[j].s;
@@ -312,8 +330,8 @@ struct merged_points {
     int next(double* theta, double* c, double* s, int n) {
         int m = 0;
         while (m < n && i < grid.points) {
-            const grid_plan::segment_start& g = grid.seg[seg];
-            const int end = grid.seg[seg + 1].k, stop = end - i < n - m ? end : i + (n - m);
+            const segment_start& g = grid.seg(seg);
+            const int end = grid.seg(seg + 1).k, stop = end - i < n - m ? end : i + (n - m);
             const double pole = j < poles.count ? poles.at[j].theta : std::numeric_limits<double>::infinity();
             // In locals: the stores below could otherwise alias the plan.
             const double t0 = g.t0, step = g.step, step_c = g.step_c, step_s = g.step_s;
@@ -330,7 +348,7 @@ struct merged_points {
             ck = ci, sk = si;
             if (i == end) {
                 ++seg;
-                ck = grid.seg[seg].c0, sk = grid.seg[seg].s0;
+                ck = grid.seg(seg).c0, sk = grid.seg(seg).s0;
             } else {
                 while (j < poles.count && poles.at[j].theta < t && m < n) take_pole(theta, c, s, m);
             }
@@ -357,9 +375,8 @@ double band_extreme(const lattice& l, const band& b, double freq_sampling, bool 
     if (points > GRID_CAPACITY) points = GRID_CAPACITY;
     if (points < 2) points = 2;
 
-    static pole_grid poles;
-    pole_points(l, lo, hi, poles);
-    merged_points stream(plan_of(lo, hi, points), poles);
+    pole_points(l, lo, hi, searches.offsets.get(), searches.poles);
+    merged_points stream(plan_of(lo, hi, points), searches.poles);
 
     // |H|^2 a block at a time, so that a search that may give up stops
     // early; a point whose neighbours are both no better is considered. The
