@@ -1,8 +1,11 @@
 // A whole design run as a process, beside a process that only reads the
 // answers and writes a report of the same size. Run with
-//   --benchmark_enable_random_interleaving=true --benchmark_repetitions=N
-// so the two alternate and share the machine's noise; their medians' ratio
-// is what the design itself costs on top of reading and writing.
+//   --benchmark_enable_random_interleaving=true --benchmark_repetitions=301
+// Each repetition is one run, so the two alternate run by run and share the
+// machine's noise (repetitions of many runs each saw different loads on a
+// shared machine, and one slow sync moved a repetition's mean); their
+// medians' ratio is what the design itself costs on top of reading and
+// writing.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -69,14 +72,14 @@ void BM_DesignRunProcess(benchmark::State& state) {
     char* argv[] = {const_cast<char*>(WDF_COEFF_PATH), nullptr};
     for (auto _ : state) run_process(work().dir.c_str(), work().input.c_str(), argv);
 }
-BENCHMARK(BM_DesignRunProcess)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(50);
+BENCHMARK(BM_DesignRunProcess)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(1);
 
 void BM_ReadWriteProcess(benchmark::State& state) {
     std::string bytes = std::to_string(report_size());
     char* argv[] = {const_cast<char*>(READ_WRITE_RUN_PATH), &bytes[0], nullptr};
     for (auto _ : state) run_process(work().dir.c_str(), work().input.c_str(), argv);
 }
-BENCHMARK(BM_ReadWriteProcess)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(50);
+BENCHMARK(BM_ReadWriteProcess)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
