@@ -105,14 +105,14 @@ double brent_minimum(F f, double a, double b, double x, double fx, double tol) {
     return fx;
 }
 
-// Searches in the direction of the band's worst value: the largest loss
-// (sign 1) or the smallest attenuation (sign -1), as a minimum of -sign * A.
-// The grid is compared in |H|^2 (q), which orders the same way reversed,
-// so only the refinement takes logarithms.
 // |H| is a sum of products of unit factors computed to a few units of the
 // last place each: below 1e-13 (260 dB) it is rounding noise.
 constexpr double ROUNDING_GAIN2 = 1e-26;
 
+// Searches in the direction of the band's worst value: the largest loss
+// (sign 1) or the smallest attenuation (sign -1), as a minimum of -sign * A.
+// The grid is compared in |H|^2 (q), which orders the same way reversed,
+// so only the refinement takes logarithms.
 struct extreme_search {
     const lattice& l;
     bool highpass;
