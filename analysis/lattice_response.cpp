@@ -272,7 +272,7 @@ lattice lattice_of_values(int order, const double* gamma) {
 lattice lattice_of_gammas(const design_state& s) {
     lattice l{};
     l.order = static_cast<int>(s.N);
-    for (int i = 0; i < l.order; ++i) l.gamma[i] = s.gamma[i];
+    for (int i = 0; i < l.order; ++i) l.gamma[i] = gamma_of(s, i);
     return l;
 }
 

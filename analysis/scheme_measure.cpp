@@ -20,19 +20,28 @@ band stop_band(const tolerance& t) {
     return t.highpass ? band{0, t.freq_stop} : band{t.freq_stop, nyquist};
 }
 
-tolerance scheme_of(const design_state& s) {
+namespace {
+
+tolerance scheme_of_numbers(const design_state& s, const design_state::typed_numbers& typed) {
     tolerance t{};
     t.highpass = is_highpass(s);
-    t.freq_sampling = s.freq_sampling;
-    t.freq_pass = s.freq_pass;
-    t.freq_stop = s.freq_stop;
-    t.attn_pass = s.attn_pass;
-    t.attn_stop = s.attn_stop;
+    t.freq_sampling = typed.freq_sampling;
+    t.freq_pass = typed.freq_pass;
+    t.freq_stop = typed.freq_stop;
+    t.attn_pass = typed.attn_pass;
+    t.attn_stop = typed.attn_stop;
     return t;
 }
 
+}  // namespace
+
+tolerance scheme_of(const design_state& s) { return scheme_of_numbers(s, typed_numbers_of(s)); }
+
 tolerance design_scheme_of(const design_state& s) {
-    tolerance t = scheme_of(s);
+    // What the single-precision chains were designed for: from the float
+    // answers they compute with.
+    tolerance t = scheme_of_numbers(s, design_state::typed_numbers{s.freq_pass, s.freq_stop, s.freq_sampling,
+                                                                   s.attn_pass, s.attn_stop, s.design_mar, false});
     if (!is_birec(s)) return t;
     // The half-band filter's own edge and attenuation: the stricter of the
     // typed ones and the mirrors of their partners. The edge the design uses

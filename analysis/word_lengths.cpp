@@ -14,7 +14,9 @@ void words_of_length(const design_state& coeffs, int bits, design_state& words) 
     for (int i = 0; i < n; ++i) {
         words.adaptor_type[i] = coeffs.adaptor_type[i];
         words.alpha[i] = coeffs.alpha[i];
+        words.alpha_wide[i] = coeffs.alpha_wide[i];
     }
+    words.wide = coeffs.wide;
     expand_binary(words);
     recode_csd(words);
 }

@@ -58,6 +58,18 @@ struct design_state {
     float design_mar;
     int frac_bit_len;
 
+    // The same six numbers as typed, read as double from their text: every
+    // check and figure judges the design against these, while the float
+    // fields above are what the closed-form chains compute with. `read` is
+    // false for a record filled without the dialogue; then the float fields
+    // stand for the typed values.
+    struct typed_numbers {
+        double freq_pass, freq_stop, freq_sampling;
+        double attn_pass, attn_stop;
+        double design_mar;
+        bool read;
+    } typed;
+
     int filter_name;
     std::FILE* fp;       // the report being written
     std::FILE* console;  // where the Chebyshev order line goes; stdout if null
@@ -97,6 +109,14 @@ struct design_state {
 
     float gamma[GAMMA_CAPACITY];
 
+    // A design computed in double when the single-precision one misses the
+    // typed scheme: with `wide` set, gamma_wide holds the gammas (as the
+    // report prints them), alpha_wide the alphas, and both take the place of
+    // gamma and alpha for the adaptors, the words, the checks and the report.
+    bool wide;
+    double gamma_wide[GAMMA_CAPACITY];
+    double alpha_wide[GAMMA_CAPACITY];
+
     // Adaptors.
     float value;
     int adaptor_type[GAMMA_CAPACITY];
@@ -119,6 +139,14 @@ struct design_state {
 bool is_birec(const design_state& s);
 // True when the response word asks for a high-pass.
 bool is_highpass(const design_state& s);
+
+// The six numeric answers as typed (or, for a record filled without the
+// dialogue, its float fields widened).
+design_state::typed_numbers typed_numbers_of(const design_state& s);
+
+// gamma[i] and alpha[i] of whichever precision holds the design.
+double gamma_of(const design_state& s, int i);
+double alpha_of(const design_state& s, int i);
 
 // Widen a double result to the precision of the field it is stored in; the
 // one place where a formula's value is rounded.

@@ -97,14 +97,25 @@ constexpr const char* NOTE_WORDS_NONE = "no length up to 29 bits meets it";
 constexpr const char* MSG_ORDER_LIMIT = "the tolerance scheme needs order %.0f, above the limit of 99";
 constexpr const char* MSG_ORDER_UNBOUNDED =
     "the tolerance scheme gives no finite order: its band edges are too close to tell apart in single precision";
-constexpr const char* MSG_COEFFICIENT =
-    "gamma%d of this design is %s in single precision, where a stable adaptor needs a finite value of magnitude "
-    "below 1: the scheme is too extreme for single-precision coefficients";
-
-constexpr const char* MSG_SCHEME_MISSED =
-    "the design misses its tolerance scheme: it reaches %.3f dB of pass band loss (at most %s dB allowed) and "
-    "%.3f dB of stop band attenuation (at least %s dB asked); the scheme lies beyond what this closed-form design "
-    "reaches with single-precision coefficients (a very narrow band or transition, or a very high attenuation)";
+// The design ladder: when the single-precision closed-form design misses the
+// typed scheme (or gives none), the accurate design of the same order, then
+// with its margin moved, then of the next odd orders. One note says why,
+// which step designed it, the order and the margin.
+constexpr const char* NOTE_LADDER = "%s; step %d, %s: order %d, %s";
+constexpr const char* LADDER_WHY_MISSED =
+    "the single-precision design misses the typed scheme (%.4f dB of pass band loss, %.4f dB of stop band "
+    "attenuation)";
+constexpr const char* LADDER_WHY_COEFFICIENT =
+    "the single-precision design gives a gamma%d that no stable adaptor realizes";
+constexpr const char* LADDER_WHY_ORDER = "the single-precision order estimate gives no order up to 99";
+constexpr const char* LADDER_STEPS[] = {"", "", "the accurate design of the same order",
+                                        "the accurate design with its margin moved",
+                                        "the accurate design of the next odd order that meets it"};
+constexpr const char* LADDER_MARGIN_KEPT = "margin %s";
+constexpr const char* LADDER_MARGIN_MOVED = "margin %s moved to %s";
+constexpr const char* MSG_LADDER_MISSED =
+    "the design misses its tolerance scheme at every order up to 99: the best reaches %.3f dB of pass band loss "
+    "(at most %s dB allowed) and %.3f dB of stop band attenuation (at least %s dB asked), at order %d";
 
 // wdf_coeff's command line: none, or --help alone.
 constexpr const char* ANSWER_ARGUMENT = "argument";

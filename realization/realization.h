@@ -8,6 +8,7 @@ namespace wdf {
 
 // Adaptor type 1 to 4 and alpha in (0, 0.5] for every gamma of magnitude
 // below 1 other than 0; type 0 with alpha = gamma otherwise.
+int adaptor_of(double gamma, double& alpha);
 void assign_adaptors(design_state& s);
 
 // Each alpha truncated to frac_bit_len fraction bits, most significant first.

@@ -7,10 +7,35 @@ int word_length(const design_state& s) {
     return s.frac_bit_len < MAX_FRAC_BITS ? s.frac_bit_len : MAX_FRAC_BITS;
 }
 
+namespace {
+
+// The same truncation of an alpha held in double: doubling and removing the
+// integer digit are exact in double too.
+void expand_wide(double alpha, int len, int* row) {
+    row[0] = 0;
+    const bool representable = alpha >= 0 && alpha < 1;
+    double frac = alpha;
+    for (int j = 1; j <= len; ++j) {
+        if (!representable) {
+            row[j] = 0;
+            continue;
+        }
+        frac *= 2;
+        row[j] = frac >= 1 ? 1 : 0;
+        frac -= row[j];
+    }
+}
+
+}  // namespace
+
 void expand_binary(design_state& s) {
     const int n = static_cast<int>(s.N);
     const int len = word_length(s);
     for (int i = 0; i < n; ++i) {
+        if (s.wide) {
+            expand_wide(s.alpha_wide[i], len, s.bin_array[i]);
+            continue;
+        }
         s.num_frac = s.alpha[i];
         s.bin_array[i][0] = 0;
         // Only a fraction in [0, 1) has a word; any other value (never

@@ -111,7 +111,7 @@ bool read_word(char* field, std::FILE* in, std::FILE* err, const char* answer) {
     return true;
 }
 
-bool read_real(float& field, std::FILE* in, std::FILE* err, const char* answer) {
+bool read_real(float& field, double& typed, std::FILE* in, std::FILE* err, const char* answer) {
     const token t = next_token(in);
     if (readable(t)) {
         // Read straight to float, as the "%f" conversion does: reading a
@@ -121,6 +121,8 @@ bool read_real(float& field, std::FILE* in, std::FILE* err, const char* answer) 
         const float v = std::strtof(t.text, &end);
         if (end == t.text + t.length && errno != ERANGE && std::isfinite(v)) {
             field = v;
+            // The checks judge the design against the number as typed.
+            typed = std::strtod(t.text, nullptr);
             return true;
         }
     }
@@ -180,27 +182,29 @@ bool read_dialogue(design_state& s, std::FILE* in, std::FILE* out, std::FILE* er
         const char* answer;
         char* word;
         float* real;
+        double* typed;
         int* whole;
     };
     const question questions[] = {
-        {PROMPT_RESPONSE, ANSWER_RESPONSE, s.response_type, nullptr, nullptr},
-        {PROMPT_DESIGN, ANSWER_DESIGN, s.design_name, nullptr, nullptr},
-        {PROMPT_STRUCTURE, ANSWER_STRUCTURE, s.structure_name, nullptr, nullptr},
-        {PROMPT_FREQ_PASS, ANSWER_FREQ_PASS, nullptr, &s.freq_pass, nullptr},
-        {PROMPT_FREQ_STOP, ANSWER_FREQ_STOP, nullptr, &s.freq_stop, nullptr},
-        {PROMPT_FREQ_SAMPLING, ANSWER_FREQ_SAMPLING, nullptr, &s.freq_sampling, nullptr},
-        {PROMPT_ATTN_PASS, ANSWER_ATTN_PASS, nullptr, &s.attn_pass, nullptr},
-        {PROMPT_ATTN_STOP, ANSWER_ATTN_STOP, nullptr, &s.attn_stop, nullptr},
-        {PROMPT_MARGIN, ANSWER_MARGIN, nullptr, &s.design_mar, nullptr},
-        {PROMPT_BITS, ANSWER_BITS, nullptr, nullptr, &s.frac_bit_len},
+        {PROMPT_RESPONSE, ANSWER_RESPONSE, s.response_type, nullptr, nullptr, nullptr},
+        {PROMPT_DESIGN, ANSWER_DESIGN, s.design_name, nullptr, nullptr, nullptr},
+        {PROMPT_STRUCTURE, ANSWER_STRUCTURE, s.structure_name, nullptr, nullptr, nullptr},
+        {PROMPT_FREQ_PASS, ANSWER_FREQ_PASS, nullptr, &s.freq_pass, &s.typed.freq_pass, nullptr},
+        {PROMPT_FREQ_STOP, ANSWER_FREQ_STOP, nullptr, &s.freq_stop, &s.typed.freq_stop, nullptr},
+        {PROMPT_FREQ_SAMPLING, ANSWER_FREQ_SAMPLING, nullptr, &s.freq_sampling, &s.typed.freq_sampling, nullptr},
+        {PROMPT_ATTN_PASS, ANSWER_ATTN_PASS, nullptr, &s.attn_pass, &s.typed.attn_pass, nullptr},
+        {PROMPT_ATTN_STOP, ANSWER_ATTN_STOP, nullptr, &s.attn_stop, &s.typed.attn_stop, nullptr},
+        {PROMPT_MARGIN, ANSWER_MARGIN, nullptr, &s.design_mar, &s.typed.design_mar, nullptr},
+        {PROMPT_BITS, ANSWER_BITS, nullptr, nullptr, nullptr, &s.frac_bit_len},
     };
     for (const question& q : questions) {
         if (!prompt(out, err, q.prompt)) return false;
         const bool read = q.word   ? read_word(q.word, in, err, q.answer)
-                          : q.real ? read_real(*q.real, in, err, q.answer)
+                          : q.real ? read_real(*q.real, *q.typed, in, err, q.answer)
                                    : read_whole(*q.whole, in, err, q.answer);
         if (!read) return false;
     }
+    s.typed.read = true;
     note_leftover_answers(in, err);
     return true;
 }

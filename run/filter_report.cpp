@@ -22,8 +22,11 @@ void report_values(std::FILE* fp, int order, const char* prefix, const T* values
     }
 }
 
-void report_values(const design_state& s, const char* prefix, const float* values) {
-    report_values(s.fp, order_of(s), prefix, values);
+void report_values(const design_state& s, const char* prefix, const float* values, const double* wide) {
+    if (s.wide)
+        report_values(s.fp, order_of(s), prefix, wide);
+    else
+        report_values(s.fp, order_of(s), prefix, values);
 }
 
 void report_digits(std::FILE* fp, int order, const char* heading, const int (*rows)[ROW_DIGITS], int len) {
@@ -59,14 +62,14 @@ void report_design(const design_state& s) {
     std::fputs(REPORT_ORDER, s.fp);
     std::fprintf(s.fp, ORDER_FORMAT, static_cast<double>(s.N));
     std::fputs(a->coefficients_heading, s.fp);
-    report_values(s, GAMMA_PREFIX, s.gamma);
+    report_values(s, GAMMA_PREFIX, s.gamma, s.gamma_wide);
 }
 
 void report_adaptors(const design_state& s) { report_adaptor_lines(s.fp, order_of(s), s.adaptor_type); }
 
 void report_alphas(const design_state& s) {
     std::fputs(REPORT_ALPHAS, s.fp);
-    report_values(s, ALPHA_PREFIX, s.alpha);
+    report_values(s, ALPHA_PREFIX, s.alpha, s.alpha_wide);
 }
 
 void report_binary(const design_state& s) { report_digits(s, REPORT_BINARY, s.bin_array); }

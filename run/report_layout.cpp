@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace wdf {
@@ -108,6 +109,12 @@ void format_word(char* out, std::size_t size, const int* digits, int len) {
         put(digits[j] == 0 ? '0' : '1');
     }
     if (size > 0) out[n] = '\0';
+}
+
+double printed_value(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, VALUE_FORMAT, value);
+    return std::strtod(text, nullptr);
 }
 
 }  // namespace wdf

@@ -56,6 +56,9 @@ constexpr const char* ADAPTOR_FORMAT = "Adaptor %d\t Type %d\n";
 // characters or a `size` below 64: such a line is left to the formats.
 int format_value_line(char* out, std::size_t size, const char* prefix, int index, double value);
 
+// A value as the report prints it, read back: 15 decimals.
+double printed_value(double value);
+
 // A digit word: "0.", then every digit as a decimal integer and nothing
 // between, so a CSD digit -1 takes two characters.
 constexpr const char* WORD_HEAD = "0.";

@@ -166,14 +166,8 @@ bool read_alphas(line_reader& in, coefficient_report& r, std::string& error) {
     return true;
 }
 
-// Each type is the one the designer assigns to its gamma (as stored, a
-// float, which the 15 decimals give back exactly).
+// Each type is the one the designer assigns to its gamma as printed.
 bool read_adaptors(line_reader& in, coefficient_report& r, std::string& error) {
-    static design_state s;
-    s = design_state{};
-    s.N = static_cast<float>(r.order);
-    for (int i = 0; i < r.order; ++i) s.gamma[i] = static_cast<float>(r.gamma[i]);
-    assign_adaptors(s);
     for (int i = 0; i < r.order; ++i) {
         const std::string expected = "'Adaptor " + std::to_string(i) + "<tab> Type <0 to 4>'";
         std::string line;
@@ -182,7 +176,8 @@ bool read_adaptors(line_reader& in, coefficient_report& r, std::string& error) {
         for (int type = 0; type <= 4; ++type)
             if (line + "\n" == formatted(ADAPTOR_FORMAT, i, type)) r.adaptor_type[i] = type;
         if (r.adaptor_type[i] < 0) return in.fail(expected, line, error);
-        const int type = s.adaptor_type[i];
+        double alpha = 0;
+        const int type = adaptor_of(r.gamma[i], alpha);
         if (r.adaptor_type[i] != type)
             return in.fail(formatted(EXPECT_ADAPTOR_OF_GAMMA, i, type, i, ADAPTOR_RANGES[type]), line, error);
     }
@@ -318,6 +313,33 @@ bool load_report(const char* path, coefficient_report& r, std::string& error) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+// Whether a value line could have been written from a float.
+bool printed_from_float(double value) {
+    char as_read[64], as_float[64];
+    return format_value_line(as_read, sizeof as_read, "v", 0, value) >= 0 &&
+           format_value_line(as_float, sizeof as_float, "v", 0, static_cast<float>(value)) >= 0 &&
+           std::strcmp(as_read, as_float) == 0;
+}
+
+}  // namespace
+
+void coefficients_of_report(const coefficient_report& r, design_state& s) {
+    s = design_state{};
+    s.N = static_cast<float>(r.order);
+    s.frac_bit_len = r.bits;
+    for (int i = 0; i < r.order; ++i)
+        if (!printed_from_float(r.gamma[i]) || !printed_from_float(r.alpha[i])) s.wide = true;
+    for (int i = 0; i < r.order; ++i) {
+        s.adaptor_type[i] = r.adaptor_type[i];
+        s.gamma[i] = static_cast<float>(r.gamma[i]);
+        s.alpha[i] = static_cast<float>(r.alpha[i]);
+        s.gamma_wide[i] = r.gamma[i];
+        s.alpha_wide[i] = r.alpha[i];
+    }
 }
 
 void print_report_design(std::FILE* out, const char* path, const coefficient_report& r) {

@@ -29,6 +29,12 @@ bool read_report(const std::string& text, coefficient_report& r, std::string& er
 // system's reason, a malformed one the line, both prefixed with the path.
 bool load_report(const char* path, coefficient_report& r, std::string& error);
 
+// Fills the order, adaptor types, alphas and gammas of a design record from
+// a report: in float as the single-precision designs hold them, or in double
+// (`wide`) when a report's values are not all floats printed with 15
+// decimals (an accurate design's).
+void coefficients_of_report(const coefficient_report& r, design_state& s);
+
 // The line the tools open with, naming the design a report holds:
 // "<path>: <approximation> <response>, order N, K-bit coefficient words".
 void print_report_design(std::FILE* out, const char* path, const coefficient_report& r);

@@ -93,12 +93,8 @@ bool searched(int type) { return type >= 1 && type <= 4; }
 // designer gives that type (as the report's reader checks): alpha 0.5 of a
 // type 1 adaptor is gamma 0.5, a type 2 one, and so on.
 bool keeps_type(int type, double alpha) {
-    static design_state one;
-    one = design_state{};
-    one.N = 1;
-    one.gamma[0] = static_cast<float>(gamma_from_adaptor(type, alpha));
-    assign_adaptors(one);
-    return one.adaptor_type[0] == type;
+    double ignored = 0;
+    return adaptor_of(gamma_from_adaptor(type, alpha), ignored) == type;
 }
 
 // The values coefficient i may take, fewest digits first, then nearest its
@@ -210,12 +206,7 @@ int word_bits(std::int64_t n, int grid_bits) {
 
 bool search_fewest_adders(const coefficient_report& r, const tolerance& t, chosen_words& w, std::FILE* progress) {
     static design_state coeffs, words;
-    coeffs = design_state{};
-    coeffs.N = static_cast<float>(r.order);
-    for (int i = 0; i < r.order; ++i) {
-        coeffs.adaptor_type[i] = r.adaptor_type[i];
-        coeffs.alpha[i] = static_cast<float>(r.alpha[i]);
-    }
+    coefficients_of_report(r, coeffs);
     const word_lengths lengths = lengths_that_meet(coeffs, t, SCHEME_GRID_POINTS);
     w = chosen_words{};
     w.order = r.order;

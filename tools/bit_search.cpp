@@ -50,23 +50,10 @@ void print_misses(std::FILE* out, const word_lengths& w) {
 
 }  // namespace
 
-namespace {
-
-// The report's order, adaptor types and alphas as a design record.
-void coefficients_of(const coefficient_report& r, design_state& s) {
-    s = design_state{};
-    s.N = static_cast<float>(r.order);
-    for (int i = 0; i < r.order; ++i) {
-        s.adaptor_type[i] = r.adaptor_type[i];
-        s.alpha[i] = static_cast<float>(r.alpha[i]);
-    }
-}
-
-}  // namespace
 
 void words_of_length(const coefficient_report& r, int bits, design_state& s) {
     static design_state coeffs;
-    coefficients_of(r, coeffs);
+    coefficients_of_report(r, coeffs);
     words_of_length(coeffs, bits, s);
 }
 
@@ -78,7 +65,7 @@ int nonzero_digits(const int* row, int bits) {
 
 word_length_report search_word_lengths(const coefficient_report& r, const tolerance& t, int points) {
     static design_state coeffs;
-    coefficients_of(r, coeffs);
+    coefficients_of_report(r, coeffs);
     word_length_report w{};
     static_cast<word_lengths&>(w) = lengths_that_meet(coeffs, t, points);
     if (w.fewest) w.fewest_digits = digits_at(r, w.fewest);
