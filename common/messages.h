@@ -96,7 +96,7 @@ constexpr const char* NOTE_WORDS_NONE = "no length up to 29 bits meets it";
 // Refusals of the design stages.
 constexpr const char* MSG_ORDER_LIMIT = "the tolerance scheme needs order %.0f, above the limit of 99";
 constexpr const char* MSG_ORDER_UNBOUNDED =
-    "the tolerance scheme gives no finite order: its band edges are too close to tell apart in single precision";
+    "the tolerance scheme gives no finite order: its band edges are too close to tell apart";
 // The design ladder: when the single-precision closed-form design misses the
 // typed scheme (or gives none), the accurate design of the same order, then
 // with its margin moved, then of the next odd orders. One note says why,

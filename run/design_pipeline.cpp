@@ -176,13 +176,21 @@ void seed_failure(const design_state& s, const achieved& seed, bool measured, ch
 // which step, why, the order and the margin); when none does, the refusal
 // names the best figures reached.
 bool design_ladder(design_state& s, const tolerance& scheme, const achieved& seed, bool measured, std::FILE* err) {
+    char why[160];
+    seed_failure(s, seed, measured, why, sizeof why);
     const accurate_scheme a = accurate_scheme_of(s);
     const int minimal = accurate_order(a);
     if (minimal > MAX_ORDER) {
-        if (minimal >= ORDER_UNBOUNDED)
+        s.refusal_value = minimal;
+        if (minimal >= ORDER_UNBOUNDED) {
+            s.refusal = REFUSE_ORDER_UNBOUNDED;
             report_error(err, PROGRAM_NAME, "%s", MSG_ORDER_UNBOUNDED);
-        else
+        } else {
+            s.refusal = REFUSE_ORDER_LIMIT;
             report_error(err, PROGRAM_NAME, MSG_ORDER_LIMIT, static_cast<double>(minimal));
+        }
+        s.N = 0;
+        s.order_int = 0;
         return false;
     }
     const double margin = typed_numbers_of(s).design_mar;
@@ -215,6 +223,7 @@ bool design_ladder(design_state& s, const tolerance& scheme, const achieved& see
         format_float(asked, sizeof asked, static_cast<float>(scheme.attn_stop));
         report_error(err, PROGRAM_NAME, MSG_LADDER_MISSED, best.figures.pass_loss, ripple, best.figures.stop_attn,
                      asked, best.order);
+        s.refusal = REFUSE_SCHEME_MISSED;
         return false;
     }
 
@@ -223,8 +232,7 @@ bool design_ladder(design_state& s, const tolerance& scheme, const achieved& see
     s.order_int = (best.order - 1) / 2;
     store(s.N, best.order);
     for (int i = 0; i < best.order; ++i) s.gamma_wide[i] = best.gamma[i];
-    char why[160], typed_margin[32], used_margin[32], how[96];
-    seed_failure(s, seed, measured, why, sizeof why);
+    char typed_margin[32], used_margin[32], how[96];
     format_double(typed_margin, sizeof typed_margin, margin);
     format_double(used_margin, sizeof used_margin, best.margin);
     if (best.margin != margin)
@@ -286,10 +294,8 @@ design_outcome design_filter(design_state& s, std::FILE* err) {
     const bool measured = s.refusal == REFUSE_NONE;
     const bool met = measured && check_response(s, scheme, designed_for, exact);
     if (!met) {
-        if (!design_ladder(s, scheme, exact, measured && s.refusal == REFUSE_NONE, err)) {
-            s.refusal = REFUSE_SCHEME_MISSED;
+        if (!design_ladder(s, scheme, exact, measured && s.refusal == REFUSE_NONE, err))
             return DESIGN_REFUSED;  // its message is written
-        }
         exact = measure(lattice_of_gammas(s), scheme, CHECK_POINTS);
     }
 
