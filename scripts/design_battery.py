@@ -84,6 +84,9 @@ def random_fsamp(rng):
     return fmt(log_uniform(rng, 0.01, 1e7))
 
 
+MIN_TRANSITION = 1e-4
+
+
 def random_case(rng):
     """One random, valid scheme as ten typed answer strings."""
     while True:
@@ -92,7 +95,7 @@ def random_case(rng):
         struct = "Normal" if rng.random() < 0.7 else "Birec"
         fs_str = random_fsamp(rng)
         fs = float(fs_str)
-        t = log_uniform(rng, 1e-4, 0.2)          # transition / fsamp
+        t = log_uniform(rng, MIN_TRANSITION, 0.2)  # transition / fsamp
         if struct == "Normal":
             room = 0.5 - t
             u = rng.random()
@@ -814,6 +817,8 @@ def main():
     ap.add_argument("--binary", required=True, help="wdf_coeff to test")
     ap.add_argument("--baseline", help="an older wdf_coeff to compare with")
     ap.add_argument("--count", type=int, default=3000)
+    ap.add_argument("--min-transition", type=float, default=MIN_TRANSITION,
+                    help="narrowest transition band, as a fraction of the sampling frequency")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     ap.add_argument("--out", help="TSV of every case")
@@ -823,6 +828,7 @@ def main():
                     help="ten answers in one string; run these instead of "
                          "random schemes (repeatable)")
     args = ap.parse_args()
+    globals()["MIN_TRANSITION"] = args.min_transition
     for b in (args.binary, args.baseline):
         if b and not os.access(b, os.X_OK):
             ap.error("not an executable: %s" % b)

@@ -4,12 +4,16 @@
 
 #include <unistd.h>
 
+#include <cmath>
+#include <complex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "analysis/scheme_measure.h"
 #include "common/messages.h"
 #include "run/report_layout.h"
+#include "run/report_reader.h"
 #include "program_runner.h"
 
 namespace wdf {
@@ -219,12 +223,10 @@ const refusal_case REFUSALS[] = {
      "number of bits: expected a whole number, read '12bits' (use a dot for decimals and leave out the unit)"},
     // Schemes no design can serve.
     {"LP Butter Normal 0.2898 0.3126 8 0.1 80 0.5 12", "the tolerance scheme needs order 147, above the limit of 99"},
-    {"LP Butter Normal 1 1.0000001 8 0.5 40 0.5 12", "the tolerance scheme needs order 23726811, above the limit of 99"},
-    {"LP Butter Normal 0.000001 0.000002 8 0.5 40 0.5 12",
-     "gamma0 of this design is 1 in single precision, where a stable adaptor needs a finite value of magnitude below "
-     "1: the scheme is too extreme for single-precision coefficients"},
+    // The order from the exact degree equation, with the edges as typed.
+    {"LP Butter Normal 1 1.0000001 8 0.5 40 0.5 12", "the tolerance scheme needs order 50930101, above the limit of 99"},
     {"LP Butter Normal 0.000001 0.0000010000001 8 0.5 40 0.5 12",
-     "the tolerance scheme gives no finite order: its band edges are too close to tell apart in single precision"},
+     "the tolerance scheme needs order 56569121, above the limit of 99"},
 };
 
 TEST_F(Run, RefusalsLeaveTheEarlierReport) {
@@ -357,14 +359,82 @@ TEST_F(Run, HelpAndArguments) {
     }
 }
 
-TEST_F(Run, DesignThatMissesItsSchemeInSinglePrecisionIsRefused) {
-    write_text(dir + "/Coeff.dat", OLD_REPORT);
-    const program_result r = run_coeff(dir, "LP Ellip Normal 0.00907892641 0.0220645424 8 0.0106948074 99.9243622 0 12");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("wdf_coeff: the design misses its tolerance scheme: it reaches ", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("(at most 0.010694807 dB allowed)"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("(at least 99.92436 dB asked)"), std::string::npos) << r.err;
-    EXPECT_EQ(report(), OLD_REPORT);
+// |H| of a report's lattice at the frequency f, from the definition of the
+// branches in long double: a judge apart from the batch kernel the designer
+// checks with.
+long double gain_by_definition(const coefficient_report& r, long double f, long double fs) {
+    using cplx = std::complex<long double>;
+    const long double pi = 3.141592653589793238462643383279502884L;
+    const cplx zi = std::polar(1.0L, -2 * pi * f / fs);
+    const long double g0 = r.gamma[0];
+    cplx a1 = (-g0 + zi) / (1.0L - g0 * zi), a2 = 1.0L;
+    for (int i = 1; i <= (r.order - 1) / 2; ++i) {
+        const long double g1 = r.gamma[2 * i - 1], b = r.gamma[2 * i] * (g1 - 1);
+        const cplx section = (-g1 + b * zi + zi * zi) / (1.0L + b * zi - g1 * zi * zi);
+        (i % 2 == 0 ? a1 : a2) *= section;
+    }
+    return std::abs(r.highpass ? (a1 - a2) / 2.0L : (a1 + a2) / 2.0L);
+}
+
+// The worst attenuation over [lo, hi] at its edges and on a grid that
+// crowds towards them.
+long double worst_attenuation(const coefficient_report& r, long double lo, long double hi, long double fs,
+                              bool largest) {
+    const long double pi = 3.141592653589793238462643383279502884L;
+    long double worst = largest ? -1e300L : 1e300L;
+    constexpr int POINTS = 20000;
+    for (int k = 0; k <= POINTS; ++k) {
+        const long double f = lo + (hi - lo) * (1 - std::cos(pi * k / POINTS)) / 2;
+        const long double attn = -20 * std::log10(std::fmax(gain_by_definition(r, f, fs), 1e-15L));
+        worst = largest ? std::fmax(worst, attn) : std::fmin(worst, attn);
+    }
+    return worst;
+}
+
+// Schemes whose single-precision design misses them (or gives none) are
+// designed by the ladder: one note names the step, the report's printed
+// gammas meet the scheme as typed, standard output is what the
+// single-precision design wrote.
+struct ladder_case {
+    const char* answers;
+    const char* step;
+};
+const ladder_case LADDER[] = {
+    {"LP Ellip Normal 22871.4 23074 48000 0.1 60 1 29", "step 2"},
+    {"LP Ellip Normal 13322.4 13435.6 96000 0.1 80 1 16", "step 2"},
+    {"HP Butter Normal 0.54644 0.307413 8 0.0001 120 0.445 16", "step 2"},
+    {"LP Ellip Normal 248.135 253.534 1000 1 120 1 16", "step 2"},
+    {"LP Ellip Normal 2.46102 2.69891 8 3 120 1 29", "step 2"},
+    // Exit 0 before, missing the scheme as typed: its float edges made another scheme.
+    {"HP Cheby Normal 19601.2 19597.2 48000 1 20 1 24", "step 2"},
+    {"LP Ellip Normal 250.829 250.864 1000 0.5 80 0 12", "step 2"},
+    // A gamma of 1 in single precision; a stop band of 87.6 dB where 99.9 is asked.
+    {"LP Butter Normal 0.000001 0.000002 8 0.5 40 0.5 12", "step 2"},
+    {"LP Ellip Normal 0.00907892641 0.0220645424 8 0.0106948074 99.9243622 0 12", "step 2"},
+};
+
+TEST_F(Run, SchemesTheSinglePrecisionDesignMissesAreDesignedAccurately) {
+    for (const ladder_case& c : LADDER) {
+        const program_result r = run_coeff(dir, c.answers);
+        ASSERT_EQ(r.status, 0) << c.answers << "\n" << r.err;
+        EXPECT_NE(r.err.find(std::string("; ") + c.step + ", "), std::string::npos) << c.answers << "\n" << r.err;
+        EXPECT_EQ(r.out.rfind(ALL_PROMPTS, 0), 0u) << c.answers;
+        coefficient_report rep{};
+        std::string error;
+        ASSERT_TRUE(read_report(report(), rep, error)) << c.answers << ": " << error;
+
+        std::istringstream in(c.answers);
+        std::string response, design, structure;
+        long double fp, fst, fs, ripple, attn;
+        in >> response >> design >> structure >> fp >> fst >> fs >> ripple >> attn;
+        const bool hp = response == "HP";
+        const long double pass = hp ? worst_attenuation(rep, fp, fs / 2, fs, true)
+                                    : worst_attenuation(rep, 0, fp, fs, true);
+        const long double stop = hp ? worst_attenuation(rep, 0, fst, fs, false)
+                                    : worst_attenuation(rep, fst, fs / 2, fs, false);
+        EXPECT_LE(pass, ripple + pass_allowance_db(static_cast<double>(ripple))) << c.answers;
+        EXPECT_GE(stop, attn - stop_allowance_db(static_cast<double>(attn))) << c.answers;
+    }
 }
 
 TEST_F(Run, VeryNarrowEllipticTransitionIsDesignedInDouble) {
