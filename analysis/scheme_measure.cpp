@@ -37,11 +37,14 @@ tolerance scheme_of_numbers(const design_state& s, const design_state::typed_num
 
 tolerance scheme_of(const design_state& s) { return scheme_of_numbers(s, typed_numbers_of(s)); }
 
+tolerance single_scheme_of(const design_state& s) {
+    return scheme_of_numbers(s, design_state::typed_numbers{s.freq_pass, s.freq_stop, s.freq_sampling, s.attn_pass,
+                                                            s.attn_stop, s.design_mar, false});
+}
+
 tolerance design_scheme_of(const design_state& s) {
-    // What the single-precision chains were designed for: from the float
-    // answers they compute with.
-    tolerance t = scheme_of_numbers(s, design_state::typed_numbers{s.freq_pass, s.freq_stop, s.freq_sampling,
-                                                                   s.attn_pass, s.attn_stop, s.design_mar, false});
+    // What the single-precision chains were designed for.
+    tolerance t = single_scheme_of(s);
     if (!is_birec(s)) return t;
     // The half-band filter's own edge and attenuation: the stricter of the
     // typed ones and the mirrors of their partners. The edge the design uses

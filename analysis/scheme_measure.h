@@ -34,6 +34,10 @@ struct achieved {
 // of its partner, so it meets the typed scheme as a whole).
 tolerance scheme_of(const design_state& typed);
 
+// The same scheme from the float answers the single-precision chains
+// compute with: the check those chains have always been held to.
+tolerance single_scheme_of(const design_state& s);
+
 // The scheme the approximation was designed for, stricter than the typed one
 // in no figure: the typed scheme, or for the bireciprocal structure the
 // half-band filter's stop band edge and attenuation (the stricter of the

@@ -1,6 +1,7 @@
 #include "run/design_pipeline.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "analysis/response_bound.h"
 #include "analysis/scheme_measure.h"
@@ -53,26 +54,50 @@ void check_coefficients(design_state& s) {
     }
 }
 
+bool same_scheme(const tolerance& a, const tolerance& b) {
+    return a.freq_pass == b.freq_pass && a.freq_stop == b.freq_stop && a.freq_sampling == b.freq_sampling &&
+           a.attn_pass == b.attn_pass && a.attn_stop == b.attn_stop;
+}
+
+// The check the single-precision chains have always been held to, on the
+// float answers: the scheme, and for the bireciprocal structure the stop
+// band it was designed for (its edge and attenuation can be stricter than
+// the typed ones; its pass band follows from that stop band). `met` is the
+// verdict on the typed scheme, the same one where the answers are floats.
+bool single_precision_sound(const design_state& s, bool met, const tolerance& scheme, const tolerance& single,
+                            const tolerance& designed_for) {
+    const lattice l = lattice_of_gammas(s);
+    const bool sound = same_scheme(scheme, single) ? met : meets_scheme(l, single, CHECK_POINTS);
+    return sound && (!is_birec(s) || meets_stop(measure(l, designed_for, CHECK_POINTS), designed_for));
+}
+
 // Every design is checked against the typed scheme before it is reported: a
 // filter whose coefficients miss it is no design. A design whose float
-// chains lost too many digits gets its chains in double: one that misses the
-// typed scheme, or a bireciprocal one that misses the stop band it was
-// designed for (its edge and attenuation can be stricter than the typed
-// ones; its pass band follows from that stop band). The digits of a design
-// that meets both are never touched. `a` becomes what the gammas achieve;
-// true when they meet the typed scheme.
-bool check_response(design_state& s, const tolerance& scheme, const tolerance& designed_for, achieved& a) {
+// chains lost too many digits gets its chains in double, where it has
+// always got them (the single-precision check missed): what that design
+// reported is kept wherever it meets the typed scheme. `a` becomes what the
+// gammas achieve; true when they meet the typed scheme.
+bool check_response(design_state& s, const tolerance& scheme, const tolerance& single, const tolerance& designed_for,
+                    achieved& a) {
     a = measure(lattice_of_gammas(s), scheme, CHECK_POINTS);
-    const bool sound =
-        meets(a, scheme) &&
-        (!is_birec(s) || meets_stop(measure(lattice_of_gammas(s), designed_for, CHECK_POINTS), designed_for));
-    if (!sound) {
-        design_selected_wide(s);
-        check_coefficients(s);
-        if (s.refusal != REFUSE_NONE) return false;
+    const bool met = meets(a, scheme);
+    if (single_precision_sound(s, met, scheme, single, designed_for)) return met;
+    float seed[GAMMA_CAPACITY];
+    std::memcpy(seed, s.gamma, sizeof seed);
+    const achieved seed_figures = a;
+    design_selected_wide(s);
+    check_coefficients(s);
+    if (s.refusal == REFUSE_NONE) {
         a = measure(lattice_of_gammas(s), scheme, CHECK_POINTS);
+        if (meets(a, scheme)) return true;
     }
-    return meets(a, scheme);
+    if (!met) return false;
+    // Only the check on the float answers missed, and the chains in double
+    // miss the typed scheme: the single-precision design meets it.
+    s.refusal = REFUSE_NONE;
+    std::memcpy(s.gamma, seed, sizeof seed);
+    a = seed_figures;
+    return true;
 }
 
 // How far a design's figures lie beyond the scheme, in units of each band's
@@ -281,7 +306,7 @@ design_outcome design_filter(design_state& s, std::FILE* err) {
     // In the typed terms, before the exchange.
     s.typed = typed_numbers_of(s);
     s.typed.read = true;
-    const tolerance scheme = scheme_of(s), designed_for = design_scheme_of(s);
+    const tolerance scheme = scheme_of(s), single = single_scheme_of(s), designed_for = design_scheme_of(s);
     derive_tolerance_scheme(s);
 
     const approximation* selected = approximation_named(s.design_name);
@@ -292,7 +317,7 @@ design_outcome design_filter(design_state& s, std::FILE* err) {
     check_coefficients(s);
     achieved exact{};
     const bool measured = s.refusal == REFUSE_NONE;
-    const bool met = measured && check_response(s, scheme, designed_for, exact);
+    const bool met = measured && check_response(s, scheme, single, designed_for, exact);
     if (!met) {
         if (!design_ladder(s, scheme, exact, measured && s.refusal == REFUSE_NONE, err))
             return DESIGN_REFUSED;  // its message is written
