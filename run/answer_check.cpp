@@ -16,64 +16,63 @@ namespace {
 struct answer_refusal {
     const char* answer;
     const char* expected;
-    float read, limit1, limit2;
+    double read, limit1, limit2;
 };
 
-bool refuse(answer_refusal& r, const char* answer, const char* expected, float read, float limit1 = 0,
-            float limit2 = 0) {
+bool refuse(answer_refusal& r, const char* answer, const char* expected, double read, double limit1 = 0,
+            double limit2 = 0) {
     r = answer_refusal{answer, expected, read, limit1, limit2};
     return false;
 }
 
-bool below_nyquist(float freq, float sampling) {
-    return freq > 0 && 2 * static_cast<double>(freq) < static_cast<double>(sampling);
-}
+bool below_nyquist(double freq, double sampling) { return freq > 0 && 2 * freq < sampling; }
 
 // A half-band filter has its two edges on either side of a quarter of the
 // sampling frequency. The design uses the low-pass stop band edge (the typed
 // pass band edge of a high-pass) and the attenuation; the other edge and the
 // ripple are honoured through their mirrors, so they must have one.
-bool check_birec(const design_state& s, answer_refusal& r) {
+// The answers are judged as typed.
+using typed_answers = design_state::typed_numbers;
+
+bool check_birec(const design_state& s, const typed_answers& a, answer_refusal& r) {
     const bool hp = is_highpass(s);
-    const float edge = hp ? s.freq_pass : s.freq_stop;
-    const float partner = hp ? s.freq_stop : s.freq_pass;
-    const double fs = s.freq_sampling;
-    const float quarter = s.freq_sampling / 4, half = s.freq_sampling / 2;
-    if (!(4 * static_cast<double>(edge) > fs && 2 * static_cast<double>(edge) < fs))
+    const double edge = hp ? a.freq_pass : a.freq_stop;
+    const double partner = hp ? a.freq_stop : a.freq_pass;
+    const double fs = a.freq_sampling, quarter = fs / 4, half = fs / 2;
+    if (!(4 * edge > fs && 2 * edge < fs))
         return refuse(r, hp ? ANSWER_FREQ_PASS : ANSWER_FREQ_STOP, EXPECT_BIREC_EDGE, edge, quarter, half);
-    if (!(partner > 0 && 4 * static_cast<double>(partner) < fs))
+    if (!(partner > 0 && 4 * partner < fs))
         return refuse(r, hp ? ANSWER_FREQ_STOP : ANSWER_FREQ_PASS, EXPECT_BIREC_PARTNER_EDGE, partner, quarter);
-    if (!(s.attn_pass > 0)) return refuse(r, ANSWER_ATTN_PASS, EXPECT_POSITIVE, s.attn_pass);
+    if (!(a.attn_pass > 0)) return refuse(r, ANSWER_ATTN_PASS, EXPECT_POSITIVE, a.attn_pass);
     // 10 log10 2: the attenuation at which the stop band ripple factor is 1,
     // where the mirrored pass band would need a ripple factor above 1.
-    if (!(static_cast<double>(s.attn_stop) > 10 * std::log10(2.0)))
-        return refuse(r, ANSWER_ATTN_STOP, EXPECT_BIREC_ATTENUATION, s.attn_stop);
+    if (!(a.attn_stop > 10 * std::log10(2.0))) return refuse(r, ANSWER_ATTN_STOP, EXPECT_BIREC_ATTENUATION, a.attn_stop);
     return true;
 }
 
-bool check_normal(const design_state& s, answer_refusal& r) {
-    const float half = s.freq_sampling / 2;
-    if (!below_nyquist(s.freq_pass, s.freq_sampling))
-        return refuse(r, ANSWER_FREQ_PASS, EXPECT_BELOW_NYQUIST, s.freq_pass, half);
-    if (!below_nyquist(s.freq_stop, s.freq_sampling))
-        return refuse(r, ANSWER_FREQ_STOP, EXPECT_BELOW_NYQUIST, s.freq_stop, half);
+bool check_normal(const design_state& s, const typed_answers& a, answer_refusal& r) {
+    const double half = a.freq_sampling / 2;
+    if (!below_nyquist(a.freq_pass, a.freq_sampling))
+        return refuse(r, ANSWER_FREQ_PASS, EXPECT_BELOW_NYQUIST, a.freq_pass, half);
+    if (!below_nyquist(a.freq_stop, a.freq_sampling))
+        return refuse(r, ANSWER_FREQ_STOP, EXPECT_BELOW_NYQUIST, a.freq_stop, half);
     if (is_highpass(s)) {
-        if (!(s.freq_stop < s.freq_pass))
-            return refuse(r, ANSWER_FREQ_STOP, EXPECT_BELOW_PASS_EDGE, s.freq_stop, s.freq_pass);
-    } else if (!(s.freq_stop > s.freq_pass)) {
-        return refuse(r, ANSWER_FREQ_STOP, EXPECT_ABOVE_PASS_EDGE, s.freq_stop, s.freq_pass);
+        if (!(a.freq_stop < a.freq_pass))
+            return refuse(r, ANSWER_FREQ_STOP, EXPECT_BELOW_PASS_EDGE, a.freq_stop, a.freq_pass);
+    } else if (!(a.freq_stop > a.freq_pass)) {
+        return refuse(r, ANSWER_FREQ_STOP, EXPECT_ABOVE_PASS_EDGE, a.freq_stop, a.freq_pass);
     }
-    if (!(s.attn_pass > 0)) return refuse(r, ANSWER_ATTN_PASS, EXPECT_POSITIVE, s.attn_pass);
-    if (!(s.attn_stop > s.attn_pass))
-        return refuse(r, ANSWER_ATTN_STOP, EXPECT_ABOVE_RIPPLE, s.attn_stop, s.attn_pass);
+    if (!(a.attn_pass > 0)) return refuse(r, ANSWER_ATTN_PASS, EXPECT_POSITIVE, a.attn_pass);
+    if (!(a.attn_stop > a.attn_pass)) return refuse(r, ANSWER_ATTN_STOP, EXPECT_ABOVE_RIPPLE, a.attn_stop, a.attn_pass);
     return true;
 }
 
 // Every check but the number of bits, which is refused with the typed text.
 bool check_scheme(const design_state& s, answer_refusal& r) {
-    if (!(s.freq_sampling > 0)) return refuse(r, ANSWER_FREQ_SAMPLING, EXPECT_POSITIVE, s.freq_sampling);
-    if (!(is_birec(s) ? check_birec(s, r) : check_normal(s, r))) return false;
-    if (!(s.design_mar >= 0 && s.design_mar <= 1)) return refuse(r, ANSWER_MARGIN, EXPECT_MARGIN, s.design_mar);
+    const typed_answers a = typed_numbers_of(s);
+    if (!(a.freq_sampling > 0)) return refuse(r, ANSWER_FREQ_SAMPLING, EXPECT_POSITIVE, a.freq_sampling);
+    if (!(is_birec(s) ? check_birec(s, a, r) : check_normal(s, a, r))) return false;
+    if (!(a.design_mar >= 0 && a.design_mar <= 1)) return refuse(r, ANSWER_MARGIN, EXPECT_MARGIN, a.design_mar);
     return true;
 }
 
@@ -136,7 +135,7 @@ bool check_answers(const design_state& s, std::FILE* err) {
             default_note(note, sizeof note, s.response_type, RESPONSE_RULE);
             std::snprintf(hint, sizeof hint, "%s: %s", RESPONSE_RULE.answer, note);
         }
-        refuse_value(err, PROGRAM_NAME, r.answer, r.expected, r.read, true, r.limit1, r.limit2,
+        refuse_value(err, PROGRAM_NAME, r.answer, r.expected, r.read, false, r.limit1, r.limit2,
                      explained ? hint : nullptr);
         return false;
     }

@@ -227,6 +227,10 @@ const refusal_case REFUSALS[] = {
     {"LP Butter Normal 1 1.0000001 8 0.5 40 0.5 12", "the tolerance scheme needs order 50930101, above the limit of 99"},
     {"LP Butter Normal 0.000001 0.0000010000001 8 0.5 40 0.5 12",
      "the tolerance scheme needs order 56569121, above the limit of 99"},
+    // Edges one float apart are told apart as typed.
+    {"LP Butter Normal 1 1.00000001 8 0.5 40 0.5 12", "the tolerance scheme needs order 509300995, above the limit of 99"},
+    {"HP Cheby Normal 1 1.0000000001 8 0.5 40 0.5 12",
+     "stop band edge frequency: expected a value below the pass band edge (1) for a high-pass, read 1.0000000001"},
 };
 
 TEST_F(Run, RefusalsLeaveTheEarlierReport) {
