@@ -111,6 +111,7 @@ constexpr const char* LADDER_WHY_ORDER = "the single-precision order estimate gi
 constexpr const char* LADDER_STEPS[] = {"", "", "the accurate design of the same order",
                                         "the accurate design with its margin moved",
                                         "the accurate design of the next odd order that meets it"};
+constexpr const char* LADDER_STEP_MINIMAL = "the accurate design of the order the degree equation gives";
 constexpr const char* LADDER_MARGIN_KEPT = "margin %s";
 constexpr const char* LADDER_MARGIN_MOVED = "margin %s moved to %s";
 constexpr const char* MSG_LADDER_MISSED =

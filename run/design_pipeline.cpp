@@ -13,6 +13,7 @@
 #include "common/refusal.h"
 #include "realization/realization.h"
 #include "run/answer_check.h"
+#include "run/design_ladder.h"
 #include "run/report_layout.h"
 
 namespace wdf {
@@ -100,88 +101,6 @@ bool check_response(design_state& s, const tolerance& scheme, const tolerance& s
     return true;
 }
 
-// How far a design's figures lie beyond the scheme, in units of each band's
-// allowance (0 when it meets): the best of the designs tried is the one
-// named when none meets.
-double shortfall(const achieved& a, const tolerance& t) {
-    const double pass = (a.pass_loss - t.attn_pass) / pass_allowance_db(t.attn_pass);
-    const double stop = (t.attn_stop - a.stop_attn) / stop_allowance_db(t.attn_stop);
-    return std::fmax(pass, 0) + std::fmax(stop, 0);
-}
-
-// One accurate design of the ladder, its gammas as the report prints them
-// (15 decimals), and its figures against the typed scheme.
-struct attempt {
-    int order;
-    double margin;
-    bool made;
-    achieved figures;
-    double gamma[GAMMA_CAPACITY];
-};
-
-bool try_design(const accurate_scheme& a, const tolerance& scheme, int order, double margin, attempt& t) {
-    t.order = order;
-    t.margin = margin;
-    t.made = design_accurate(a, order, margin, t.gamma);
-    for (int i = 0; t.made && i < order; ++i) {
-        t.gamma[i] = printed_value(t.gamma[i]);
-        t.made = std::fabs(t.gamma[i]) < 1;
-    }
-    if (!t.made) return false;
-    t.figures = measure(lattice_of_values(order, t.gamma), scheme, CHECK_POINTS);
-    return meets(t.figures, scheme);
-}
-
-// The smallest move of the margin from `margin` that meets the scheme at
-// this order, in the direction that gives the missing band more room:
-// steps growing tenfold until one meets, then bisection between the last
-// that missed and the first that met.
-bool move_margin(const accurate_scheme& a, const tolerance& scheme, int order, double margin, const attempt& typed,
-                 attempt& best) {
-    attempt probe{};
-    const bool pass_missed = !meets_pass(typed.figures, scheme);
-    // The direction in which the missing band's figure improves.
-    double direction = 0;
-    for (const double d : {1.0, -1.0}) {
-        const double m = margin + d * 1e-3;
-        if (m < 0 || m > 1) continue;
-        try_design(a, scheme, order, m, probe);
-        if (!probe.made) continue;
-        const double gain = pass_missed ? typed.figures.pass_loss - probe.figures.pass_loss
-                                        : probe.figures.stop_attn - typed.figures.stop_attn;
-        if (gain > 0) direction = d;
-    }
-    if (direction == 0) return false;
-    const double room = direction > 0 ? 1 - margin : margin;
-    double missed = 0, met = -1;
-    for (double step = room * 1e-7; step <= room * 1.0000001; step *= 10) {
-        const double move = std::fmin(step, room);
-        if (try_design(a, scheme, order, margin + direction * move, probe)) {
-            met = move;
-            break;
-        }
-        missed = move;
-        if (move == room) break;
-    }
-    if (met < 0) return false;
-    for (int i = 0; i < 30 && met - missed > 1e-9; ++i) {
-        const double mid = (missed + met) / 2;
-        if (try_design(a, scheme, order, margin + direction * mid, probe))
-            met = mid;
-        else
-            missed = mid;
-    }
-    // The margin used, as the shortest decimal on the meeting side that
-    // still meets: the note prints it, and typing it designs the same.
-    const double exact = margin + direction * met;
-    for (int decimals = 1; decimals <= 15; ++decimals) {
-        const double scale = std::pow(10.0, decimals);
-        const double m = std::fmin(1, std::fmax(0, (direction > 0 ? std::ceil(exact * scale) : std::floor(exact * scale)) / scale));
-        if ((m - margin) * direction <= room && try_design(a, scheme, order, m, best)) return true;
-    }
-    return try_design(a, scheme, order, exact, best);
-}
-
 // Why the single-precision design was not kept, for the ladder's note.
 void seed_failure(const design_state& s, const achieved& seed, bool measured, char* why, int size) {
     const std::size_t n = static_cast<std::size_t>(size);
@@ -195,11 +114,9 @@ void seed_failure(const design_state& s, const achieved& seed, bool measured, ch
 }
 
 // The design ladder, taken when the single-precision design misses the
-// typed scheme (or gives none): the accurate design at the same order, then
-// with its margin moved as little as needed, then at the next odd orders up
-// to MAX_ORDER. The first that meets is the design (its note on `err` says
-// which step, why, the order and the margin); when none does, the refusal
-// names the best figures reached.
+// typed scheme (or gives none). The design it finds replaces the gammas,
+// and its note on `err` says why, which step, the order and the margin;
+// when none meets, the refusal names the best figures reached.
 bool design_ladder(design_state& s, const tolerance& scheme, const achieved& seed, bool measured, std::FILE* err) {
     char why[160];
     seed_failure(s, seed, measured, why, sizeof why);
@@ -219,52 +136,32 @@ bool design_ladder(design_state& s, const tolerance& scheme, const achieved& see
         return false;
     }
     const double margin = typed_numbers_of(s).design_mar;
-    const int seed_order = measured ? static_cast<int>(s.N) : 0;
-    const int first = seed_order > 0 ? seed_order : minimal;
-    // The margin moves nothing in a half-band design of these two.
-    const bool margin_moves = !a.birec || a.kind == FILTER_CHEBY;
-
-    attempt best{}, t{};
-    double best_shortfall = HUGE_VAL;
-    int step = 0;
-    for (int order = first; order <= MAX_ORDER && step == 0; order += 2) {
-        const bool met = try_design(a, scheme, order, margin, t);
-        if (met) {
-            step = order == first ? 2 : 4;
-            best = t;
-            break;
-        }
-        if (!t.made) continue;
-        const double miss = shortfall(t.figures, scheme);
-        if (miss < best_shortfall) {
-            best_shortfall = miss;
-            best = t;
-        }
-        if (order >= minimal && margin_moves && move_margin(a, scheme, order, margin, t, best)) step = order == first ? 3 : 4;
-    }
+    ladder_design found{};
+    const int step = climb_ladder(a, scheme, measured ? static_cast<int>(s.N) : 0, minimal, margin, found);
     if (step == 0) {
         char ripple[32], asked[32];
         format_float(ripple, sizeof ripple, static_cast<float>(scheme.attn_pass));
         format_float(asked, sizeof asked, static_cast<float>(scheme.attn_stop));
-        report_error(err, PROGRAM_NAME, MSG_LADDER_MISSED, best.figures.pass_loss, ripple, best.figures.stop_attn,
-                     asked, best.order);
+        report_error(err, PROGRAM_NAME, MSG_LADDER_MISSED, found.figures.pass_loss, ripple, found.figures.stop_attn,
+                     asked, found.order);
         s.refusal = REFUSE_SCHEME_MISSED;
         return false;
     }
 
     s.refusal = REFUSE_NONE;
     s.wide = true;
-    s.order_int = (best.order - 1) / 2;
-    store(s.N, best.order);
-    for (int i = 0; i < best.order; ++i) s.gamma_wide[i] = best.gamma[i];
+    s.order_int = (found.order - 1) / 2;
+    store(s.N, found.order);
+    for (int i = 0; i < found.order; ++i) s.gamma_wide[i] = found.gamma[i];
     char typed_margin[32], used_margin[32], how[96];
     format_double(typed_margin, sizeof typed_margin, margin);
-    format_double(used_margin, sizeof used_margin, best.margin);
-    if (best.margin != margin)
+    format_double(used_margin, sizeof used_margin, found.margin);
+    if (found.margin != margin)
         std::snprintf(how, sizeof how, LADDER_MARGIN_MOVED, typed_margin, used_margin);
     else
         std::snprintf(how, sizeof how, LADDER_MARGIN_KEPT, used_margin);
-    note_answer(err, PROGRAM_NAME, nullptr, NOTE_LADDER, why, step, LADDER_STEPS[step], best.order, how);
+    const char* what = step == 2 && !measured ? LADDER_STEP_MINIMAL : LADDER_STEPS[step];
+    note_answer(err, PROGRAM_NAME, nullptr, NOTE_LADDER, why, step, what, found.order, how);
     return true;
 }
 

@@ -1,0 +1,33 @@
+// The design ladder: where the single-precision closed-form design misses
+// the typed scheme (or gives none), the accurate design (approximation/
+// accurate.h) of the same order; then, where the spare selectivity of that
+// order allows, the same with its margin moved inward as little as needed;
+// then the next odd orders up to MAX_ORDER. Each design is judged by its
+// gammas as the report prints them.
+#pragma once
+
+#include "analysis/scheme_measure.h"
+#include "approximation/accurate.h"
+
+namespace wdf {
+
+// A design the ladder tried: order, margin, gammas (15 decimals) and what
+// they achieve against the scheme.
+struct ladder_design {
+    int order;
+    double margin;
+    bool made;  // the gammas came out, each of magnitude below 1
+    achieved figures;
+    double gamma[GAMMA_CAPACITY];
+};
+
+// The first design that meets `scheme`, in the ladder's order, starting at
+// `seed_order` (0 when the single-precision design gave none: then at
+// `minimal`, the order of the degree equation) with the typed `margin`.
+// Returns its step: 2 (the same order, the typed margin), 3 (the same order,
+// the margin moved) or 4 (a higher order); 0 when none up to MAX_ORDER
+// meets, with `found` the design that came nearest.
+int climb_ladder(const accurate_scheme& a, const tolerance& scheme, int seed_order, int minimal, double margin,
+                 ladder_design& found);
+
+}  // namespace wdf
