@@ -824,6 +824,9 @@ def main():
     ap.add_argument("--out", help="TSV of every case")
     ap.add_argument("--show", type=int, default=3,
                     help="examples printed of each bad outcome")
+    ap.add_argument("--check", action="store_true",
+                    help="exit 1 when a design misses its typed scheme, a feasible scheme "
+                         "is refused, or (with --baseline) a report that met changed")
     ap.add_argument("--case", action="append", default=[],
                     help="ten answers in one string; run these instead of "
                          "random schemes (repeatable)")
@@ -863,6 +866,14 @@ def main():
                 w.writerow(tsv_row(r))
     print(summarize(recs, args))
     print("wall time %.1f s with %d jobs" % (time.time() - t0, args.jobs))
+    if args.check:
+        bad = [r for r in recs if r["outcome"] in (OUT_MISSES, OUT_REF_FEAS)]
+        changed = [r for r in recs if r.get("identical") is False]
+        for r in bad + changed:
+            what = r["outcome"] if r in bad else "report changed from the baseline"
+            print("FAILED: #%d %s: %s" % (r["id"], r["answers"], what))
+        if bad or changed:
+            sys.exit(1)
 
 
 if __name__ == "__main__":

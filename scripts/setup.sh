@@ -41,8 +41,9 @@ clang_runtime() {
   exit 1
 }
 
-# The simulators and the synthesizer the tests run the emitted Verilog in.
-install cmake make g++ libgtest-dev iverilog verilator yosys "$@"
+# The simulators and the synthesizer the tests run the emitted Verilog in,
+# and the independent judge of the design battery (scipy, mpmath).
+install cmake make g++ libgtest-dev iverilog verilator yosys python3-scipy python3-mpmath "$@"
 if [ "$fuzz" -eq 1 ]; then
   install clang
   install "$(clang_runtime)"
