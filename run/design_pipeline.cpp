@@ -60,16 +60,47 @@ bool same_scheme(const tolerance& a, const tolerance& b) {
            a.attn_pass == b.attn_pass && a.attn_stop == b.attn_stop;
 }
 
+// Whether a band's verdict on the float answers is surely the typed one: the
+// typed figure clears its limit by more than the float limit moves and than
+// the response moves between the typed and the float edge (four times over:
+// the float band ends within one float of the typed one, too narrow for a
+// lobe of its own).
+bool same_band_verdict(double slack, double limit_moved, const lattice& l, double typed_edge, double float_edge,
+                       const tolerance& t) {
+    const double at_typed = attenuation_db(l, angle_of(typed_edge, t.freq_sampling), t.highpass);
+    const double at_float = attenuation_db(l, angle_of(float_edge, t.freq_sampling), t.highpass);
+    return std::fabs(slack) > 4 * std::fabs(at_float - at_typed) + std::fabs(limit_moved) + 1e-9;
+}
+
+// The single-precision design's verdict on the float answers where it may
+// differ from the typed verdict `met` (a design that meets the typed scheme
+// at its limits), else `met`.
+bool single_precision_verdict(const lattice& l, const achieved& a, bool met, const tolerance& scheme,
+                              const tolerance& single) {
+    if (!met || same_scheme(scheme, single)) return met;
+    const double pass_limit = scheme.attn_pass + pass_allowance_db(scheme.attn_pass);
+    const double pass_limit_single = single.attn_pass + pass_allowance_db(single.attn_pass);
+    const double stop_limit = scheme.attn_stop - stop_allowance_db(scheme.attn_stop);
+    const double stop_limit_single = single.attn_stop - stop_allowance_db(single.attn_stop);
+    if (same_band_verdict(pass_limit - a.pass_loss, pass_limit_single - pass_limit, l, scheme.freq_pass,
+                          single.freq_pass, scheme) &&
+        same_band_verdict(a.stop_attn - stop_limit, stop_limit_single - stop_limit, l, scheme.freq_stop,
+                          single.freq_stop, scheme))
+        return met;
+    return meets_scheme(l, single, CHECK_POINTS);
+}
+
 // The check the single-precision chains have always been held to, on the
 // float answers: the scheme, and for the bireciprocal structure the stop
 // band it was designed for (its edge and attenuation can be stricter than
 // the typed ones; its pass band follows from that stop band). `met` is the
-// verdict on the typed scheme, the same one where the answers are floats.
-bool single_precision_sound(const design_state& s, bool met, const tolerance& scheme, const tolerance& single,
-                            const tolerance& designed_for) {
+// verdict on the typed scheme with the figures `a`; a design that misses it
+// is not sound whatever the float answers say.
+bool single_precision_sound(const design_state& s, const achieved& a, bool met, const tolerance& scheme,
+                            const tolerance& single, const tolerance& designed_for) {
     const lattice l = lattice_of_gammas(s);
-    const bool sound = same_scheme(scheme, single) ? met : meets_scheme(l, single, CHECK_POINTS);
-    return sound && (!is_birec(s) || meets_stop(measure(l, designed_for, CHECK_POINTS), designed_for));
+    return single_precision_verdict(l, a, met, scheme, single) &&
+           (!is_birec(s) || meets_stop(measure(l, designed_for, CHECK_POINTS), designed_for));
 }
 
 // Every design is checked against the typed scheme before it is reported: a
@@ -82,7 +113,7 @@ bool check_response(design_state& s, const tolerance& scheme, const tolerance& s
                     achieved& a) {
     a = measure(lattice_of_gammas(s), scheme, CHECK_POINTS);
     const bool met = meets(a, scheme);
-    if (single_precision_sound(s, met, scheme, single, designed_for)) return met;
+    if (single_precision_sound(s, a, met, scheme, single, designed_for)) return met;
     float seed[GAMMA_CAPACITY];
     std::memcpy(seed, s.gamma, sizeof seed);
     const achieved seed_figures = a;
