@@ -253,6 +253,10 @@ design_outcome design_filter(design_state& s, std::FILE* err) {
     }
 
     assign_adaptors(s);
+    // An accurate design's alphas as the report prints them: its words are
+    // those of the printed alphas, as a reader of the report finds them.
+    if (s.wide)
+        for (int i = 0; i < static_cast<int>(s.N); ++i) s.alpha_wide[i] = printed_value(s.alpha_wide[i]);
     expand_binary(s);
     recode_csd(s);
     note_word_length(s, scheme, exact, err);

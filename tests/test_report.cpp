@@ -225,6 +225,10 @@ TEST(ReportReader, EveryReportReadsBackToItsDesign) {
         {"LP", "Ellip", "Normal", 1, 3.5f, 8, 3, 10, 0.5f, 12},  // order 1
         {"LP", "Ellip", "Normal", 0.04771f, 1.043f, 8, 0.01f, 120, 0, 12},
         {"LP", "Foo", "Normal", 1, 1.5f, 8, 0.5f, 40, 0.5f, 12},
+        // Designed by the ladder: gammas and alphas in double.
+        {"LP", "Ellip", "Normal", 22871.4f, 23074, 48000, 0.1f, 60, 1, 29},
+        {"HP", "Butter", "Normal", 0.54644f, 0.307413f, 8, 0.0001f, 120, 0.445f, 27},
+        {"LP", "Butter", "Normal", 0.000001f, 0.000002f, 8, 0.5f, 40, 0.5f, 29},
     };
     for (const answers& a : cases) {
         const std::string what = std::string(a.response) + " " + a.design + " " + a.structure + " " +
@@ -239,10 +243,19 @@ TEST(ReportReader, EveryReportReadsBackToItsDesign) {
         EXPECT_EQ(r.filter_name, d.s.filter_name) << what;
         ASSERT_EQ(r.order, n) << what;
         EXPECT_EQ(r.bits, n ? (a.frac_bit_len > 0 ? a.frac_bit_len : 0) : 0) << what;
+        // The tools take a report's values in the precision it was designed in.
+        design_state coeffs{};
+        coefficients_of_report(r, coeffs);
+        EXPECT_EQ(coeffs.wide, d.s.wide) << what;
         for (int i = 0; i < n; ++i) {
-            EXPECT_EQ(static_cast<float>(r.gamma[i]), d.s.gamma[i]) << what << " gamma" << i;
+            if (d.s.wide) {
+                EXPECT_EQ(r.gamma[i], d.s.gamma_wide[i]) << what << " gamma" << i;
+                EXPECT_EQ(r.alpha[i], d.s.alpha_wide[i]) << what << " alpha" << i;
+            } else {
+                EXPECT_EQ(static_cast<float>(r.gamma[i]), d.s.gamma[i]) << what << " gamma" << i;
+                EXPECT_EQ(static_cast<float>(r.alpha[i]), d.s.alpha[i]) << what << " alpha" << i;
+            }
             EXPECT_EQ(r.adaptor_type[i], d.s.adaptor_type[i]) << what << " adaptor " << i;
-            EXPECT_EQ(static_cast<float>(r.alpha[i]), d.s.alpha[i]) << what << " alpha" << i;
             for (int j = 1; j <= r.bits; ++j) {
                 EXPECT_EQ(r.bin[i][j], d.s.bin_array[i][j]) << what << " binary " << i << "." << j;
                 EXPECT_EQ(r.csd[i][j], d.s.csd_array[i][j]) << what << " CSD " << i << "." << j;
