@@ -17,8 +17,9 @@ enum design_outcome : int {
 // Takes the ten answers in `s` (and s.console for the Chebyshev order line,
 // stdout if null): checks them, derives the tolerance scheme, runs the
 // selected approximation, checks its coefficients and its response against
-// the scheme (an elliptic design that misses it gets its chains in double),
-// then assigns the adaptors and expands the words.
+// the scheme as typed (one that misses it gets its chains in double, then
+// the design ladder of run/design_ladder.h), then assigns the adaptors and
+// expands the words.
 design_outcome design_filter(design_state& s, std::FILE* err);
 
 }  // namespace wdf
