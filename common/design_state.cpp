@@ -20,6 +20,4 @@ design_state::typed_numbers typed_numbers_of(const design_state& s) {
 
 double gamma_of(const design_state& s, int i) { return s.wide ? s.gamma_wide[i] : static_cast<double>(s.gamma[i]); }
 
-double alpha_of(const design_state& s, int i) { return s.wide ? s.alpha_wide[i] : static_cast<double>(s.alpha[i]); }
-
 }  // namespace wdf

@@ -144,9 +144,8 @@ bool is_highpass(const design_state& s);
 // dialogue, its float fields widened).
 design_state::typed_numbers typed_numbers_of(const design_state& s);
 
-// gamma[i] and alpha[i] of whichever precision holds the design.
+// gamma[i] of whichever precision holds the design.
 double gamma_of(const design_state& s, int i);
-double alpha_of(const design_state& s, int i);
 
 // Widen a double result to the precision of the field it is stored in; the
 // one place where a formula's value is rounded.

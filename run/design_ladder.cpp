@@ -8,9 +8,6 @@ namespace wdf {
 
 namespace {
 
-// Grid of each band on which a design is checked against its scheme.
-constexpr int CHECK_POINTS = SCHEME_GRID_POINTS;
-
 // How far a design's figures lie beyond the scheme, in units of each band's
 // allowance (0 when it meets): the best of the designs tried is the one
 // named when none meets.
@@ -30,7 +27,7 @@ bool try_design(const accurate_scheme& a, const tolerance& scheme, int order, do
         t.made = std::fabs(t.gamma[i]) < 1;
     }
     if (!t.made) return false;
-    t.figures = measure(lattice_of_values(order, t.gamma), scheme, CHECK_POINTS);
+    t.figures = measure(lattice_of_values(order, t.gamma), scheme, SCHEME_GRID_POINTS);
     return meets(t.figures, scheme);
 }
 

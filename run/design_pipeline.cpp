@@ -147,10 +147,11 @@ void seed_failure(const design_state& s, const achieved& seed, bool measured, ch
 // The design ladder, taken when the single-precision design misses the
 // typed scheme (or gives none). The design it finds replaces the gammas,
 // and its note on `err` says why, which step, the order and the margin;
-// when none meets, the refusal names the best figures reached.
-bool design_ladder(design_state& s, const tolerance& scheme, const achieved& seed, bool measured, std::FILE* err) {
+// when none meets, the refusal names the best figures reached. `figures`
+// holds the single-precision design's (when `measured`), then the found one's.
+bool design_ladder(design_state& s, const tolerance& scheme, achieved& figures, bool measured, std::FILE* err) {
     char why[160];
-    seed_failure(s, seed, measured, why, sizeof why);
+    seed_failure(s, figures, measured, why, sizeof why);
     const accurate_scheme a = accurate_scheme_of(s);
     const int minimal = accurate_order(a);
     if (minimal > MAX_ORDER) {
@@ -184,6 +185,7 @@ bool design_ladder(design_state& s, const tolerance& scheme, const achieved& see
     s.order_int = (found.order - 1) / 2;
     store(s.N, found.order);
     for (int i = 0; i < found.order; ++i) s.gamma_wide[i] = found.gamma[i];
+    figures = found.figures;
     char typed_margin[32], used_margin[32], how[96];
     format_double(typed_margin, sizeof typed_margin, margin);
     format_double(used_margin, sizeof used_margin, found.margin);
@@ -249,7 +251,6 @@ design_outcome design_filter(design_state& s, std::FILE* err) {
     if (!met) {
         if (!design_ladder(s, scheme, exact, measured && s.refusal == REFUSE_NONE, err))
             return DESIGN_REFUSED;  // its message is written
-        exact = measure(lattice_of_gammas(s), scheme, CHECK_POINTS);
     }
 
     assign_adaptors(s);

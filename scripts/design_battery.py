@@ -768,14 +768,17 @@ def summarize(recs, args):
     p("work time %.1f s in all (%.1f ms a case, slowest %.2f s)" % (
         tot, 1000 * tot / max(n, 1), max(r["seconds"] for r in recs)))
 
-    if args.show > 0:
+    def examples(key, who, which=None):
         for o in (OUT_MISSES, OUT_REF_FEAS, OUT_DES_INFEAS):
-            sel = [r for r in recs if r["outcome"] == o][:args.show]
+            sel = [r for r in recs if r[key] == o][:args.show]
             if sel:
                 p("")
-                p("examples: %s (new binary)" % o)
+                p("examples: %s (%s)" % (o, who))
                 for r in sel:
-                    p(describe(r))
+                    p(describe(r, which) if which else describe(r))
+
+    if args.show > 0:
+        examples("outcome", "new binary")
         unread = [r for r in recs if r["chk"].get("verdict", "")
                   .startswith("unreadable")][:args.show]
         if unread:
@@ -784,13 +787,7 @@ def summarize(recs, args):
             for r in unread:
                 p(describe(r))
         if args.baseline:
-            for o in (OUT_MISSES, OUT_REF_FEAS, OUT_DES_INFEAS):
-                sel = [r for r in recs if r["base_outcome"] == o][:args.show]
-                if sel:
-                    p("")
-                    p("examples: %s (baseline)" % o)
-                    for r in sel:
-                        p(describe(r, "base"))
+            examples("base_outcome", "baseline", "base")
     if args.baseline:
         diff = [r for r in recs if r.get("base_good") and not r["identical"]]
         if diff:

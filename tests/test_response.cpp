@@ -11,6 +11,7 @@
 #include "approximation/tolerance_scheme.h"
 #include "realization/realization.h"
 #include "design_fixture.h"
+#include "lattice_reference.h"
 #include "analysis/response_bound.h"
 #include "analysis/scheme_measure.h"
 #include "analysis/word_lengths.h"
@@ -84,16 +85,7 @@ TEST(BatchResponse, AgreesWithThePointByPointDefinition) {
 
 // The definition carried in long double: a reference with 11 more bits.
 double extended_attenuation(const lattice& l, double theta, bool highpass) {
-    using cx = std::complex<long double>;
-    const cx zi = std::polar(1.0L, -static_cast<long double>(theta));
-    const long double g0 = l.gamma[0];
-    cx a1 = (-g0 + zi) / (1.0L - g0 * zi), a2 = 1.0L;
-    for (int i = 1; i <= (l.order - 1) / 2; ++i) {
-        const long double g1 = l.gamma[2 * i - 1], b = l.gamma[2 * i] * (g1 - 1);
-        const cx h = (-g1 + b * zi + zi * zi) / (1.0L + b * zi - g1 * zi * zi);
-        (i % 2 == 0 ? a1 : a2) *= h;
-    }
-    return static_cast<double>(-20 * std::log10(std::abs(highpass ? a1 - a2 : a1 + a2) / 2));
+    return static_cast<double>(-20 * std::log10(std::abs(output_by_definition(l, theta, highpass))));
 }
 
 TEST(BatchResponse, KeepsItsDigitsNextToPolesOnTheUnitCircle) {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <complex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "common/messages.h"
 #include "run/report_layout.h"
 #include "run/report_reader.h"
+#include "lattice_reference.h"
 #include "program_runner.h"
 
 namespace wdf {
@@ -367,17 +367,8 @@ TEST_F(Run, HelpAndArguments) {
 // branches in long double: a judge apart from the batch kernel the designer
 // checks with.
 long double gain_by_definition(const coefficient_report& r, long double f, long double fs) {
-    using cplx = std::complex<long double>;
     const long double pi = 3.141592653589793238462643383279502884L;
-    const cplx zi = std::polar(1.0L, -2 * pi * f / fs);
-    const long double g0 = r.gamma[0];
-    cplx a1 = (-g0 + zi) / (1.0L - g0 * zi), a2 = 1.0L;
-    for (int i = 1; i <= (r.order - 1) / 2; ++i) {
-        const long double g1 = r.gamma[2 * i - 1], b = r.gamma[2 * i] * (g1 - 1);
-        const cplx section = (-g1 + b * zi + zi * zi) / (1.0L + b * zi - g1 * zi * zi);
-        (i % 2 == 0 ? a1 : a2) *= section;
-    }
-    return std::abs(r.highpass ? (a1 - a2) / 2.0L : (a1 + a2) / 2.0L);
+    return std::abs(output_by_definition(lattice_of_values(r.order, r.gamma), 2 * pi * f / fs, r.highpass));
 }
 
 // The worst attenuation over [lo, hi] at its edges and on a grid that
