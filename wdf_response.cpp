@@ -2,6 +2,6 @@
 // tolerance scheme, plots it, and finds the shortest coefficient words.
 #include <cstdio>
 
-#include "tools/response_run.h"
+#include "response_tool/response_run.h"
 
 int main(int argc, char** argv) { return wdf::response_main(argc, argv, stdin, stdout, stderr); }

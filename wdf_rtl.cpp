@@ -2,6 +2,6 @@
 // cost, headroom, noise and limit cycles, and a bit-true model of it.
 #include <cstdio>
 
-#include "tools/rtl_run.h"
+#include "rtl_tool/rtl_run.h"
 
 int main(int argc, char** argv) { return wdf::rtl_main(argc, argv, stdout, stderr); }

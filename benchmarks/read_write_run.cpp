@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "common/design_state.h"
-#include "run/dialogue.h"
-#include "run/report_file.h"
+#include "designer/dialogue.h"
+#include "report/report_file.h"
 
 int main(int argc, char** argv) {
     const long bytes = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "common/messages.h"
-#include "run/report_layout.h"
+#include "report/report_layout.h"
 #include "analysis/scheme_measure.h"
-#include "run/report_reader.h"
-#include "run/design_run.h"
+#include "report/report_reader.h"
+#include "designer/design_run.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "common/design_state.h"
 #include "common/messages.h"
-#include "run/report_reader.h"
+#include "report/report_reader.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "analysis/scheme_measure.h"
 #include "approximation/accurate.h"
 #include "design_fixture.h"
-#include "run/design_ladder.h"
-#include "run/report_layout.h"
+#include "designer/design_ladder.h"
+#include "report/report_layout.h"
 
 namespace wdf {
 namespace {

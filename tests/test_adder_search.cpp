@@ -13,8 +13,8 @@
 #include "design_fixture.h"
 #include "program_runner.h"
 #include "realization/realization.h"
-#include "run/report_reader.h"
-#include "tools/adder_search.h"
+#include "report/report_reader.h"
+#include "response_tool/adder_search.h"
 
 namespace wdf {
 namespace {

@@ -17,8 +17,8 @@
 
 #include "common/messages.h"
 #include "program_runner.h"
-#include "run/design_run.h"
-#include "run/report_file.h"
+#include "designer/design_run.h"
+#include "report/report_file.h"
 
 namespace wdf {
 namespace {

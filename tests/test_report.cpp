@@ -15,9 +15,9 @@
 #include "common/messages.h"
 #include "design_fixture.h"
 #include "program_runner.h"
-#include "run/filter_report.h"
-#include "run/report_layout.h"
-#include "run/report_reader.h"
+#include "report/filter_report.h"
+#include "report/report_layout.h"
+#include "report/report_reader.h"
 
 namespace wdf {
 namespace {

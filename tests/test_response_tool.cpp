@@ -17,8 +17,8 @@
 #include "common/messages.h"
 #include "design_fixture.h"
 #include "program_runner.h"
-#include "run/report_reader.h"
-#include "tools/response_plot.h"
+#include "report/report_reader.h"
+#include "response_tool/response_plot.h"
 
 namespace wdf {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "analysis/scheme_measure.h"
 #include "common/messages.h"
-#include "run/report_layout.h"
-#include "run/report_reader.h"
+#include "report/report_layout.h"
+#include "report/report_reader.h"
 #include "lattice_reference.h"
 #include "program_runner.h"
 

@@ -1,0 +1,104 @@
+#include "designer/design_run.h"
+
+#include <csignal>
+#include <cstring>
+
+#include "common/design_state.h"
+#include "common/messages.h"
+#include "common/refusal.h"
+#include "designer/answer_check.h"
+#include "designer/console.h"
+#include "designer/design_pipeline.h"
+#include "designer/dialogue.h"
+#include "report/filter_report.h"
+#include "report/report_file.h"
+
+namespace wdf {
+
+namespace {
+
+// The report of what was computed, replacing the earlier one only whole.
+// Every console line is out before it: a console that cannot be written
+// ends the run with the earlier report in place.
+bool write_report_file(design_state& s, std::FILE* out, std::FILE* err) {
+    if (!flush_console(out, err)) return false;
+    report_file r{};
+    if (!open_report_file(r, REPORT_NAME, err)) return false;
+    s.fp = r.fp;
+    write_report(s);
+    s.fp = nullptr;
+    return commit_report_file(r, err);
+}
+
+// A design name that selects no approximation still gets its report (the
+// error line and the headings), but a caller must not take it for a design.
+int report_unknown_name(design_state& s, std::FILE* out, std::FILE* err) {
+    if (!write_report_file(s, out, err)) return 1;
+    char read[4 * WORD_CAPACITY + 8];
+    quote_text(read, sizeof read, s.design_name, std::strlen(s.design_name), WORD_CAPACITY);
+    refuse_answer(err, PROGRAM_NAME, ANSWER_DESIGN, EXPECT_DESIGN_NAME, read);
+    return 1;
+}
+
+// The record of a run, all zero. The first is the zeroed static one, whose
+// pages a run touches only where it writes: a process that designs once
+// (the designer) clears none of it. A later run clears it whole.
+design_state& fresh_record() {
+    static design_state record;
+    static bool used = false;
+    if (used) record = design_state{};
+    used = true;
+    return record;
+}
+
+}  // namespace
+
+int run_design(std::FILE* in, std::FILE* out, std::FILE* err) {
+    design_state& s = fresh_record();
+    s.console = out;
+    int status = 1;
+    if (read_dialogue(s, in, out, err)) {
+        switch (design_filter(s, err)) {
+            case DESIGN_DONE:
+                question_answers(s, err);
+                status = write_report_file(s, out, err) ? 0 : 1;
+                break;
+            case DESIGN_UNKNOWN_NAME: status = report_unknown_name(s, out, err); break;
+            case DESIGN_REFUSED: break;
+        }
+    }
+    std::fflush(out);
+    return status;
+}
+
+namespace {
+
+int coeff_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(COEFF_HELP, out);
+        std::fprintf(out, HELP_ALLOWANCE, ALLOWANCE_RULE);
+        return 0;
+    }
+    if (argc > 1) {
+        // The first argument that is not a lone --help.
+        const char* wrong = argc > 2 && std::strcmp(argv[1], "--help") == 0 ? argv[2] : argv[1];
+        char read[160];
+        quote_text(read, sizeof read, wrong, std::strlen(wrong), 32);
+        refuse_answer(err, PROGRAM_NAME, ANSWER_ARGUMENT, EXPECT_ARGUMENT, read);
+        std::fputs(COEFF_USAGE, err);
+        return 2;
+    }
+    return run_design(in, out, err);
+}
+
+}  // namespace
+
+int coeff_main(int argc, char** argv) {
+    open_closed_standard_descriptors();
+    // A closed pipe on standard output is then a write error the run refuses
+    // with its reason, not a silent death by signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    return coeff_main(argc, argv, stdin, stdout, stderr);
+}
+
+}  // namespace wdf

@@ -1,0 +1,323 @@
+#include "response_tool/adder_search.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "analysis/lattice_response.h"
+#include "analysis/word_lengths.h"
+#include "common/messages.h"
+#include "common/refusal.h"
+#include "realization/realization.h"
+
+namespace wdf {
+
+namespace {
+
+// Values within SEARCH_UNITS units of the safe length's last place either
+// side, on a grid SEARCH_EXTRA_BITS finer.
+constexpr int CANDIDATES = 2 * SEARCH_UNITS * (1 << SEARCH_EXTRA_BITS) + 1;
+
+// The windows the descents are made with, in units of the safe length's
+// last place: a narrow window keeps a greedy descent from spending the
+// margin on one coefficient's far values, a wide one finds words with far
+// fewer digits; which does better depends on the design, so both are run.
+constexpr int WINDOWS[] = {4, 8, 16, SEARCH_UNITS};
+
+// Greedy passes and exchange rounds at most, and how many of a coefficient's
+// values an exchange tries.
+constexpr int ROUNDS = 4;
+constexpr int EXCHANGE_FIRST = 4;
+constexpr int EXCHANGE_SECOND = 8;
+
+struct candidate_list {
+    std::int64_t value[CANDIDATES];
+    int count;
+};
+
+struct search_state {
+    const coefficient_report& r;
+    const tolerance& t;
+    chosen_words& w;
+    std::FILE* progress;
+    std::chrono::steady_clock::time_point start, last_line;
+    int digits;       // the current words' total
+    int best_digits;  // the fewest found so far
+
+    double value_of(std::int64_t n) const { return std::ldexp(static_cast<double>(n), -w.grid_bits); }
+
+    lattice current() const {
+        lattice l{};
+        l.order = r.order;
+        for (int i = 0; i < r.order; ++i) l.gamma[i] = gamma_from_adaptor(r.adaptor_type[i], value_of(w.chosen[i]));
+        return l;
+    }
+
+    bool out_of_budget() const { return w.evaluations >= SEARCH_BUDGET; }
+
+    // One lattice judged against the scheme, with the progress line.
+    bool meets_now() {
+        ++w.evaluations;
+        const auto now = std::chrono::steady_clock::now();
+        if (progress && now - start > std::chrono::seconds(1) && now - last_line > std::chrono::seconds(1)) {
+            report_error(progress, RESPONSE_PROGRAM, MSG_SEARCH_PROGRESS, w.evaluations,
+                         best_digits < digits ? best_digits : digits);
+            last_line = now;
+        }
+        return meets_scheme(current(), t, SCHEME_GRID_POINTS);
+    }
+
+    // Tries a value for coefficient i; keeps it if the words then meet.
+    bool try_value(int i, std::int64_t v) {
+        const std::int64_t before = w.chosen[i];
+        w.chosen[i] = v;
+        if (meets_now()) {
+            digits += csd_weight(v) - csd_weight(before);
+            return true;
+        }
+        w.chosen[i] = before;
+        return false;
+    }
+};
+
+// How far the words stand inside the scheme, dB: the smaller band margin.
+double margin_of(const lattice& l, const tolerance& t) {
+    const achieved a = measure(l, t, SCHEME_GRID_POINTS);
+    return std::fmin(t.attn_pass + pass_allowance_db(t.attn_pass) - a.pass_loss,
+                     a.stop_attn - (t.attn_stop - stop_allowance_db(t.attn_stop)));
+}
+
+bool searched(int type) { return type >= 1 && type <= 4; }
+
+// Whether the gamma an alpha gives with this adaptor type is one the
+// designer gives that type (as the report's reader checks): alpha 0.5 of a
+// type 1 adaptor is gamma 0.5, a type 2 one, and so on.
+bool keeps_type(int type, double alpha) {
+    double ignored = 0;
+    return adaptor_of(gamma_from_adaptor(type, alpha), ignored) == type;
+}
+
+// The values coefficient i may take, fewest digits first, then nearest its
+// alpha: those that keep the adaptor's type.
+void candidates_of(int type, double alpha, int units, const chosen_words& w, candidate_list& c) {
+    const std::int64_t unit = std::int64_t{1} << (w.grid_bits - w.safe_bits);
+    // Centred on the alpha itself, which the truncation may miss by almost a
+    // unit: the nearest grid value.
+    const std::int64_t centre = static_cast<std::int64_t>(std::floor(std::ldexp(alpha, w.grid_bits) + 0.5));
+    const std::int64_t half = std::int64_t{1} << (w.grid_bits - 1);
+    const std::int64_t lo = std::max<std::int64_t>(0, centre - units * unit);
+    const std::int64_t hi = std::min<std::int64_t>(half, centre + units * unit);
+    c.count = 0;
+    for (std::int64_t v = lo; v <= hi && c.count < CANDIDATES; ++v)
+        if (keeps_type(type, std::ldexp(static_cast<double>(v), -w.grid_bits))) c.value[c.count++] = v;
+    std::sort(c.value, c.value + c.count, [&](std::int64_t a, std::int64_t b) {
+        const int da = csd_weight(a), db = csd_weight(b);
+        if (da != db) return da < db;
+        const std::int64_t ea = a > centre ? a - centre : centre - a;
+        const std::int64_t eb = b > centre ? b - centre : centre - b;
+        return ea != eb ? ea < eb : a < b;
+    });
+}
+
+// One greedy pass: each coefficient in turn takes its first value with
+// fewer digits that keeps the scheme met.
+bool greedy_pass(search_state& st, const int* order, const candidate_list* cands) {
+    bool improved = false;
+    for (int k = 0; k < st.r.order && !st.out_of_budget(); ++k) {
+        const int i = order[k];
+        const int now = csd_weight(st.w.chosen[i]);
+        for (int c = 0; c < cands[i].count && !st.out_of_budget(); ++c) {
+            const std::int64_t v = cands[i].value[c];
+            if (csd_weight(v) >= now) break;
+            if (st.try_value(i, v)) {
+                improved = true;
+                break;
+            }
+        }
+    }
+    return improved;
+}
+
+// The values of a coefficient with at most `max_weight` digits, nearest
+// `from` first, at most `limit` of them (`from` itself left out).
+int nearest_values(const candidate_list& c, std::int64_t from, int max_weight, int limit, std::int64_t* out) {
+    int n = 0;
+    for (int k = 0; k < c.count; ++k)
+        if (c.value[k] != from && csd_weight(c.value[k]) <= max_weight) out[n++] = c.value[k];
+    auto distance = [from](std::int64_t v) { return v > from ? v - from : from - v; };
+    std::sort(out, out + n, [&](std::int64_t a, std::int64_t b) {
+        return distance(a) != distance(b) ? distance(a) < distance(b) : a < b;
+    });
+    return n < limit ? n : limit;
+}
+
+// Exchanges: coefficient i gives up digits by moving to a nearby value, and
+// another coefficient j moves a little, with fewer new digits than i gave
+// up, to win back what i's move cost the response.
+bool exchange_round(search_state& st, const int* order, const candidate_list* cands) {
+    bool improved = false;
+    static std::int64_t first[CANDIDATES], second[CANDIDATES];
+    for (int k = 0; k < st.r.order && !st.out_of_budget(); ++k) {
+        const int i = order[k];
+        if (!searched(st.r.adaptor_type[i])) continue;
+        const std::int64_t keep_i = st.w.chosen[i];
+        const int weight_i = csd_weight(keep_i);
+        const int n_first = nearest_values(cands[i], keep_i, weight_i - 1, EXCHANGE_FIRST, first);
+        bool done = false;
+        for (int c = 0; c < n_first && !done && !st.out_of_budget(); ++c) {
+            const std::int64_t vi = first[c];
+            const int saved = weight_i - csd_weight(vi);
+            st.w.chosen[i] = vi;
+            for (int m = 0; m < st.r.order && !done && !st.out_of_budget(); ++m) {
+                const int j = order[st.r.order - 1 - m];  // the most sensitive first
+                if (j == i || !searched(st.r.adaptor_type[j])) continue;
+                const std::int64_t keep_j = st.w.chosen[j];
+                const int weight_j = csd_weight(keep_j);
+                const int n_second = nearest_values(cands[j], keep_j, weight_j + saved - 1, EXCHANGE_SECOND, second);
+                for (int d = 0; d < n_second && !st.out_of_budget(); ++d) {
+                    st.w.chosen[j] = second[d];
+                    if (st.meets_now()) {
+                        st.digits += csd_weight(second[d]) - weight_j - saved;
+                        done = improved = true;
+                        break;
+                    }
+                    st.w.chosen[j] = keep_j;
+                }
+            }
+        }
+        if (!done) st.w.chosen[i] = keep_i;
+    }
+    return improved;
+}
+
+}  // namespace
+
+int csd_weight(std::int64_t n) {
+    // The non-zero digits of the non-adjacent form of n stand where n and 3n
+    // differ, one place further up (n and 3n have the same lowest bit).
+    const std::uint64_t u = static_cast<std::uint64_t>(n);
+    return __builtin_popcountll((u ^ (3 * u)) >> 1);
+}
+
+int word_bits(std::int64_t n, int grid_bits) {
+    if (n == 0) return 0;
+    return grid_bits - __builtin_ctzll(static_cast<std::uint64_t>(n));
+}
+
+bool search_fewest_adders(const coefficient_report& r, const tolerance& t, chosen_words& w, std::FILE* progress) {
+    static design_state coeffs, words;
+    coefficients_of_report(r, coeffs);
+    const word_lengths lengths = lengths_that_meet(coeffs, t, SCHEME_GRID_POINTS);
+    w = chosen_words{};
+    w.order = r.order;
+    if (lengths.fewest_safe == 0) return false;
+    w.safe_bits = lengths.fewest_safe;
+    w.grid_bits = std::min(MAX_FRAC_BITS, w.safe_bits + SEARCH_EXTRA_BITS);
+
+    // The truncation exactly as the designer makes it, moved onto the grid.
+    words_of_length(coeffs, w.safe_bits, words);
+    for (int i = 0; i < r.order; ++i) {
+        std::int64_t n = 0;
+        for (int j = 1; j <= w.safe_bits; ++j) n = 2 * n + words.bin_array[i][j];
+        w.truncated[i] = w.chosen[i] = n << (w.grid_bits - w.safe_bits);
+    }
+
+    search_state st{r, t, w, progress, std::chrono::steady_clock::now(), std::chrono::steady_clock::now(), 0, 0};
+    for (int i = 0; i < r.order; ++i) st.digits += csd_weight(w.chosen[i]);
+
+    // Least sensitive first: a coefficient whose last place moves the
+    // response least has the most room to shed digits.
+    static candidate_list cands[GAMMA_CAPACITY];
+    static double sensitivity[GAMMA_CAPACITY];
+    static int order[2][GAMMA_CAPACITY];
+    static std::int64_t best[GAMMA_CAPACITY];
+    const double margin = margin_of(st.current(), t);
+    const std::int64_t unit = std::int64_t{1} << (w.grid_bits - w.safe_bits);
+    int searchable = 0;
+    for (int i = 0; i < r.order; ++i) {
+        if (!searched(r.adaptor_type[i])) continue;
+        const std::int64_t keep = w.chosen[i];
+        w.chosen[i] = keep + unit <= (std::int64_t{1} << (w.grid_bits - 1)) ? keep + unit : keep - unit;
+        sensitivity[i] = std::fabs(margin - margin_of(st.current(), t));
+        w.chosen[i] = keep;
+        order[0][searchable++] = i;
+    }
+    std::stable_sort(order[0], order[0] + searchable, [&](int a, int b) { return sensitivity[a] < sensitivity[b]; });
+    // The reverse order too: sometimes the sensitive coefficients must move
+    // first, while the margin is still there for them.
+    for (int k = 0; k < searchable; ++k) order[1][k] = order[0][searchable - 1 - k];
+    for (int i = 0, k = searchable; i < r.order; ++i)
+        if (!searched(r.adaptor_type[i])) order[0][k] = order[1][k] = i, cands[i].count = 0, ++k;
+
+    // A descent from the truncation for every window and order; the best
+    // words found stand (the truncation if none is better).
+    st.best_digits = st.digits;
+    for (int i = 0; i < r.order; ++i) best[i] = w.truncated[i];
+    for (int units : WINDOWS) {
+        for (int i = 0; i < r.order; ++i)
+            if (searched(r.adaptor_type[i])) candidates_of(r.adaptor_type[i], r.alpha[i], units, w, cands[i]);
+        for (const int* ord : order) {
+            for (int i = 0; i < r.order; ++i) w.chosen[i] = w.truncated[i];
+            st.digits = 0;
+            for (int i = 0; i < r.order; ++i) st.digits += csd_weight(w.chosen[i]);
+            for (int round = 0; round < ROUNDS && !st.out_of_budget(); ++round) {
+                bool improved = false;
+                while (greedy_pass(st, ord, cands) && !st.out_of_budget()) improved = true;
+                if (exchange_round(st, ord, cands)) improved = true;
+                if (!improved) break;
+            }
+            if (st.digits < st.best_digits) {
+                st.best_digits = st.digits;
+                for (int i = 0; i < r.order; ++i) best[i] = w.chosen[i];
+            }
+        }
+    }
+    for (int i = 0; i < r.order; ++i) w.chosen[i] = best[i];
+
+    w.bits = 0;
+    for (int i = 0; i < r.order; ++i) w.bits = std::max(w.bits, word_bits(w.chosen[i], w.grid_bits));
+    if (w.bits == 0) w.bits = 1;
+    return true;
+}
+
+void chosen_report(const coefficient_report& r, const chosen_words& w, coefficient_report& out) {
+    out = r;
+    out.bits = w.bits;
+    static design_state digits;
+    digits = design_state{};
+    digits.N = static_cast<float>(r.order);
+    digits.frac_bit_len = w.bits;
+    for (int i = 0; i < r.order; ++i) {
+        const double alpha = std::ldexp(static_cast<double>(w.chosen[i]), -w.grid_bits);
+        out.alpha[i] = alpha;
+        out.gamma[i] = searched(r.adaptor_type[i]) ? gamma_from_adaptor(r.adaptor_type[i], alpha) : r.gamma[i];
+        const std::int64_t n = w.chosen[i] >> (w.grid_bits - w.bits);
+        for (int j = 0; j < ROW_DIGITS; ++j) digits.bin_array[i][j] = 0;
+        for (int j = 1; j <= w.bits; ++j) digits.bin_array[i][j] = static_cast<int>((n >> (w.bits - j)) & 1);
+    }
+    recode_csd(digits);
+    for (int i = 0; i < r.order; ++i)
+        for (int j = 0; j < ROW_DIGITS; ++j) {
+            out.bin[i][j] = digits.bin_array[i][j];
+            out.csd[i][j] = j <= w.bits ? digits.csd_array[i][j] : 0;
+        }
+}
+
+void print_chosen_words(std::FILE* out, const coefficient_report& chosen, const chosen_words& w, const tolerance& t) {
+    std::fprintf(out, "%-12s %10s %8s %6s\n", "coefficient", "truncated", "chosen", "bits");
+    int before = 0, after = 0;
+    for (int i = 0; i < w.order; ++i) {
+        const int a = csd_weight(w.truncated[i]), b = csd_weight(w.chosen[i]);
+        before += a;
+        after += b;
+        std::fprintf(out, "alpha%-7d %10d %8d %6d\n", i, a, b, word_bits(w.chosen[i], w.grid_bits));
+    }
+    std::fprintf(out, "%-12s %10d %8d %6d\n", "total", before, after, w.bits);
+    std::fprintf(out, "non-zero CSD digits: %d truncated at the safe length of %d bits, %d chosen (%d fewer, %.1f %%)\n",
+                 before, w.safe_bits, after, before - after, before > 0 ? 100.0 * (before - after) / before : 0.0);
+    std::fprintf(out, "lattices tried: %d (at most %d)\n", w.evaluations, SEARCH_BUDGET);
+    const achieved a = measure(lattice_of_values(chosen.order, chosen.gamma), t, SCHEME_GRID_POINTS);
+    std::fprintf(out, "chosen words: pass band loss %.4f dB, stop band attenuation %.4f dB\n", a.pass_loss, a.stop_attn);
+}
+
+}  // namespace wdf

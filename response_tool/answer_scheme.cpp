@@ -1,0 +1,119 @@
+#include "response_tool/answer_scheme.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/messages.h"
+#include "common/refusal.h"
+#include "designer/answer_check.h"
+#include "designer/dialogue.h"
+#include "report/report_layout.h"
+
+namespace wdf {
+
+namespace {
+
+// A stream in memory that the designer's readers write to; what they wrote
+// is passed on by `relay`.
+struct captured {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* f = nullptr;
+    bool open() { return (f = open_memstream(&text, &size)) != nullptr; }
+    std::string close() {
+        if (f) std::fclose(f);
+        f = nullptr;
+        std::string s = text ? std::string(text, size) : std::string();
+        std::free(text);
+        text = nullptr;
+        return s;
+    }
+};
+
+// Every line the designer wrote, its program name replaced by this
+// program's and the option.
+void relay(const std::string& text, std::FILE* err) {
+    const std::string theirs = std::string(PROGRAM_NAME) + ": ";
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (line.compare(0, theirs.size(), theirs) == 0) line.erase(0, theirs.size());
+        report_error(err, RESPONSE_PROGRAM, "%s: %s", ANSWER_ANSWERS, line.c_str());
+        at = end + 1;
+    }
+}
+
+bool has_blank(const char* text) {
+    for (const char* p = text; *p; ++p)
+        if (std::strchr(" \t\n\r\v\f", *p)) return true;
+    return false;
+}
+
+// The stream the answers come from; null after a refusal on `err`.
+std::FILE* open_answers(const char* source, std::FILE* in, bool& owned, std::FILE* err) {
+    owned = false;
+    if (std::strcmp(source, "-") == 0) return in;
+    struct stat st {};
+    const bool is_file = stat(source, &st) == 0;
+    if (!is_file && has_blank(source)) {
+        owned = true;
+        std::FILE* f = fmemopen(const_cast<char*>(source), std::strlen(source), "r");
+        if (!f) report_error(err, RESPONSE_PROGRAM, MSG_CANNOT_READ, source, std::strerror(errno));
+        return f;
+    }
+    if (is_file && S_ISDIR(st.st_mode)) {
+        report_error(err, RESPONSE_PROGRAM, MSG_CANNOT_READ, source, std::strerror(EISDIR));
+        return nullptr;
+    }
+    std::FILE* f = std::fopen(source, "r");
+    if (!f) report_error(err, RESPONSE_PROGRAM, MSG_CANNOT_READ, source, std::strerror(errno));
+    owned = f != nullptr;
+    return f;
+}
+
+// The design the answers describe is the report's: the same response and
+// approximation.
+bool same_design(const design_state& s, const coefficient_report& r, std::FILE* err) {
+    const approximation* typed = approximation_named(s.design_name);
+    const bool highpass = is_highpass(s);
+    if (typed && typed->kind == r.filter_name && highpass == r.highpass) return true;
+    const char* const responses[] = {"low-pass", "high-pass"};
+    char expected[128], read[128];
+    std::snprintf(expected, sizeof expected, EXPECT_ANSWERS_OF_REPORT, approximation_of(r.filter_name)->title,
+                  responses[r.highpass]);
+    std::snprintf(read, sizeof read, READ_ANSWERS_OF, typed ? typed->title : s.design_name, responses[highpass]);
+    refuse_answer(err, RESPONSE_PROGRAM, ANSWER_ANSWERS, expected, read);
+    return false;
+}
+
+}  // namespace
+
+bool scheme_from_answers(const char* source, std::FILE* in, const coefficient_report& r, tolerance& t,
+                         std::FILE* err) {
+    bool owned = false;
+    std::FILE* answers = open_answers(source, in, owned, err);
+    if (!answers) return false;
+    static design_state s;
+    s = design_state{};
+    captured prompts, messages;
+    bool read = prompts.open() && messages.open();
+    if (read) {
+        read = read_dialogue(s, answers, prompts.f, messages.f) && check_answers(s, messages.f);
+    } else {
+        report_error(err, RESPONSE_PROGRAM, MSG_CANNOT_READ, source, std::strerror(errno));
+    }
+    if (owned) std::fclose(answers);
+    prompts.close();
+    relay(messages.close(), err);
+    if (!read || !same_design(s, r, err)) return false;
+    t = scheme_of(s);
+    return true;
+}
+
+}  // namespace wdf

@@ -1,0 +1,101 @@
+#include "response_tool/bit_search.h"
+
+#include "analysis/lattice_response.h"
+
+#include "realization/realization.h"
+
+namespace wdf {
+
+namespace {
+
+digit_count digits_at(const coefficient_report& r, int bits) {
+    static design_state s;
+    words_of_length(r, bits, s);
+    digit_count d{};
+    for (int i = 0; i < r.order; ++i) {
+        d.per_coefficient[i] = nonzero_digits(s.csd_array[i], bits);
+        d.total += d.per_coefficient[i];
+    }
+    return d;
+}
+
+void print_digits(std::FILE* out, const coefficient_report& r, const digit_count& d, const char* at) {
+    std::fprintf(out, "non-zero CSD digits per coefficient%s:", at);
+    for (int i = 0; i < r.order; ++i) std::fprintf(out, " %d", d.per_coefficient[i]);
+    std::fprintf(out, "\ntotal non-zero CSD digits%s: %d\n", at, d.total);
+}
+
+// The lengths between the fewest and the safe one that miss, as runs:
+// "6 to 10 and 12".
+void print_misses(std::FILE* out, const word_lengths& w) {
+    bool first = true;
+    for (int b = w.fewest + 1; b < w.fewest_safe; ++b) {
+        if (w.meets[b]) continue;
+        int end = b;
+        while (end + 1 < w.fewest_safe && !w.meets[end + 1]) ++end;
+        const bool last = [&] {
+            for (int k = end + 1; k < w.fewest_safe; ++k)
+                if (!w.meets[k]) return false;
+            return true;
+        }();
+        std::fprintf(out, "%s", first ? "" : last ? " and " : ", ");
+        if (end > b)
+            std::fprintf(out, "%d to %d", b, end);
+        else
+            std::fprintf(out, "%d", b);
+        first = false;
+        b = end;
+    }
+}
+
+}  // namespace
+
+
+void words_of_length(const coefficient_report& r, int bits, design_state& s) {
+    static design_state coeffs;
+    coefficients_of_report(r, coeffs);
+    words_of_length(coeffs, bits, s);
+}
+
+int nonzero_digits(const int* row, int bits) {
+    int n = 0;
+    for (int j = 1; j <= bits; ++j) n += row[j] != 0;
+    return n;
+}
+
+word_length_report search_word_lengths(const coefficient_report& r, const tolerance& t, int points) {
+    static design_state coeffs;
+    coefficients_of_report(r, coeffs);
+    word_length_report w{};
+    static_cast<word_lengths&>(w) = lengths_that_meet(coeffs, t, points);
+    if (w.fewest) w.fewest_digits = digits_at(r, w.fewest);
+    if (w.fewest_safe) w.safe_digits = digits_at(r, w.fewest_safe);
+    return w;
+}
+
+bool print_word_lengths(std::FILE* out, const coefficient_report& r, const word_length_report& w) {
+    if (w.fewest == 0) {
+        std::fprintf(out, "no word length up to %d fraction bits meets the scheme\n", MAX_FRAC_BITS);
+        return false;
+    }
+    std::fprintf(out, "fewest fraction bits that meet the scheme: %d\n", w.fewest);
+    print_digits(out, r, w.fewest_digits, "");
+    const char* safe = "fewest fraction bits from which every longer length up to";
+    if (w.fewest_safe == w.fewest) {
+        std::fprintf(out, "%s %d meets the scheme: %d, the same\n", safe, MAX_FRAC_BITS, w.fewest_safe);
+    } else if (w.fewest_safe == 0) {
+        std::fprintf(out, "%s %d meets the scheme: none, %d misses it\n", safe, MAX_FRAC_BITS, MAX_FRAC_BITS);
+    } else {
+        std::fprintf(out, "%s %d meets the scheme: %d, not %d (", safe, MAX_FRAC_BITS, w.fewest_safe, w.fewest);
+        print_misses(out, w);
+        int missing = 0;
+        for (int b = w.fewest + 1; b < w.fewest_safe; ++b) missing += !w.meets[b];
+        std::fprintf(out, " %s it)\n", missing == 1 ? "misses" : "miss");
+        char at[32];
+        std::snprintf(at, sizeof at, " at %d bits", w.fewest_safe);
+        print_digits(out, r, w.safe_digits, at);
+    }
+    return true;
+}
+
+}  // namespace wdf

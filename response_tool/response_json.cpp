@@ -1,0 +1,106 @@
+#include "response_tool/response_json.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "common/refusal.h"
+#include "report/report_layout.h"
+#include "response_tool/output_file.h"
+
+namespace wdf {
+
+namespace {
+
+// A number as the shortest text that reads back as it (as a float where it
+// is one: the typed answers are held as floats, so 0.1 stays 0.1); JSON has
+// no NaN or infinity, so those are null.
+std::string number(double v) {
+    if (!std::isfinite(v)) return "null";
+    char text[40];
+    if (std::fabs(v) < 3e38 && static_cast<double>(static_cast<float>(v)) == v)
+        format_float(text, sizeof text, static_cast<float>(v));
+    else
+        format_double(text, sizeof text, v);
+    return text;
+}
+
+std::string maybe(bool present, double v) { return present ? number(v) : "null"; }
+
+std::string boolean(bool v) { return v ? "true" : "false"; }
+
+std::string string_value(const char* text) {
+    std::string s = "\"";
+    for (const char* p = text; *p; ++p) {
+        const unsigned char ch = static_cast<unsigned char>(*p);
+        if (ch == '"' || ch == '\\') {
+            s += '\\';
+            s += static_cast<char>(ch);
+        } else if (ch < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", ch);
+            s += esc;
+        } else {
+            s += static_cast<char>(ch);
+        }
+    }
+    return s + "\"";
+}
+
+std::string coefficient_set(const response_results& res, const achieved& a, double crossover) {
+    const bool meets_it = meets(a, res.scheme);
+    return "{\"pass_band_loss_db\": " + maybe(res.edges, a.pass_loss) +
+           ", \"stop_band_attenuation_db\": " + maybe(res.edges, a.stop_attn) +
+           ", \"meets_scheme\": " + (res.judged ? boolean(meets_it) : "null") +
+           ", \"crossover_3db\": " + number(crossover) + "}";
+}
+
+std::string digits(const coefficient_report& r, int bits, const digit_count& d) {
+    if (bits == 0) return "null";
+    std::string s = "{\"per_coefficient\": [";
+    for (int i = 0; i < r.order; ++i) s += (i ? ", " : "") + std::to_string(d.per_coefficient[i]);
+    return s + "], \"total\": " + std::to_string(d.total) + "}";
+}
+
+std::string lengths(const coefficient_report& r, const word_length_report* w) {
+    if (!w) return "null";
+    const auto bits = [](int b) { return b ? std::to_string(b) : std::string("null"); };
+    std::string meeting = "[";
+    for (int b = 1; b <= MAX_FRAC_BITS; ++b)
+        if (w->meets[b]) meeting += (meeting.size() > 1 ? ", " : "") + std::to_string(b);
+    meeting += "]";
+    return "{\n    \"fewest\": " + bits(w->fewest) + ",\n    \"fewest_digits\": " + digits(r, w->fewest, w->fewest_digits) +
+           ",\n    \"fewest_safe\": " + bits(w->fewest_safe) +
+           ",\n    \"safe_digits\": " + digits(r, w->fewest_safe, w->safe_digits) +
+           ",\n    \"meeting_lengths\": " + meeting + "\n  }";
+}
+
+}  // namespace
+
+bool write_json(const char* path, const response_results& res, std::FILE* out, std::FILE* err) {
+    const bool to_out = std::strcmp(path, "-") == 0;
+    std::FILE* f = to_out ? out : open_output(path, err);
+    if (!f) return false;
+    const coefficient_report& r = *res.r;
+    const tolerance& t = res.scheme;
+    std::string json = "{\n";
+    json += "  \"report\": " + string_value(res.report) + ",\n";
+    json += "  \"approximation\": " + string_value(approximation_of(r.filter_name)->title) + ",\n";
+    json += std::string("  \"response\": \"") + (r.highpass ? "high-pass" : "low-pass") + "\",\n";
+    json += "  \"order\": " + std::to_string(r.order) + ",\n";
+    json += "  \"bits\": " + std::to_string(r.bits) + ",\n";
+    json += std::string("  \"scheme\": {\"from\": \"") + (res.from_answers ? "answers" : "options") +
+            "\", \"sampling_frequency\": " + number(t.freq_sampling) +
+            ", \"pass_band_edge\": " + maybe(res.edges, t.freq_pass) +
+            ", \"stop_band_edge\": " + maybe(res.edges, t.freq_stop) +
+            ", \"pass_band_ripple_db\": " + maybe(res.judged, t.attn_pass) +
+            ", \"stop_band_attenuation_db\": " + maybe(res.judged, t.attn_stop) + "},\n";
+    json += "  \"exact_gammas\": " + coefficient_set(res, res.exact, res.crossover_exact) + ",\n";
+    json += "  \"coefficient_words\": " + coefficient_set(res, res.words, res.crossover_words) + ",\n";
+    json += "  \"min_bits\": " + lengths(r, res.lengths) + ",\n";
+    json += "  \"status\": " + std::to_string(res.status) + "\n}\n";
+    std::fputs(json.c_str(), f);
+    return close_output(f, to_out ? "standard output" : path, err, to_out);
+}
+
+}  // namespace wdf

@@ -1,0 +1,27 @@
+// wdf_response's results for a script: one JSON object (its fields are
+// listed in the README).
+#pragma once
+
+#include <cstdio>
+
+#include "analysis/scheme_measure.h"
+#include "report/report_reader.h"
+#include "response_tool/bit_search.h"
+
+namespace wdf {
+
+struct response_results {
+    const char* report;
+    const coefficient_report* r;
+    tolerance scheme;
+    bool edges, judged, from_answers;
+    achieved exact, words;                   // with edges
+    double crossover_exact, crossover_words;  // NaN where never reached
+    const word_length_report* lengths;             // null without --min-bits
+    int status;
+};
+
+// The object, written to `path` ("-": `out`). False after an error line.
+bool write_json(const char* path, const response_results& res, std::FILE* out, std::FILE* err);
+
+}  // namespace wdf

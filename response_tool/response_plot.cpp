@@ -1,0 +1,324 @@
+#include "response_tool/response_plot.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "analysis/group_delay.h"
+#include "response_tool/output_file.h"
+
+namespace wdf {
+
+namespace {
+
+constexpr int PLOT_POINTS = 1024;
+
+// The frequencies a panel spans and where its curves are evaluated: evenly
+// spaced, or evenly on a logarithmic scale.
+struct axis {
+    double lo, hi;
+    bool log;
+
+    double at(int k) const {
+        if (k >= PLOT_POINTS) return hi;
+        const double u = static_cast<double>(k) / PLOT_POINTS;
+        return log ? lo * std::pow(hi / lo, u) : lo + (hi - lo) * u;
+    }
+
+    double fraction(double f) const {
+        const double u = log ? std::log(f / lo) / std::log(hi / lo) : (f - lo) / (hi - lo);
+        return std::fmin(std::fmax(u, 0.0), 1.0);
+    }
+};
+
+// A logarithmic axis starts at the power of ten a decade below the lowest
+// band edge (below a hundredth of half the sampling frequency without
+// edges), so the lowest band shows whole.
+double log_axis_start(const plot_data& p) {
+    const double nyquist = p.scheme.freq_sampling / 2;
+    const double lowest = p.edges ? std::fmin(p.scheme.freq_pass, p.scheme.freq_stop) : nyquist / 100;
+    return std::pow(10.0, std::floor(std::log10(lowest)) - 1);
+}
+
+axis full_axis(const plot_data& p) {
+    const double nyquist = p.scheme.freq_sampling / 2;
+    return p.log_freq ? axis{log_axis_start(p), nyquist, true} : axis{0, nyquist, false};
+}
+
+axis pass_axis(const plot_data& p) {
+    const band b = pass_band(p.scheme);
+    const double lo = p.log_freq && b.lo <= 0 ? log_axis_start(p) : b.lo;
+    return axis{lo, b.hi, p.log_freq};
+}
+
+// One set's values at every point of an axis.
+struct curve {
+    double v[PLOT_POINTS + 1];
+};
+
+void attenuation_curve(const lattice& l, const plot_data& p, const axis& x, curve& c) {
+    double theta[PLOT_POINTS + 1];
+    for (int k = 0; k <= PLOT_POINTS; ++k) theta[k] = angle_of(x.at(k), p.scheme.freq_sampling);
+    attenuation_grid(l, p.scheme.highpass, theta, PLOT_POINTS + 1, c.v);
+}
+
+void delay_curve(const lattice& l, const plot_data& p, const axis& x, curve& c) {
+    for (int k = 0; k <= PLOT_POINTS; ++k) c.v[k] = group_delay(l, angle_of(x.at(k), p.scheme.freq_sampling));
+}
+
+// A panel: frequency to x, a value to y between the values at its top and
+// bottom edges (0 dB at the top of an attenuation panel), clamped to it.
+struct panel {
+    const char* id;
+    double left, top, width, height;
+    axis x;
+    double v_top, v_bottom;
+
+    double px(double f) const { return left + width * x.fraction(f); }
+    double py(double v) const {
+        const double u = (v - v_top) / (v_bottom - v_top);
+        return top + height * std::fmin(std::fmax(u, 0.0), 1.0);
+    }
+    double bottom() const { return top + height; }
+};
+
+constexpr const char* EXACT_COLOUR = "#1f5fbf";
+constexpr const char* WORDS_COLOUR = "#e08a00";
+// Drawn over the exact curve and dashed, so both show where they coincide.
+constexpr const char* WORDS_DASH = "6 4";
+
+void svg_frequency_ticks(std::FILE* f, const panel& pn) {
+    const auto tick = [&](double freq) {
+        std::fprintf(f, "<line x1=\"%.2f\" y1=\"%g\" x2=\"%.2f\" y2=\"%g\" stroke=\"#ddd\"/>\n", pn.px(freq), pn.top,
+                     pn.px(freq), pn.bottom());
+        std::fprintf(f, "<text x=\"%.2f\" y=\"%g\" text-anchor=\"middle\">%g</text>\n", pn.px(freq), pn.bottom() + 18,
+                     freq);
+    };
+    const double slack = 1e-9 * (pn.x.hi - pn.x.lo);
+    if (pn.x.log) {
+        // 1, 2 and 5 of every decade the axis spans.
+        const int first = static_cast<int>(std::floor(std::log10(pn.x.lo)));
+        const int last = static_cast<int>(std::ceil(std::log10(pn.x.hi)));
+        for (int e = first; e <= last; ++e)
+            for (double m : {1.0, 2.0, 5.0}) {
+                const double freq = m * std::pow(10.0, e);
+                if (freq >= pn.x.lo * (1 - 1e-9) && freq <= pn.x.hi + slack) tick(freq);
+            }
+        return;
+    }
+    const double step = tick_step(pn.x.lo, pn.x.hi, 10);
+    for (double k = std::ceil(pn.x.lo / step - 1e-9); k * step <= pn.x.hi + slack; ++k) tick(k == 0 ? 0 : k * step);
+}
+
+void svg_value_ticks(std::FILE* f, const panel& pn) {
+    const double lo = std::fmin(pn.v_top, pn.v_bottom), hi = std::fmax(pn.v_top, pn.v_bottom);
+    const double step = tick_step(lo, hi, 8);
+    // Counted from the range and the step: at most nine lines.
+    for (double k = std::ceil(lo / step - 1e-9); k * step <= hi + 1e-9 * (hi - lo); ++k) {
+        const double v = k == 0 ? 0 : k * step;  // never "-0"
+        std::fprintf(f, "<line x1=\"%g\" y1=\"%.2f\" x2=\"%g\" y2=\"%.2f\" stroke=\"#ddd\"/>\n", pn.left, pn.py(v),
+                     pn.left + pn.width, pn.py(v));
+        std::fprintf(f, "<text x=\"%g\" y=\"%.2f\" text-anchor=\"end\">%g</text>\n", pn.left - 6, pn.py(v) + 4, v);
+    }
+}
+
+void svg_frame(std::FILE* f, const panel& pn, const char* value_label, double fs) {
+    svg_frequency_ticks(f, pn);
+    svg_value_ticks(f, pn);
+    std::fprintf(f, "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"none\" stroke=\"black\"/>\n", pn.left,
+                 pn.top, pn.width, pn.height);
+    std::fprintf(f, "<text x=\"%g\" y=\"%g\" text-anchor=\"middle\">Frequency (sampling frequency %g)</text>\n",
+                 pn.left + pn.width / 2, pn.bottom() + 36, fs);
+    std::fprintf(f, "<text transform=\"translate(18 %g) rotate(-90)\" text-anchor=\"middle\">%s</text>\n",
+                 pn.top + pn.height / 2, value_label);
+}
+
+void svg_curve(std::FILE* f, const panel& pn, const curve& c, bool words) {
+    std::fprintf(f, "<polyline fill=\"none\" stroke=\"%s\" stroke-width=\"%s\"%s%s%s points=\"",
+                 words ? WORDS_COLOUR : EXACT_COLOUR, words ? "1.5" : "2.5", words ? " stroke-dasharray=\"" : "",
+                 words ? WORDS_DASH : "", words ? "\"" : "");
+    for (int k = 0; k <= PLOT_POINTS; ++k)
+        if (std::isfinite(c.v[k])) std::fprintf(f, "%.2f,%.2f ", pn.px(pn.x.at(k)), pn.py(c.v[k]));
+    std::fprintf(f, "\"/>\n");
+}
+
+// A shaded region of the panel between two frequencies and two values.
+void svg_forbidden(std::FILE* f, const panel& pn, double f0, double f1, double v0, double v1, const char* title,
+                   double figure) {
+    const double y0 = std::fmin(pn.py(v0), pn.py(v1)), y1 = std::fmax(pn.py(v0), pn.py(v1));
+    std::fprintf(f, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"#f4b6b6\" "
+                    "fill-opacity=\"0.6\"><title>%s %g dB</title></rect>\n",
+                 pn.px(f0), y0, pn.px(f1) - pn.px(f0), y1 - y0, title, figure);
+}
+
+void svg_attenuation_panel(std::FILE* f, const panel& pn, const plot_data& p) {
+    const tolerance& t = p.scheme;
+    std::fprintf(f, "<g id=\"%s\">\n", pn.id);
+    if (p.judged) {
+        // The forbidden regions: loss above the ripple in the pass band,
+        // attenuation below the figure asked in the stop band.
+        const band pass = pass_band(t), stop = stop_band(t);
+        svg_forbidden(f, pn, pass.lo, pass.hi, t.attn_pass, pn.v_bottom, "pass band: loss above", t.attn_pass);
+        svg_forbidden(f, pn, stop.lo, stop.hi, 0, t.attn_stop, "stop band: attenuation below", t.attn_stop);
+    } else if (p.edges) {
+        for (double e : {t.freq_pass, t.freq_stop})
+            std::fprintf(f, "<line x1=\"%.2f\" y1=\"%g\" x2=\"%.2f\" y2=\"%g\" stroke=\"#c44\" "
+                            "stroke-dasharray=\"4 3\"/>\n", pn.px(e), pn.top, pn.px(e), pn.bottom());
+    }
+    svg_frame(f, pn, "Attenuation (dB)", t.freq_sampling);
+    static curve exact, words;
+    attenuation_curve(*p.exact, p, pn.x, exact);
+    attenuation_curve(*p.words, p, pn.x, words);
+    svg_curve(f, pn, exact, false);
+    svg_curve(f, pn, words, true);
+    std::fprintf(f, "</g>\n");
+}
+
+// The pass band's loss on a scale fitted to the ripple (to the exact
+// gammas' largest loss where no ripple was given), with the ripple's mask.
+void svg_pass_panel(std::FILE* f, panel pn, const plot_data& p) {
+    static curve exact, words;
+    attenuation_curve(*p.exact, p, pn.x, exact);
+    attenuation_curve(*p.words, p, pn.x, words);
+    double fitted = p.judged ? p.scheme.attn_pass : 0;
+    if (!p.judged)
+        for (int k = 0; k <= PLOT_POINTS; ++k) fitted = std::fmax(fitted, exact.v[k]);
+    fitted = std::fmax(1.5 * fitted, 1e-9);
+    const double step = tick_step(0, fitted, 6);
+    pn.v_top = 0;
+    pn.v_bottom = std::ceil(fitted / step - 1e-9) * step;
+    std::fprintf(f, "<g id=\"%s\">\n", pn.id);
+    if (p.judged)
+        svg_forbidden(f, pn, pn.x.lo, pn.x.hi, p.scheme.attn_pass, pn.v_bottom, "pass band: loss above",
+                      p.scheme.attn_pass);
+    svg_frame(f, pn, "Pass band loss (dB)", p.scheme.freq_sampling);
+    svg_curve(f, pn, exact, false);
+    svg_curve(f, pn, words, true);
+    std::fprintf(f, "</g>\n");
+}
+
+void svg_delay_panel(std::FILE* f, panel pn, const plot_data& p) {
+    static curve exact, words;
+    delay_curve(*p.exact, p, pn.x, exact);
+    delay_curve(*p.words, p, pn.x, words);
+    double lo = exact.v[0], hi = exact.v[0];
+    for (const curve* c : {&exact, &words})
+        for (int k = 0; k <= PLOT_POINTS; ++k) lo = std::fmin(lo, c->v[k]), hi = std::fmax(hi, c->v[k]);
+    const double pad = hi - lo > 1e-6 * std::fmax(1.0, hi) ? 0.05 * (hi - lo) : 0.5;
+    const double step = tick_step(lo - pad, hi + pad, 6);
+    pn.v_top = std::ceil((hi + pad) / step - 1e-9) * step;
+    pn.v_bottom = std::floor((lo - pad) / step + 1e-9) * step;
+    if (lo >= 0) pn.v_bottom = std::fmax(pn.v_bottom, 0.0);  // a delay axis below 0 only for a negative delay
+    std::fprintf(f, "<g id=\"%s\">\n", pn.id);
+    svg_frame(f, pn, "Group delay (samples)", p.scheme.freq_sampling);
+    svg_curve(f, pn, exact, false);
+    svg_curve(f, pn, words, true);
+    std::fprintf(f, "</g>\n");
+}
+
+// What the scheme asks, in the user's terms, for the legend.
+void scheme_text(char* out, int size, const plot_data& p) {
+    const tolerance& t = p.scheme;
+    const band pass = pass_band(t), stop = stop_band(t);
+    if (p.judged)
+        std::snprintf(out, static_cast<std::size_t>(size),
+                      "scheme: pass band %g to %g, loss at most %g dB; stop band %g to %g, attenuation at least %g dB",
+                      pass.lo, pass.hi, t.attn_pass, stop.lo, stop.hi, t.attn_stop);
+    else if (p.edges)
+        std::snprintf(out, static_cast<std::size_t>(size), "band edges: pass band %g to %g, stop band %g to %g",
+                      pass.lo, pass.hi, stop.lo, stop.hi);
+    else
+        std::snprintf(out, static_cast<std::size_t>(size), "no band edges given");
+}
+
+void svg_legend(std::FILE* f, const plot_data& p, double left) {
+    const double y = 44;
+    std::fprintf(f, "<g id=\"legend\">\n");
+    std::fprintf(f, "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"%s\" stroke-width=\"2.5\"/>"
+                    "<text x=\"%g\" y=\"%g\">exact gammas</text>\n",
+                 left, y, left + 30, y, EXACT_COLOUR, left + 36, y + 4);
+    std::fprintf(f, "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"%s\" stroke-width=\"1.5\" "
+                    "stroke-dasharray=\"%s\"/><text x=\"%g\" y=\"%g\">%d-bit coefficient words</text>\n",
+                 left + 150, y, left + 180, y, WORDS_COLOUR, WORDS_DASH, left + 186, y + 4, p.bits);
+    if (p.judged)
+        std::fprintf(f, "<rect x=\"%g\" y=\"%g\" width=\"30\" height=\"10\" fill=\"#f4b6b6\" fill-opacity=\"0.6\"/>"
+                        "<text x=\"%g\" y=\"%g\">outside the scheme</text>\n",
+                     left + 360, y - 5, left + 396, y + 4);
+    char text[256];
+    scheme_text(text, sizeof text, p);
+    std::fprintf(f, "<text x=\"%g\" y=\"%g\">%s</text>\n", left, y + 22, text);
+    std::fprintf(f, "</g>\n");
+}
+
+}  // namespace
+
+double tick_step(double lo, double hi, int most) {
+    const double span = hi - lo;
+    if (!(span > 0)) return 1;
+    double step = std::pow(10.0, std::floor(std::log10(span / most)));
+    for (double m : {1.0, 2.0, 5.0, 10.0}) {
+        if (span / (m * step) <= most * (1 + 1e-9)) return m * step;
+    }
+    return 10 * step;
+}
+
+void format_fixed(char* out, int size, double value, int decimals) {
+    // A value that is not a number (the group delay where the output is
+    // zero, or of a gamma of magnitude 1) is an empty cell.
+    if (!std::isfinite(value)) {
+        if (size > 0) out[0] = '\0';
+        return;
+    }
+    std::snprintf(out, static_cast<std::size_t>(size), "%.*f", decimals, value);
+    // A value that rounds to zero is written without a sign.
+    if (out[0] == '-' && std::strspn(out + 1, "0.") == std::strlen(out + 1))
+        std::memmove(out, out + 1, std::strlen(out));
+}
+
+bool write_csv(const char* path, const plot_data& p, std::FILE* err) {
+    std::FILE* f = open_output(path, err);
+    if (!f) return false;
+    const axis x = full_axis(p);
+    static curve exact, words, exact_delay, words_delay;
+    attenuation_curve(*p.exact, p, x, exact);
+    attenuation_curve(*p.words, p, x, words);
+    delay_curve(*p.exact, p, x, exact_delay);
+    delay_curve(*p.words, p, x, words_delay);
+    std::fprintf(f, "frequency (unit of the sampling frequency),exact attenuation (dB),words attenuation (dB),"
+                    "exact group delay (samples),words group delay (samples)\n");
+    for (int k = 0; k <= PLOT_POINTS; ++k) {
+        char cells[4][48];
+        format_fixed(cells[0], sizeof cells[0], exact.v[k], 6);
+        format_fixed(cells[1], sizeof cells[1], words.v[k], 6);
+        format_fixed(cells[2], sizeof cells[2], exact_delay.v[k], 6);
+        format_fixed(cells[3], sizeof cells[3], words_delay.v[k], 6);
+        std::fprintf(f, "%.9g,%s,%s,%s,%s\n", x.at(k), cells[0], cells[1], cells[2], cells[3]);
+    }
+    return close_output(f, path, err);
+}
+
+bool write_svg(const char* path, const plot_data& p, std::FILE* err) {
+    std::FILE* f = open_output(path, err);
+    if (!f) return false;
+    const double left = 70, width = 710, gap = 64;
+    panel main{"attenuation", left, 90, width, 300, full_axis(p), 0, 0};
+    main.v_bottom = p.judged ? 10 * std::ceil((p.scheme.attn_stop + 30) / 10) : 120;
+    double next_top = main.bottom() + gap;
+    const bool pass_panel = p.edges, delay_panel = p.edges && p.group_delay;
+    const panel pass{"pass-band", left, next_top, width, 180, pass_axis(p), 0, 1};
+    if (pass_panel) next_top = pass.bottom() + gap;
+    const panel delay{"group-delay", left, next_top, width, 180, pass_axis(p), 1, 0};
+    if (delay_panel) next_top = delay.bottom() + gap;
+    std::fprintf(f, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"%g\" font-family=\"sans-serif\" "
+                    "font-size=\"12\">\n", next_top - gap + 50);
+    std::fprintf(f, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
+    std::fprintf(f, "<text x=\"%g\" y=\"22\" font-size=\"15\">Attenuation of the %s output</text>\n", left,
+                 p.scheme.highpass ? "high-pass" : "low-pass");
+    svg_legend(f, p, left);
+    svg_attenuation_panel(f, main, p);
+    if (pass_panel) svg_pass_panel(f, pass, p);
+    if (delay_panel) svg_delay_panel(f, delay, p);
+    std::fprintf(f, "</svg>\n");
+    return close_output(f, path, err);
+}
+
+}  // namespace wdf

@@ -1,0 +1,139 @@
+#include "response_tool/response_run.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "analysis/lattice_response.h"
+#include "common/messages.h"
+#include "common/refusal.h"
+#include "report/report_layout.h"
+#include "report/report_reader.h"
+#include "response_tool/answer_scheme.h"
+#include "report/filter_report.h"
+#include "response_tool/adder_search.h"
+#include "response_tool/bit_search.h"
+#include "response_tool/output_file.h"
+#include "response_tool/judgement.h"
+#include "response_tool/response_json.h"
+#include "response_tool/response_options.h"
+#include "response_tool/response_plot.h"
+
+namespace wdf {
+
+namespace {
+
+// Whether `path` names the file `report` names (through any link): writing
+// it would overwrite the report just read.
+bool same_file(const char* report, const char* path) {
+    struct stat a {}, b {};
+    return stat(report, &a) == 0 && stat(path, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Every output file given must differ from the report; false after a refusal.
+bool outputs_differ_from_report(const response_options& o, std::FILE* err) {
+    const struct {
+        const char* option;
+        const char* path;
+    } outputs[] = {{"--svg", o.svg}, {"--csv", o.csv}, {"--json", o.json && std::strcmp(o.json, "-") ? o.json : nullptr},
+                   {"--fewest-adders", o.fewest_adders}};
+    for (const auto& out : outputs) {
+        if (out.path == nullptr || !same_file(o.report, out.path)) continue;
+        char read[4 * 200 + 16];
+        quote_text(read, sizeof read, out.path, std::strlen(out.path), 200);
+        refuse_answer(err, RESPONSE_PROGRAM, out.option, EXPECT_OTHER_THAN_REPORT, read);
+        return false;
+    }
+    return true;
+}
+
+// The words chosen for the fewest adders, printed and written as a report:
+// 0 when written, 1 when no length is safe to start from, 2 after an error.
+int fewest_adders(std::FILE* text, const coefficient_report& r, const tolerance& t, const char* path, std::FILE* err) {
+    static chosen_words w;
+    if (!search_fewest_adders(r, t, w, err)) {
+        std::fprintf(text, "no word length up to %d fraction bits is safe: nothing to search from\n", MAX_FRAC_BITS);
+        return 1;
+    }
+    static coefficient_report chosen;
+    chosen_report(r, w, chosen);
+    print_chosen_words(text, chosen, w, t);
+    std::FILE* f = open_output(path, err);
+    if (!f) return 2;
+    write_report(f, chosen);
+    return close_output(f, path, err) ? 0 : 2;
+}
+
+}  // namespace
+
+int response_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
+    response_options o{};
+    if (!parse_response_options(argc, argv, o, err)) return 2;
+    if (o.help) {
+        std::fputs(RESPONSE_USAGE, out);
+        std::fprintf(out, HELP_ALLOWANCE, ALLOWANCE_RULE);
+        return 0;
+    }
+    if (!outputs_differ_from_report(o, err)) return 2;
+    static coefficient_report r;
+    std::string error;
+    if (!load_report(o.report, r, error)) {
+        report_error(err, RESPONSE_PROGRAM, "%s", error.c_str());
+        return 2;
+    }
+    if (r.filter_name == FILTER_NONE) {
+        report_error(err, RESPONSE_PROGRAM, MSG_REPORT_NO_DESIGN, o.report);
+        return 2;
+    }
+    if (o.answers) {
+        tolerance held{};
+        if (!scheme_from_answers(o.answers, in, r, held, err)) return 2;
+        fill_from_answers(o, held);
+    }
+    tolerance t{};
+    bool edges = false, judged = false;
+    if (!scheme_from_options(o, r.highpass, t, edges, judged, err)) return 2;
+
+    // With the JSON on standard output, the text goes nowhere.
+    const bool json_out = o.json && std::strcmp(o.json, "-") == 0;
+    std::FILE* text = json_out ? std::fopen("/dev/null", "w") : out;
+    if (!text) text = out;
+
+    static lattice exact, words;
+    exact = lattice_of_values(r.order, r.gamma);
+    words = lattice_of_digit_rows(r.order, r.adaptor_type, r.bin, r.bits);
+    print_report_design(text, o.report, r);
+
+    response_results res{o.report, &r, t, edges, judged, o.answers != nullptr, {}, {}, 0, 0, nullptr, 0};
+    res.crossover_exact = crossover(exact, t.freq_sampling, r.highpass);
+    res.crossover_words = crossover(words, t.freq_sampling, r.highpass);
+    int status = 0;
+    if (edges) {
+        res.exact = measure(exact, t, o.points);
+        res.words = measure(words, t, o.points);
+        if (!print_judgement(text, res.exact, res.words, t, judged)) status = 1;
+    } else {
+        print_crossovers(text, exact, words, t.freq_sampling, r.highpass);
+    }
+    static word_length_report lengths;
+    if (o.min_bits) {
+        lengths = search_word_lengths(r, t, o.points);
+        res.lengths = &lengths;
+        if (!print_word_lengths(text, r, lengths) && status == 0) status = 1;
+    }
+    if (o.fewest_adders) {
+        const int found = fewest_adders(text, r, t, o.fewest_adders, err);
+        if (found == 2) return 2;
+        if (found == 1 && status == 0) status = 1;
+    }
+    if (text != out) std::fclose(text);
+    res.status = status;
+    const plot_data plot{&exact, &words, t, edges, judged, r.bits, o.log_freq, o.group_delay};
+    if (o.csv && !write_csv(o.csv, plot, err)) return 2;
+    if (o.svg && !write_svg(o.svg, plot, err)) return 2;
+    if (o.json && !write_json(o.json, res, out, err)) return 2;
+    return status;
+}
+
+}  // namespace wdf

@@ -1,0 +1,28 @@
+// The design wdf_rtl works on: the report, its words as hardware builds
+// them, the data word format the options choose and the lattice's gains.
+#pragma once
+
+#include <cstdio>
+
+#include "fixedpoint/gains.h"
+#include "report/report_reader.h"
+#include "rtl_tool/rtl_options.h"
+
+namespace wdf {
+
+struct rtl_design {
+    const char* report_path;
+    coefficient_report report;
+    lattice_words words;
+    word_format format;
+    output_choice outputs;
+    lattice_gains gains;
+    int guard_needed;  // the fewest guard bits the headroom guarantees
+    int worst_adaptor, worst_port;
+};
+
+// Loads and checks the report and settles the format. False after a
+// refusal on `err`.
+bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err);
+
+}  // namespace wdf

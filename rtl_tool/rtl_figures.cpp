@@ -1,0 +1,118 @@
+#include "rtl_tool/rtl_figures.h"
+
+#include "report/report_layout.h"
+
+namespace wdf {
+
+namespace {
+
+// The lines of the figures, each written once here.
+constexpr const char* FORMAT_LINE =
+    "%sdata words %d bits (%d fraction bits), internal signals %d bits (%d guard bits); products %s, adaptor "
+    "outputs %s\n";
+constexpr const char* TABLE_HEAD = "adaptor  type  CSD digits  adders   gain to b1  guard   gain to b2  guard\n";
+constexpr const char* TABLE_ROW = "%7d  %4d  %10d  %6d  %11.4f  %5d  %11.4f  %5d\n";
+constexpr const char* ADDERS_LINE =
+    "%sadders and subtractors: %d (adaptors %d, of them %d for the %s quantization; outputs %d)\n";
+constexpr const char* REGISTERS_LINE = "%sregisters: %d delays of %d bits (%d bits), output %d bits\n";
+constexpr const char* GUARD_LINE = "guard bits: %d needed (adaptor %d b%d, gain %.4f), %d used\n";
+constexpr const char* GUARD_UNSETTLED_LINE =
+    "guard bits: no number suffices (the lattice never comes to rest), %d used\n";
+constexpr const char* NOISE_HEAD = "output noise, %s, %d pseudo-random full-scale samples:\n";
+constexpr const char* NOISE_LINE = "  %-10s SNR %6.2f dB, noise %.3f LSB r.m.s.\n";
+constexpr const char* CYCLES_NONE =
+    "limit cycles (%d random initial states, zero input): none; every state at rest within %d samples\n";
+constexpr const char* CYCLES_FOUND =
+    "limit cycles (%d random initial states, zero input): %d of them not at rest after %d samples; largest: %s, "
+    "%lld LSB at the output, %lld LSB in the delays\n";
+
+const char* response_title(bool highpass) { return highpass ? "high-pass" : "low-pass"; }
+
+void print_noise(std::FILE* out, const rtl_design& d, bool highpass) {
+    std::fprintf(out, NOISE_HEAD, response_title(highpass), NOISE_SAMPLES);
+    const noise_figures m = measured_noise(d.words, d.format, highpass, NOISE_SAMPLES, NOISE_SEED);
+    const noise_figures p = predicted_noise(d.gains, d.format, highpass);
+    std::fprintf(out, NOISE_LINE, "measured", m.snr_db, m.rms_lsb);
+    std::fprintf(out, NOISE_LINE, "predicted", p.snr_db, p.rms_lsb);
+}
+
+void print_limit_cycles(std::FILE* out, const rtl_design& d) {
+    const limit_cycle_result c = find_limit_cycles(d.words, d.format, d.outputs, LIMIT_CYCLE_TRIALS,
+                                                   limit_cycle_run(d.gains.settle), LIMIT_CYCLE_SEED);
+    if (c.persistent == 0) {
+        std::fprintf(out, CYCLES_NONE, c.trials, c.longest_to_rest);
+        return;
+    }
+    char period[64];
+    if (c.period > 0)
+        std::snprintf(period, sizeof period, "period %d", c.period);
+    else
+        std::snprintf(period, sizeof period, "no repeat within %d samples", c.run);
+    std::fprintf(out, CYCLES_FOUND, c.trials, c.persistent, c.run, period, static_cast<long long>(c.peak_output),
+                 static_cast<long long>(c.peak_state));
+}
+
+}  // namespace
+
+const char* quantize_title(quantize_mode mode) {
+    switch (mode) {
+        case QUANTIZE_TRUNCATE: return "truncated (toward minus infinity)";
+        case QUANTIZE_ROUND: return "rounded (to nearest, halves up)";
+        case QUANTIZE_MAGNITUDE: break;
+    }
+    return "exact, each wave magnitude-truncated (toward zero)";
+}
+
+const char* overflow_title(overflow_mode mode) { return mode == OVERFLOW_WRAP ? "wrapped" : "saturated"; }
+
+const char* output_title(output_choice outputs) {
+    return outputs == OUTPUT_BOTH ? "low-pass and high-pass" : response_title(outputs == OUTPUT_HP);
+}
+
+void print_design_line(std::FILE* out, const rtl_design& d, const char* prefix) {
+    std::fputs(prefix, out);
+    print_report_design(out, d.report_path, d.report);
+}
+
+void print_format_line(std::FILE* out, const rtl_design& d, const char* prefix) {
+    const word_format& f = d.format;
+    std::fprintf(out, FORMAT_LINE, prefix, f.data_bits, fraction_bits(f), internal_bits(f), f.guard_bits,
+                 quantize_title(f.quantize), overflow_title(f.overflow));
+}
+
+hardware_count count_of(const rtl_design& d) {
+    return count_hardware(d.words, d.format.data_bits, d.format.guard_bits, d.format.quantize,
+                          d.outputs == OUTPUT_BOTH ? 2 : 1);
+}
+
+void print_count_lines(std::FILE* out, const rtl_design& d, const char* prefix) {
+    const hardware_count c = count_of(d);
+    std::fprintf(out, ADDERS_LINE, prefix, c.total, c.adaptors, c.quantizers,
+                 quantizes_waves(d.format.quantize) ? "waves'" : "products'", c.outputs);
+    std::fprintf(out, REGISTERS_LINE, prefix, c.delays, internal_bits(d.format), c.delay_bits, c.output_bits);
+}
+
+void print_figures(std::FILE* out, const rtl_design& d) {
+    print_design_line(out, d, "");
+    print_format_line(out, d, "");
+    std::fputs(TABLE_HEAD, out);
+    for (int i = 0; i < d.words.order; ++i) {
+        const adaptor_word& a = d.words.adaptor[i];
+        const auto guard = [&](int p) {
+            return guard_bits_for(d.gains.input[i][p], d.gains.error_bound[i][p], d.format.data_bits);
+        };
+        std::fprintf(out, TABLE_ROW, i, a.type, a.terms, live_adaptor_adders(d.words, i, d.format.quantize),
+                     d.gains.input[i][0].l1, guard(0), d.gains.input[i][1].l1, guard(1));
+    }
+    print_count_lines(out, d, "");
+    if (d.gains.settled)
+        std::fprintf(out, GUARD_LINE, d.guard_needed, d.worst_adaptor, d.worst_port,
+                     d.gains.input[d.worst_adaptor][d.worst_port - 1].l1, d.format.guard_bits);
+    else
+        std::fprintf(out, GUARD_UNSETTLED_LINE, d.format.guard_bits);
+    if (d.outputs != OUTPUT_HP) print_noise(out, d, false);
+    if (d.outputs != OUTPUT_LP) print_noise(out, d, true);
+    print_limit_cycles(out, d);
+}
+
+}  // namespace wdf

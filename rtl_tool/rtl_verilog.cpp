@@ -1,0 +1,111 @@
+#include "rtl_tool/rtl_verilog.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/messages.h"
+#include "common/refusal.h"
+#include "fixedpoint/hardware_count.h"
+#include "rtl/testbench.h"
+#include "rtl/verilog_module.h"
+#include "rtl_tool/rtl_figures.h"
+
+namespace wdf {
+
+namespace {
+
+std::string text_of(void (*print)(std::FILE*, const rtl_design&, const char*), const rtl_design& d) {
+    char* buf = nullptr;
+    std::size_t size = 0;
+    std::FILE* f = open_memstream(&buf, &size);
+    print(f, d, "");
+    std::fclose(f);
+    std::string text(buf, size);
+    std::free(buf);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+std::string csd_text(const int* row, int bits) {
+    std::string t = "0.";
+    for (int j = 1; j <= bits; ++j) t += row[j] < 0 ? "-1" : row[j] > 0 ? "1" : "0";
+    return t;
+}
+
+std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
+    std::vector<std::string> h;
+    h.push_back(std::string(module) + ": lattice wave digital filter, written by wdf_rtl");
+    h.push_back(text_of(print_design_line, d));
+    for (int i = 0; i < d.words.order; ++i)
+        h.push_back("  adaptor " + std::to_string(i) + ": type " + std::to_string(d.words.adaptor[i].type) +
+                    ", alpha " + csd_text(d.report.csd[i], d.report.bits));
+    static const char* const quantize[] = {"truncate", "round", "magnitude"};
+    static const char* const overflow[] = {"saturate", "wrap"};
+    static const char* const output[] = {"lp", "hp", "both"};
+    const word_format& f = d.format;
+    h.push_back("options: --data-bits " + std::to_string(f.data_bits) + " --guard-bits " +
+                std::to_string(f.guard_bits) + " --quantize " + quantize[f.quantize] + " --overflow " +
+                overflow[f.overflow] + " --output " + output[d.outputs]);
+    h.push_back(text_of(print_format_line, d));
+    std::istringstream counts(text_of(print_count_lines, d));
+    for (std::string line; std::getline(counts, line);) h.push_back(line);
+    h.push_back("guard bits: " + std::to_string(f.guard_bits) + " used, " +
+                (d.gains.settled ? std::to_string(d.guard_needed) + " needed for no overflow"
+                                 : std::string("no number suffices (the lattice never comes to rest)")));
+    return h;
+}
+
+bool write_file(const std::string& path, const std::string& text, std::FILE* err) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    out.close();
+    if (!out) {
+        report_error(err, RTL_PROGRAM, MSG_CANNOT_WRITE, path.c_str(), std::strerror(errno ? errno : EIO));
+        return false;
+    }
+    return true;
+}
+
+std::string module_text(const rtl_design& d, const char* module) {
+    return verilog_module(verilog_design{&d.words, d.format, d.outputs, module, header_lines(d, module)});
+}
+
+}  // namespace
+
+bool write_verilog(const rtl_design& d, const char* module, const char* path, std::FILE* err) {
+    return write_file(path, module_text(d, module), err);
+}
+
+bool write_testbench(const rtl_design& d, const char* module, const char* dir, std::FILE* err) {
+    if (mkdir(dir, 0777) != 0 && errno != EEXIST) {
+        report_error(err, RTL_PROGRAM, MSG_CANNOT_CREATE_DIRECTORY, dir, std::strerror(errno));
+        return false;
+    }
+    const std::string base = std::string(dir) + "/";
+    const stimulus s = standard_stimulus(d.format.data_bits);
+    const std::vector<sample_out> y = expected_registers(d.words, d.format, s);
+    std::vector<std::int64_t> control, lp, hp;
+    for (std::size_t n = 0; n < s.x.size(); ++n) {
+        control.push_back(2 * s.rst[n] + s.en[n]);
+        lp.push_back(y[n].lp);
+        hp.push_back(y[n].hp);
+    }
+    const int bits = d.format.data_bits;
+    bool ok = write_file(base + module + ".v", module_text(d, module), err) &&
+              write_file(base + "tb_" + module + ".v",
+                         testbench_module(module, bits, d.outputs, static_cast<int>(s.x.size())), err) &&
+              write_file(base + "x.mem", hex_lines(s.x, bits), err) &&
+              write_file(base + "ctrl.mem", hex_lines(control, 2), err);
+    if (!ok) return false;
+    if (d.outputs == OUTPUT_BOTH) return write_file(base + "y_lp.mem", hex_lines(lp, bits), err) &&
+                                         write_file(base + "y_hp.mem", hex_lines(hp, bits), err);
+    return write_file(base + "y.mem", hex_lines(d.outputs == OUTPUT_HP ? hp : lp, bits), err);
+}
+
+}  // namespace wdf
