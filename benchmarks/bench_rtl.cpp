@@ -14,7 +14,7 @@
 #include "fixedpoint/noise.h"
 #include "fixedpoint/reference.h"
 #include "realization/realization.h"
-#include "designer/design_pipeline.h"
+#include "run/design_pipeline.h"
 
 namespace {
 

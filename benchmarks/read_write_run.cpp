@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "common/design_state.h"
-#include "designer/dialogue.h"
+#include "run/dialogue.h"
 #include "report/report_file.h"
 
 int main(int argc, char** argv) {

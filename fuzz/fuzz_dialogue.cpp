@@ -15,7 +15,7 @@
 #include "report/report_layout.h"
 #include "analysis/scheme_measure.h"
 #include "report/report_reader.h"
-#include "designer/design_run.h"
+#include "run/design_run.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "common/messages.h"
 #include "common/refusal.h"
-#include "designer/answer_check.h"
-#include "designer/dialogue.h"
+#include "run/answer_check.h"
+#include "run/dialogue.h"
 #include "report/report_layout.h"
 
 namespace wdf {

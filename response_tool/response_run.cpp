@@ -11,7 +11,7 @@
 #include "report/report_layout.h"
 #include "report/report_reader.h"
 #include "response_tool/answer_scheme.h"
-#include "report/filter_report.h"
+#include "run/filter_report.h"
 #include "response_tool/adder_search.h"
 #include "response_tool/bit_search.h"
 #include "response_tool/output_file.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/design_state.h"
-#include "designer/design_pipeline.h"
+#include "run/design_pipeline.h"
 
 namespace wdf {
 

@@ -7,7 +7,7 @@
 #include "analysis/scheme_measure.h"
 #include "approximation/accurate.h"
 #include "design_fixture.h"
-#include "designer/design_ladder.h"
+#include "run/design_ladder.h"
 #include "report/report_layout.h"
 
 namespace wdf {

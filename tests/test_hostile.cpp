@@ -17,7 +17,7 @@
 
 #include "common/messages.h"
 #include "program_runner.h"
-#include "designer/design_run.h"
+#include "run/design_run.h"
 #include "report/report_file.h"
 
 namespace wdf {

@@ -15,7 +15,7 @@
 #include "common/messages.h"
 #include "design_fixture.h"
 #include "program_runner.h"
-#include "report/filter_report.h"
+#include "run/filter_report.h"
 #include "report/report_layout.h"
 #include "report/report_reader.h"
 

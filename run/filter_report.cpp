@@ -1,4 +1,4 @@
-#include "report/filter_report.h"
+#include "run/filter_report.h"
 
 #include "realization/realization.h"
 #include "report/report_layout.h"

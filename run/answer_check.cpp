@@ -1,4 +1,4 @@
-#include "designer/answer_check.h"
+#include "run/answer_check.h"
 
 #include <cmath>
 #include <cstdio>

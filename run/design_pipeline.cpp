@@ -1,4 +1,4 @@
-#include "designer/design_pipeline.h"
+#include "run/design_pipeline.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,8 +12,8 @@
 #include "common/messages.h"
 #include "common/refusal.h"
 #include "realization/realization.h"
-#include "designer/answer_check.h"
-#include "designer/design_ladder.h"
+#include "run/answer_check.h"
+#include "run/design_ladder.h"
 #include "report/report_layout.h"
 
 namespace wdf {

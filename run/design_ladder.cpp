@@ -1,4 +1,4 @@
-#include "designer/design_ladder.h"
+#include "run/design_ladder.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "designer/console.h"
+#include "run/console.h"
 
 #include <fcntl.h>
 #include <unistd.h>

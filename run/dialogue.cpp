@@ -1,4 +1,4 @@
-#include "designer/dialogue.h"
+#include "run/dialogue.h"
 
 #include <cctype>
 #include <cerrno>
@@ -11,7 +11,7 @@
 
 #include "common/messages.h"
 #include "common/refusal.h"
-#include "designer/console.h"
+#include "run/console.h"
 
 namespace wdf {
 

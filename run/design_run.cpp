@@ -1,4 +1,4 @@
-#include "designer/design_run.h"
+#include "run/design_run.h"
 
 #include <csignal>
 #include <cstring>
@@ -6,11 +6,11 @@
 #include "common/design_state.h"
 #include "common/messages.h"
 #include "common/refusal.h"
-#include "designer/answer_check.h"
-#include "designer/console.h"
-#include "designer/design_pipeline.h"
-#include "designer/dialogue.h"
-#include "report/filter_report.h"
+#include "run/answer_check.h"
+#include "run/console.h"
+#include "run/design_pipeline.h"
+#include "run/dialogue.h"
+#include "run/filter_report.h"
 #include "report/report_file.h"
 
 namespace wdf {
