@@ -246,22 +246,6 @@ void attenuation_grid(const lattice& l, bool highpass, const double* theta, int 
     }
 }
 
-double gamma_from_adaptor(int type, double alpha) {
-    switch (type) {
-        case 1: return 1 - alpha;
-        case 2: return alpha;
-        case 3: return -alpha;
-        case 4: return alpha - 1;
-        default: return alpha;  // type 0 carries the coefficient itself
-    }
-}
-
-double word_value(const int* digits, int len) {
-    double v = 0;
-    for (int j = len; j >= 1; --j) v = (v + digits[j]) / 2;
-    return v;
-}
-
 lattice lattice_of_values(int order, const double* gamma) {
     lattice l{};
     l.order = order;

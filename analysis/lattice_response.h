@@ -7,6 +7,7 @@
 #include <complex>
 
 #include "common/design_state.h"
+#include "realization/realization.h"
 
 namespace wdf {
 
@@ -40,12 +41,6 @@ void gain_squared_grid(const lattice& l, bool highpass, const double* cos_theta,
 
 // -10 log10 |H|^2 with the floor the attenuation has at a transmission zero.
 double attenuation_of_gain_squared(double gain2);
-
-// The gamma an adaptor realizes from its type and multiplier value.
-double gamma_from_adaptor(int type, double alpha);
-
-// Value of a word of digits d[1] .. d[len] (binary or CSD), sum d[j] 2^-j.
-double word_value(const int* digits, int len);
 
 // The lattice of `order` gammas, and of a design's exact gammas.
 lattice lattice_of_values(int order, const double* gamma);

@@ -223,9 +223,6 @@ constexpr const char* EXPECT_GAMMA_LINE = "'gamma%d=<tab><number>' of magnitude 
 constexpr const char* EXPECT_ALPHA_LINE = "'alpha%d=<tab><number>' above 0 and at most 0.5 (adaptor type %d)";
 constexpr const char* EXPECT_ALPHA_TYPE_0 = "'alpha%d=<tab><number>' of 0 (adaptor type %d)";
 constexpr const char* EXPECT_ADAPTOR_OF_GAMMA = "'Adaptor %d<tab> Type %d', the type of gamma%d (%s)";
-// The range of gamma each adaptor type realizes, by type.
-constexpr const char* const ADAPTOR_RANGES[] = {"gamma 0", "0.5 < gamma < 1", "0 < gamma <= 0.5",
-                                                "-0.5 <= gamma < 0", "-1 < gamma < -0.5"};
 constexpr const char* EXPECT_FIRST_BINARY_WORD = "the first binary word, of alpha0: '0.' and its digits 0, 1";
 constexpr const char* EXPECT_CSD_NEIGHBOURS = "a CSD word with no two neighbouring non-zero digits";
 constexpr const char* EXPECT_CSD_VALUE = "a CSD word of the value of binary word %d (%s)";

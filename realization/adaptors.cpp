@@ -1,26 +1,51 @@
 #include "realization/realization.h"
 
+#include <cstdio>
+
 namespace wdf {
 
+namespace {
+
+bool in_range(const adaptor_range& r, double gamma) {
+    return (r.low_closed ? gamma >= r.low : gamma > r.low) && (r.high_closed ? gamma <= r.high : gamma < r.high);
+}
+
+}  // namespace
+
+void format_adaptor_range(char* out, std::size_t size, int type) {
+    const adaptor_range& r = ADAPTOR_RANGE[type];
+    if (type == 0) {
+        std::snprintf(out, size, "gamma %g", r.low);
+        return;
+    }
+    std::snprintf(out, size, "%g %s gamma %s %g", r.low, r.low_closed ? "<=" : "<", r.high_closed ? "<=" : "<",
+                  r.high);
+}
+
+// -0.5 itself lies in type 3's range: like +0.5 for type 2 it joins the
+// range nearer zero, so types 2 and 3 together cover magnitudes up to 0.5
+// and alpha stays within (0, 0.5].
 int adaptor_of(double gamma, double& alpha) {
-    alpha = gamma;
-    if (gamma > 0.5 && gamma < 1) {
-        alpha = 1 - gamma;
-        return 1;
+    int type = 0;
+    for (int t = 1; t < ADAPTOR_TYPES; ++t)
+        if (in_range(ADAPTOR_RANGE[t], gamma)) type = t;
+    switch (type) {
+        case 1: alpha = 1 - gamma; break;
+        case 3: alpha = -gamma; break;
+        case 4: alpha = 1 + gamma; break;
+        default: alpha = gamma; break;
     }
-    if (gamma > 0 && gamma <= 0.5) return 2;
-    if (gamma >= -0.5 && gamma < 0) {
-        // -0.5 itself lies in neither open range; like +0.5 for type 2 it
-        // joins the range nearer zero, so types 2 and 3 together cover
-        // magnitudes up to 0.5 and alpha stays within (0, 0.5].
-        alpha = -gamma;
-        return 3;
+    return type;
+}
+
+double gamma_from_adaptor(int type, double alpha) {
+    switch (type) {
+        case 1: return 1 - alpha;
+        case 2: return alpha;
+        case 3: return -alpha;
+        case 4: return alpha - 1;
+        default: return alpha;
     }
-    if (gamma > -1 && gamma < -0.5) {
-        alpha = 1 + gamma;
-        return 4;
-    }
-    return 0;
 }
 
 void assign_adaptors(design_state& s) {

@@ -77,4 +77,35 @@ void recode_csd(design_state& s) {
     }
 }
 
+double word_value(const int* digits, int len) {
+    double v = 0;
+    for (int j = len; j >= 1; --j) v = (v + digits[j]) / 2;
+    return v;
+}
+
+long long word_units(const int* digits, int len) {
+    long long v = 0;
+    for (int j = 1; j <= len; ++j) v = 2 * v + digits[j];
+    return v;
+}
+
+int nonzero_digits(const int* digits, int len) {
+    int n = 0;
+    for (int j = 1; j <= len; ++j) n += digits[j] != 0;
+    return n;
+}
+
+void format_word(char* out, std::size_t size, const int* digits, int len) {
+    std::size_t n = 0;
+    auto put = [&](char c) {
+        if (n + 1 < size) out[n++] = c;
+    };
+    for (const char* h = WORD_HEAD; *h; ++h) put(*h);
+    for (int j = 1; j <= len; ++j) {
+        if (digits[j] < 0) put('-');
+        put(digits[j] == 0 ? '0' : '1');
+    }
+    if (size > 0) out[n] = '\0';
+}
+
 }  // namespace wdf

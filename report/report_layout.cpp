@@ -98,19 +98,6 @@ const approximation* approximation_of_line(const char* report_line) {
     return nullptr;
 }
 
-void format_word(char* out, std::size_t size, const int* digits, int len) {
-    std::size_t n = 0;
-    auto put = [&](char c) {
-        if (n + 1 < size) out[n++] = c;
-    };
-    for (const char* h = WORD_HEAD; *h; ++h) put(*h);
-    for (int j = 1; j <= len; ++j) {
-        if (digits[j] < 0) put('-');
-        put(digits[j] == 0 ? '0' : '1');
-    }
-    if (size > 0) out[n] = '\0';
-}
-
 double printed_value(double value) {
     char text[64];
     std::snprintf(text, sizeof text, VALUE_FORMAT, value);

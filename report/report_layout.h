@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "common/design_state.h"
+#include "realization/realization.h"
 
 namespace wdf {
 
@@ -59,12 +60,7 @@ int format_value_line(char* out, std::size_t size, const char* prefix, int index
 // A value as the report prints it, read back: 15 decimals.
 double printed_value(double value);
 
-// A digit word: "0.", then every digit as a decimal integer and nothing
-// between, so a CSD digit -1 takes two characters.
-constexpr const char* WORD_HEAD = "0.";
-
-// The text of a word of digits d[1] .. d[len] (each 0, 1 or -1), with its
-// head and without a newline; `size` of at least 3 + 2 len is enough.
-void format_word(char* out, std::size_t size, const int* digits, int len);
+// Digit words are written and read as realization/ formats them
+// (WORD_HEAD, format_word).
 
 }  // namespace wdf

@@ -160,7 +160,7 @@ bool read_alphas(line_reader& in, coefficient_report& r, std::string& error) {
         if (!read_value(in, ALPHA_PREFIX, i, r.alpha[i], error)) return false;
         const double alpha = r.alpha[i];
         const int type = r.adaptor_type[i];
-        if (type == 0 ? alpha != 0 : !(alpha > 0 && alpha <= 0.5))
+        if (type == 0 ? alpha != 0 : !(alpha > 0 && alpha <= ALPHA_MAX))
             return in.fail(formatted(type == 0 ? EXPECT_ALPHA_TYPE_0 : EXPECT_ALPHA_LINE, i, type), in.last(), error);
     }
     return true;
@@ -173,22 +173,18 @@ bool read_adaptors(line_reader& in, coefficient_report& r, std::string& error) {
         std::string line;
         if (!in.next(line, expected, error)) return false;
         r.adaptor_type[i] = -1;
-        for (int type = 0; type <= 4; ++type)
+        for (int type = 0; type < ADAPTOR_TYPES; ++type)
             if (line + "\n" == formatted(ADAPTOR_FORMAT, i, type)) r.adaptor_type[i] = type;
         if (r.adaptor_type[i] < 0) return in.fail(expected, line, error);
         double alpha = 0;
         const int type = adaptor_of(r.gamma[i], alpha);
-        if (r.adaptor_type[i] != type)
-            return in.fail(formatted(EXPECT_ADAPTOR_OF_GAMMA, i, type, i, ADAPTOR_RANGES[type]), line, error);
+        if (r.adaptor_type[i] != type) {
+            char range[48];
+            format_adaptor_range(range, sizeof range, type);
+            return in.fail(formatted(EXPECT_ADAPTOR_OF_GAMMA, i, type, i, range), line, error);
+        }
     }
     return true;
-}
-
-// A word's value in units of its last digit: exact for up to 29 digits.
-long long word_units(const int* row, int bits) {
-    long long v = 0;
-    for (int j = 1; j <= bits; ++j) v = 2 * v + row[j];
-    return v;
 }
 
 // A CSD word never has two neighbouring non-zero digits, and has the value

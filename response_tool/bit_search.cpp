@@ -57,12 +57,6 @@ void words_of_length(const coefficient_report& r, int bits, design_state& s) {
     words_of_length(coeffs, bits, s);
 }
 
-int nonzero_digits(const int* row, int bits) {
-    int n = 0;
-    for (int j = 1; j <= bits; ++j) n += row[j] != 0;
-    return n;
-}
-
 word_length_report search_word_lengths(const coefficient_report& r, const tolerance& t, int points) {
     static design_state coeffs;
     coefficients_of_report(r, coeffs);

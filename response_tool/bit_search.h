@@ -14,10 +14,6 @@ namespace wdf {
 // fraction bits, made by the designer's own expansion and recoding.
 void words_of_length(const coefficient_report& r, int bits, design_state& s);
 
-// Non-zero digits of a word d[1] .. d[bits]: for a CSD word, the adders and
-// subtractors of its multiplier-free realization.
-int nonzero_digits(const int* row, int bits);
-
 // The non-zero CSD digits of each coefficient's word at one length.
 struct digit_count {
     int per_coefficient[GAMMA_CAPACITY];

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "realization/realization.h"
 
@@ -50,6 +51,42 @@ TEST(Adaptors, TypeAndAlphaForEveryRangeAndBound) {
         if (s.adaptor_type[i] != 0) {
             EXPECT_GT(s.alpha[i], 0.0f);
             EXPECT_LE(s.alpha[i], 0.5f);
+        }
+    }
+}
+
+// The inverse map gives back every gamma exactly: the alphas of types 1 to 4
+// are formed without rounding from a gamma in their range.
+TEST(Adaptors, GammaOfTypeAndAlphaIsTheGammaBack) {
+    for (const adaptor_case& c : ADAPTOR_CASES) {
+        double alpha = 0;
+        const int type = adaptor_of(c.gamma, alpha);
+        if (type == 0) continue;
+        EXPECT_EQ(gamma_from_adaptor(type, alpha), static_cast<double>(c.gamma)) << "gamma " << c.gamma;
+    }
+}
+
+// Types 1 to 4 split (-1, 1) without 0 into ranges that neither overlap nor
+// leave a gap: on a fine grid and at every bound and its neighbours,
+// exactly one range holds each gamma.
+TEST(Adaptors, RangesCoverTheStableGammasOnce) {
+    std::vector<double> gammas;
+    for (int k = -4096; k <= 4096; ++k) gammas.push_back(k / 4096.0);
+    for (double b : {-1.0, -0.5, 0.0, 0.5, 1.0})
+        for (double g : {std::nextafter(b, -2.0), b, std::nextafter(b, 2.0)}) gammas.push_back(g);
+    for (double g : gammas) {
+        int holding = 0;
+        for (int t = 1; t < ADAPTOR_TYPES; ++t) {
+            const adaptor_range& r = ADAPTOR_RANGE[t];
+            holding += (r.low_closed ? g >= r.low : g > r.low) && (r.high_closed ? g <= r.high : g < r.high);
+        }
+        const bool stable_nonzero = std::fabs(g) < 1 && g != 0;
+        EXPECT_EQ(holding, stable_nonzero ? 1 : 0) << "gamma " << g;
+        double alpha = 0;
+        EXPECT_EQ(adaptor_of(g, alpha) != 0, stable_nonzero) << "gamma " << g;
+        if (stable_nonzero) {
+            EXPECT_GT(alpha, 0.0) << "gamma " << g;
+            EXPECT_LE(alpha, ALPHA_MAX) << "gamma " << g;
         }
     }
 }

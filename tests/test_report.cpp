@@ -172,8 +172,22 @@ TEST(ReportReader, NamesTheLineOfAMalformedReport) {
         {with_line(good, 14, "Adaptor 2\t Type 4"),
          "line 14: expected 'Adaptor 2<tab> Type 1', the type of gamma2 (0.5 < gamma < 1), read "
          "'Adaptor 2\\x09 Type 4'"},
+        {with_line(with_line(good, 6, "gamma0=\t0.250000000000000"), 12, "Adaptor 0\t Type 1"),
+         "line 12: expected 'Adaptor 0<tab> Type 2', the type of gamma0 (0 < gamma <= 0.5), read "
+         "'Adaptor 0\\x09 Type 1'"},
+        {with_line(good, 6, "gamma0=\t-0.500000000000000"),
+         "line 12: expected 'Adaptor 0<tab> Type 3', the type of gamma0 (-0.5 <= gamma < 0), read "
+         "'Adaptor 0\\x09 Type 1'"},
+        {with_line(good, 6, "gamma0=\t-0.750000000000000"),
+         "line 12: expected 'Adaptor 0<tab> Type 4', the type of gamma0 (-1 < gamma < -0.5), read "
+         "'Adaptor 0\\x09 Type 1'"},
+        {with_line(good, 6, "gamma0=\t0.000000000000000"),
+         "line 12: expected 'Adaptor 0<tab> Type 0', the type of gamma0 (gamma 0), read 'Adaptor 0\\x09 Type 1'"},
         {with_line(good, 30, "0.110-1000-10100"),
          "line 30: expected a CSD word with no two neighbouring non-zero digits, read '0.110-1000-10100'"},
+        // Neighbours at the very end of the word count as much as anywhere.
+        {with_line(good, 30, "0.10-1000-1010-11"),
+         "line 30: expected a CSD word with no two neighbouring non-zero digits, read '0.10-1000-1010-11'"},
         {with_line(good, 30, "0.10-1000-101001"),
          "line 30: expected a CSD word of the value of binary word 0 (0.010111100111), read '0.10-1000-101001'"},
         // A report with CR LF line ends, and one whose binary section is empty.
