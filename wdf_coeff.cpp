@@ -2,4 +2,8 @@
 // tolerance scheme and writes its coefficients to "Coeff.dat".
 #include "run/design_run.h"
 
-int main(int argc, char** argv) { return wdf::coeff_main(argc, argv); }
+// The run's one record, zero from the start: of static storage, so the run
+// touches only the pages it writes.
+wdf::design_state record;
+
+int main(int argc, char** argv) { return wdf::coeff_main(argc, argv, record); }

@@ -22,7 +22,7 @@ void words_of_length(const design_state& coeffs, int bits, design_state& words) 
 }
 
 word_lengths lengths_that_meet(const design_state& coeffs, const tolerance& t, int points_per_band) {
-    static design_state words;
+    design_state words{};
     // Words near enough to the gammas are judged by the gammas' figures and
     // how far the words can move the response; the others are searched.
     const lattice gammas = lattice_of_gammas(coeffs);

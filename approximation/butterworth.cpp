@@ -83,8 +83,7 @@ void design_butterworth(design_state& s) {
 void design_butterworth_wide(design_state& s) {
     estimate_butterworth_order(s);
     if (s.refusal != REFUSE_NONE) return;
-    static butterworth_chain_double chain;
-    chain = butterworth_chain_double{};
+    butterworth_chain_double chain{};
     butterworth_chain(s, chain, s.gamma);
 }
 

@@ -75,8 +75,7 @@ void design_chebyshev(design_state& s) {
 void design_chebyshev_wide(design_state& s) {
     estimate_chebyshev_order(s);
     if (s.refusal != REFUSE_NONE) return;
-    static chebyshev_chain_double chain;
-    chain = chebyshev_chain_double{};
+    chebyshev_chain_double chain{};
     chebyshev_chain(s, chain, s.gamma);
 }
 

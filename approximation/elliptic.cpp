@@ -159,8 +159,7 @@ void estimate_elliptic_order(design_state& s) {
 }
 
 void chains_in_double(design_state& s) {
-    static elliptic_chain_double chain;
-    chain = elliptic_chain_double{};
+    elliptic_chain_double chain{};
     elliptic_chains(s, chain, s.gamma);
 }
 

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the dialogue as its standard input and checks what
 // every run must end in: a refusal that leaves the earlier report as it was,
 // or a report whose every coefficient can be built.
+#include <memory>
 #include <unistd.h>
 
 #include <cmath>
@@ -68,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::FILE* err = open_memstream(&err_text, &err_size);
     if (!in || !out || !err) std::abort();
 
-    const int status = wdf::run_design(in, out, err);
+    const auto record = std::make_unique<wdf::design_state>();
+    const int status = wdf::run_design(*record, in, out, err);
     std::fclose(in);
     std::fclose(out);
     std::fclose(err);

@@ -1,5 +1,6 @@
 #include "response_tool/adder_search.h"
 
+#include <memory>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -154,9 +155,9 @@ int nearest_values(const candidate_list& c, std::int64_t from, int max_weight, i
 // Exchanges: coefficient i gives up digits by moving to a nearby value, and
 // another coefficient j moves a little, with fewer new digits than i gave
 // up, to win back what i's move cost the response.
-bool exchange_round(search_state& st, const int* order, const candidate_list* cands) {
+bool exchange_round(search_state& st, const int* order, const candidate_list* cands, std::int64_t* first,
+                    std::int64_t* second) {
     bool improved = false;
-    static std::int64_t first[CANDIDATES], second[CANDIDATES];
     for (int k = 0; k < st.r.order && !st.out_of_budget(); ++k) {
         const int i = order[k];
         if (!searched(st.r.adaptor_type[i])) continue;
@@ -190,6 +191,18 @@ bool exchange_round(search_state& st, const int* order, const candidate_list* ca
     return improved;
 }
 
+// What one search works on, too large for the stack: the coefficients and
+// their truncated words, the candidate values of every coefficient and the
+// scratch of the exchanges.
+struct search_space {
+    design_state coeffs, words;
+    candidate_list cands[GAMMA_CAPACITY];
+    double sensitivity[GAMMA_CAPACITY];
+    int order[2][GAMMA_CAPACITY];
+    std::int64_t best[GAMMA_CAPACITY];
+    std::int64_t first[CANDIDATES], second[CANDIDATES];
+};
+
 }  // namespace
 
 int csd_weight(std::int64_t n) {
@@ -205,7 +218,9 @@ int word_bits(std::int64_t n, int grid_bits) {
 }
 
 bool search_fewest_adders(const coefficient_report& r, const tolerance& t, chosen_words& w, std::FILE* progress) {
-    static design_state coeffs, words;
+    const auto space = std::make_unique<search_space>();
+    design_state& coeffs = space->coeffs;
+    design_state& words = space->words;
     coefficients_of_report(r, coeffs);
     const word_lengths lengths = lengths_that_meet(coeffs, t, SCHEME_GRID_POINTS);
     w = chosen_words{};
@@ -227,10 +242,10 @@ bool search_fewest_adders(const coefficient_report& r, const tolerance& t, chose
 
     // Least sensitive first: a coefficient whose last place moves the
     // response least has the most room to shed digits.
-    static candidate_list cands[GAMMA_CAPACITY];
-    static double sensitivity[GAMMA_CAPACITY];
-    static int order[2][GAMMA_CAPACITY];
-    static std::int64_t best[GAMMA_CAPACITY];
+    candidate_list* cands = space->cands;
+    double* sensitivity = space->sensitivity;
+    auto& order = space->order;
+    std::int64_t* best = space->best;
     const double margin = margin_of(st.current(), t);
     const std::int64_t unit = std::int64_t{1} << (w.grid_bits - w.safe_bits);
     int searchable = 0;
@@ -263,7 +278,7 @@ bool search_fewest_adders(const coefficient_report& r, const tolerance& t, chose
             for (int round = 0; round < ROUNDS && !st.out_of_budget(); ++round) {
                 bool improved = false;
                 while (greedy_pass(st, ord, cands) && !st.out_of_budget()) improved = true;
-                if (exchange_round(st, ord, cands)) improved = true;
+                if (exchange_round(st, ord, cands, space->first, space->second)) improved = true;
                 if (!improved) break;
             }
             if (st.digits < st.best_digits) {
@@ -283,8 +298,8 @@ bool search_fewest_adders(const coefficient_report& r, const tolerance& t, chose
 void chosen_report(const coefficient_report& r, const chosen_words& w, coefficient_report& out) {
     out = r;
     out.bits = w.bits;
-    static design_state digits;
-    digits = design_state{};
+    const auto record = std::make_unique<design_state>();
+    design_state& digits = *record;
     digits.N = static_cast<float>(r.order);
     digits.frac_bit_len = w.bits;
     for (int i = 0; i < r.order; ++i) {

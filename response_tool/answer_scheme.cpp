@@ -1,5 +1,6 @@
 #include "response_tool/answer_scheme.h"
 
+#include <memory>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -99,8 +100,8 @@ bool scheme_from_answers(const char* source, std::FILE* in, const coefficient_re
     bool owned = false;
     std::FILE* answers = open_answers(source, in, owned, err);
     if (!answers) return false;
-    static design_state s;
-    s = design_state{};
+    const auto record = std::make_unique<design_state>();
+    design_state& s = *record;
     captured prompts, messages;
     bool read = prompts.open() && messages.open();
     if (read) {

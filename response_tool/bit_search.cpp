@@ -9,7 +9,7 @@ namespace wdf {
 namespace {
 
 digit_count digits_at(const coefficient_report& r, int bits) {
-    static design_state s;
+    design_state s{};
     words_of_length(r, bits, s);
     digit_count d{};
     for (int i = 0; i < r.order; ++i) {
@@ -52,13 +52,13 @@ void print_misses(std::FILE* out, const word_lengths& w) {
 
 
 void words_of_length(const coefficient_report& r, int bits, design_state& s) {
-    static design_state coeffs;
+    design_state coeffs{};
     coefficients_of_report(r, coeffs);
     words_of_length(coeffs, bits, s);
 }
 
 word_length_report search_word_lengths(const coefficient_report& r, const tolerance& t, int points) {
-    static design_state coeffs;
+    design_state coeffs{};
     coefficients_of_report(r, coeffs);
     word_length_report w{};
     static_cast<word_lengths&>(w) = lengths_that_meet(coeffs, t, points);

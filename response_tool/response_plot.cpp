@@ -165,7 +165,7 @@ void svg_attenuation_panel(std::FILE* f, const panel& pn, const plot_data& p) {
                             "stroke-dasharray=\"4 3\"/>\n", pn.px(e), pn.top, pn.px(e), pn.bottom());
     }
     svg_frame(f, pn, "Attenuation (dB)", t.freq_sampling);
-    static curve exact, words;
+    curve exact{}, words{};
     attenuation_curve(*p.exact, p, pn.x, exact);
     attenuation_curve(*p.words, p, pn.x, words);
     svg_curve(f, pn, exact, false);
@@ -176,7 +176,7 @@ void svg_attenuation_panel(std::FILE* f, const panel& pn, const plot_data& p) {
 // The pass band's loss on a scale fitted to the ripple (to the exact
 // gammas' largest loss where no ripple was given), with the ripple's mask.
 void svg_pass_panel(std::FILE* f, panel pn, const plot_data& p) {
-    static curve exact, words;
+    curve exact{}, words{};
     attenuation_curve(*p.exact, p, pn.x, exact);
     attenuation_curve(*p.words, p, pn.x, words);
     double fitted = p.judged ? p.scheme.attn_pass : 0;
@@ -197,7 +197,7 @@ void svg_pass_panel(std::FILE* f, panel pn, const plot_data& p) {
 }
 
 void svg_delay_panel(std::FILE* f, panel pn, const plot_data& p) {
-    static curve exact, words;
+    curve exact{}, words{};
     delay_curve(*p.exact, p, pn.x, exact);
     delay_curve(*p.words, p, pn.x, words);
     double lo = exact.v[0], hi = exact.v[0];
@@ -278,7 +278,7 @@ bool write_csv(const char* path, const plot_data& p, std::FILE* err) {
     std::FILE* f = open_output(path, err);
     if (!f) return false;
     const axis x = full_axis(p);
-    static curve exact, words, exact_delay, words_delay;
+    curve exact{}, words{}, exact_delay{}, words_delay{};
     attenuation_curve(*p.exact, p, x, exact);
     attenuation_curve(*p.words, p, x, words);
     delay_curve(*p.exact, p, x, exact_delay);

@@ -1,5 +1,6 @@
 #include "response_tool/response_run.h"
 
+#include <memory>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -51,12 +52,13 @@ bool outputs_differ_from_report(const response_options& o, std::FILE* err) {
 // The words chosen for the fewest adders, printed and written as a report:
 // 0 when written, 1 when no length is safe to start from, 2 after an error.
 int fewest_adders(std::FILE* text, const coefficient_report& r, const tolerance& t, const char* path, std::FILE* err) {
-    static chosen_words w;
+    chosen_words w{};
+    const auto chosen_record = std::make_unique<coefficient_report>();
+    coefficient_report& chosen = *chosen_record;
     if (!search_fewest_adders(r, t, w, err)) {
         std::fprintf(text, "no word length up to %d fraction bits is safe: nothing to search from\n", MAX_FRAC_BITS);
         return 1;
     }
-    static coefficient_report chosen;
     chosen_report(r, w, chosen);
     print_chosen_words(text, chosen, w, t);
     std::FILE* f = open_output(path, err);
@@ -76,7 +78,9 @@ int response_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FIL
         return 0;
     }
     if (!outputs_differ_from_report(o, err)) return 2;
-    static coefficient_report r;
+    // A report is large: it lives on the heap.
+    const auto report = std::make_unique<coefficient_report>();
+    coefficient_report& r = *report;
     std::string error;
     if (!load_report(o.report, r, error)) {
         report_error(err, RESPONSE_PROGRAM, "%s", error.c_str());
@@ -100,9 +104,8 @@ int response_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FIL
     std::FILE* text = json_out ? std::fopen("/dev/null", "w") : out;
     if (!text) text = out;
 
-    static lattice exact, words;
-    exact = lattice_of_values(r.order, r.gamma);
-    words = lattice_of_digit_rows(r.order, r.adaptor_type, r.bin, r.bits);
+    const lattice exact = lattice_of_values(r.order, r.gamma);
+    const lattice words = lattice_of_digit_rows(r.order, r.adaptor_type, r.bin, r.bits);
     print_report_design(text, o.report, r);
 
     response_results res{o.report, &r, t, edges, judged, o.answers != nullptr, {}, {}, 0, 0, nullptr, 0};
@@ -116,7 +119,7 @@ int response_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FIL
     } else {
         print_crossovers(text, exact, words, t.freq_sampling, r.highpass);
     }
-    static word_length_report lengths;
+    word_length_report lengths{};
     if (o.min_bits) {
         lengths = search_word_lengths(r, t, o.points);
         res.lengths = &lengths;

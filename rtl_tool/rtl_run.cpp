@@ -1,5 +1,7 @@
 #include "rtl_tool/rtl_run.h"
 
+#include <memory>
+
 #include "rtl_tool/rtl_design.h"
 #include "rtl_tool/rtl_figures.h"
 #include "rtl_tool/rtl_options.h"
@@ -15,7 +17,8 @@ int rtl_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
         std::fputs(RTL_USAGE, out);
         return 0;
     }
-    static rtl_design d;
+    const auto design = std::make_unique<rtl_design>();
+    rtl_design& d = *design;
     if (!prepare_design(o, d, err)) return 2;
     if (o.simulate) return simulate_file(d, o.simulate, out, err);
     if (o.verilog && !write_verilog(d, o.module, o.verilog, err)) return 2;

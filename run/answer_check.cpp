@@ -104,8 +104,7 @@ void default_note(char* buf, int size, const char* word, const word_rule& rule) 
 // word when the same edges make a high-pass the checks accept.
 bool explained_by_response_word(const design_state& s, const answer_refusal& r) {
     if (!is_band_edge(r.answer) || !taken_as_default(s.response_type, RESPONSE_RULE)) return false;
-    static design_state as_highpass;
-    as_highpass = s;
+    design_state as_highpass = s;
     std::snprintf(as_highpass.response_type, sizeof as_highpass.response_type, "%s", RESPONSE_RULE.other);
     answer_refusal other{};
     return check_scheme(as_highpass, other) || !is_band_edge(other.answer);

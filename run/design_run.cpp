@@ -40,21 +40,9 @@ int report_unknown_name(design_state& s, std::FILE* out, std::FILE* err) {
     return 1;
 }
 
-// The record of a run, all zero. The first is the zeroed static one, whose
-// pages a run touches only where it writes: a process that designs once
-// (the designer) clears none of it. A later run clears it whole.
-design_state& fresh_record() {
-    static design_state record;
-    static bool used = false;
-    if (used) record = design_state{};
-    used = true;
-    return record;
-}
-
 }  // namespace
 
-int run_design(std::FILE* in, std::FILE* out, std::FILE* err) {
-    design_state& s = fresh_record();
+int run_design(design_state& s, std::FILE* in, std::FILE* out, std::FILE* err) {
     s.console = out;
     int status = 1;
     if (read_dialogue(s, in, out, err)) {
@@ -73,7 +61,7 @@ int run_design(std::FILE* in, std::FILE* out, std::FILE* err) {
 
 namespace {
 
-int coeff_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
+int coeff_main(int argc, char** argv, design_state& s, std::FILE* in, std::FILE* out, std::FILE* err) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(COEFF_HELP, out);
         std::fprintf(out, HELP_ALLOWANCE, ALLOWANCE_RULE);
@@ -88,17 +76,17 @@ int coeff_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* 
         std::fputs(COEFF_USAGE, err);
         return 2;
     }
-    return run_design(in, out, err);
+    return run_design(s, in, out, err);
 }
 
 }  // namespace
 
-int coeff_main(int argc, char** argv) {
+int coeff_main(int argc, char** argv, design_state& s) {
     open_closed_standard_descriptors();
     // A closed pipe on standard output is then a write error the run refuses
     // with its reason, not a silent death by signal.
     std::signal(SIGPIPE, SIG_IGN);
-    return coeff_main(argc, argv, stdin, stdout, stderr);
+    return coeff_main(argc, argv, s, stdin, stdout, stderr);
 }
 
 }  // namespace wdf

@@ -1,6 +1,7 @@
 // The run against what a hostile or careless setting does to it: endless
 // input, a console that cannot be written, signals and limits during the
 // write, links and modes of the report, closed standard descriptors.
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -89,7 +90,8 @@ TEST_F(Hostile, ConsoleLineThatCannotBeWrittenKeepsTheEarlierReport) {
     std::size_t err_size = 0;
     std::FILE* err = open_memstream(&err_text, &err_size);
     ASSERT_TRUE(out && in && err);
-    const int status = run_design(in, out, err);
+    const auto record = std::make_unique<design_state>();
+    const int status = run_design(*record, in, out, err);
     std::fclose(err);
     std::fclose(in);
     std::fclose(out);
