@@ -283,6 +283,54 @@ TEST(Headroom, WorstCaseInputStaysWithinTheGuardBitsAndOneFewerOverflows) {
     }
 }
 
+// The guard bits of one signal against its true extremes: for a short
+// impulse response h the largest and the smallest output over every input
+// within full scale, [-1, 1 - LSB], lie at the corners (each input at -1 or
+// at 1 - LSB), and the accumulated product error moves either extreme by up
+// to its bound. The fewest G whose range [-2^G, 2^G - LSB] holds both is the
+// answer; the rows sit exactly at and one error step beyond the range's
+// ends, on either side.
+TEST(Headroom, GuardBitsHoldTheExtremesOfEveryInputAndTheError) {
+    constexpr int BITS = 16;
+    const double lsb = std::ldexp(1.0, -(BITS - 1));
+    struct row {
+        std::vector<double> h;
+        double error_lsb;
+    } const rows[] = {
+        {{1.0}, 0},                      // the top at 1 - LSB: no guard bit
+        {{-1.0}, 0},                     // -1 times -1 reaches +1: one
+        {{0.5, -0.5}, 0},                // 0.5 (1 - LSB) + 0.5: half an LSB over the top
+        {{0.5, -(0.5 - lsb / 2)}, 0},    // exactly the top
+        {{0.5, -(0.5 - lsb / 2)}, 0.5},  // the error alone passes the top
+        {{0.5, -(0.5 - lsb / 2)}, 1.0},
+        {{1.0}, 0.5},                    // the error passes the bottom's -1
+        {{1.5, 0.25}, 0},
+        {{1.5, 0.5}, 0},                 // -1 times 2: the bottom at -2 exactly
+        {{1.5, 0.5}, 1e-3},
+        {{1.5, 0.5, -0.5}, 0},
+        {{3.0, -0.875, 0.125}, 2.0},
+    };
+    for (const row& r : rows) {
+        signal_gain g{};
+        double highest = 0, lowest = 0;
+        for (double v : r.h) {
+            g.l1 += std::fabs(v);
+            (v > 0 ? g.positive : g.negative) += std::fabs(v);
+        }
+        const int n = static_cast<int>(r.h.size());
+        for (int corner = 0; corner < (1 << n); ++corner) {
+            double y = 0;
+            for (int k = 0; k < n; ++k) y += r.h[static_cast<std::size_t>(k)] * ((corner >> k) & 1 ? 1 - lsb : -1.0);
+            highest = std::fmax(highest, y + r.error_lsb * lsb);
+            lowest = std::fmin(lowest, y - r.error_lsb * lsb);
+        }
+        int expected = 0;
+        while (highest > std::ldexp(1.0, expected) - lsb || lowest < -std::ldexp(1.0, expected)) ++expected;
+        EXPECT_EQ(guard_bits_for(g, r.error_lsb, BITS), expected)
+            << "h[0] " << r.h[0] << ", " << r.h.size() << " taps, error " << r.error_lsb << " LSB";
+    }
+}
+
 // A trial's oscillation is real: from the state it left, zero input brings
 // the lattice back to that same state after its period.
 void expect_cycle(const lattice_words& l, const word_format& f, const limit_cycle_result& r, const char* name) {
