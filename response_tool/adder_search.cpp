@@ -199,7 +199,7 @@ struct search_space {
     candidate_list cands[GAMMA_CAPACITY];
     double sensitivity[GAMMA_CAPACITY];
     int order[2][GAMMA_CAPACITY];
-    std::int64_t best[GAMMA_CAPACITY];
+    std::int64_t start[GAMMA_CAPACITY], best[GAMMA_CAPACITY];
     std::int64_t first[CANDIDATES], second[CANDIDATES];
 };
 
@@ -235,6 +235,11 @@ bool search_fewest_adders(const coefficient_report& r, const tolerance& t, chose
         std::int64_t n = 0;
         for (int j = 1; j <= w.safe_bits; ++j) n = 2 * n + words.bin_array[i][j];
         w.truncated[i] = w.chosen[i] = n << (w.grid_bits - w.safe_bits);
+        // A word of zero on a type 1 or 4 adaptor is gamma 1 or -1, which
+        // no report holds: such a coefficient starts one place above zero.
+        if (n == 0 && (r.adaptor_type[i] == 1 || r.adaptor_type[i] == 4))
+            w.chosen[i] = std::int64_t{1} << (w.grid_bits - w.safe_bits);
+        space->start[i] = w.chosen[i];
     }
 
     search_state st{r, t, w, progress, std::chrono::steady_clock::now(), std::chrono::steady_clock::now(), 0, 0};
@@ -267,12 +272,12 @@ bool search_fewest_adders(const coefficient_report& r, const tolerance& t, chose
     // A descent from the truncation for every window and order; the best
     // words found stand (the truncation if none is better).
     st.best_digits = st.digits;
-    for (int i = 0; i < r.order; ++i) best[i] = w.truncated[i];
+    for (int i = 0; i < r.order; ++i) best[i] = space->start[i];
     for (int units : WINDOWS) {
         for (int i = 0; i < r.order; ++i)
             if (searched(r.adaptor_type[i])) candidates_of(r.adaptor_type[i], r.alpha[i], units, w, cands[i]);
         for (const int* ord : order) {
-            for (int i = 0; i < r.order; ++i) w.chosen[i] = w.truncated[i];
+            for (int i = 0; i < r.order; ++i) w.chosen[i] = space->start[i];
             st.digits = 0;
             for (int i = 0; i < r.order; ++i) st.digits += csd_weight(w.chosen[i]);
             for (int round = 0; round < ROUNDS && !st.out_of_budget(); ++round) {
@@ -305,7 +310,13 @@ void chosen_report(const coefficient_report& r, const chosen_words& w, coefficie
     for (int i = 0; i < r.order; ++i) {
         const double alpha = std::ldexp(static_cast<double>(w.chosen[i]), -w.grid_bits);
         out.alpha[i] = alpha;
-        out.gamma[i] = searched(r.adaptor_type[i]) ? gamma_from_adaptor(r.adaptor_type[i], alpha) : r.gamma[i];
+        if (searched(r.adaptor_type[i])) {
+            // Each word gets the type the designer gives its gamma: a word of
+            // zero on a type 2 or 3 adaptor is gamma 0, a plain crossing.
+            const double gamma = alpha == 0 ? 0.0 : gamma_from_adaptor(r.adaptor_type[i], alpha);
+            out.gamma[i] = gamma;
+            out.adaptor_type[i] = adaptor_of(gamma, out.alpha[i]);
+        }
         const std::int64_t n = w.chosen[i] >> (w.grid_bits - w.bits);
         for (int j = 0; j < ROW_DIGITS; ++j) digits.bin_array[i][j] = 0;
         for (int j = 1; j <= w.bits; ++j) digits.bin_array[i][j] = static_cast<int>((n >> (w.bits - j)) & 1);

@@ -68,6 +68,10 @@ const search_case CASES[] = {
     {"HP Ellip Normal 2 1.8 8 0.1 70 0.5 20"},
     {"LP Ellip Birec 1.8 2.2 8 0.01 60 0.5 16"},
     {"HP Butter Birec 2.5 1.5 8 0.01 40 0.5 12"},
+    // Words that come to zero on a type 2 or 3 adaptor, which are then gamma 0.
+    {"LP Butter Birec 1.6 2.4 8 1 10 0 12"},
+    {"HP Butter Normal 2 0.7 8 3 10 0.5 20"},
+    {"LP Cheby Birec 1.5 2.5 8 3 10 1 12"},
 };
 
 // The $add and $sub cells Yosys counts in the module wdf_rtl writes for a report.
@@ -124,8 +128,13 @@ TEST_F(ChosenWords, TheReportMeetsTheSchemeWithFewerAddersThanTruncation) {
         ASSERT_TRUE(load_report((dir + "/Coeff.dat").c_str(), designed, error)) << error;
         ASSERT_TRUE(load_report((dir + "/chosen.dat").c_str(), chosen, error)) << c.answers << ": " << error;
         ASSERT_EQ(chosen.order, designed.order);
+        // wdf_rtl builds it.
+        const program_result built = run_in(dir, WDF_RTL_BIN, "", "chosen.dat");
+        EXPECT_EQ(built.status, 0) << c.answers << "\n" << built.err;
         for (int i = 0; i < chosen.order; ++i) {
-            EXPECT_EQ(chosen.adaptor_type[i], designed.adaptor_type[i]) << c.answers << " adaptor " << i;
+            // The designer's type, but a plain crossing (type 0) for a word of zero.
+            const bool crossing = chosen.alpha[i] == 0 && (designed.adaptor_type[i] == 2 || designed.adaptor_type[i] == 3);
+            EXPECT_EQ(chosen.adaptor_type[i], crossing ? 0 : designed.adaptor_type[i]) << c.answers << " adaptor " << i;
             EXPECT_EQ(word_value(chosen.bin[i], chosen.bits), chosen.alpha[i]) << c.answers << " alpha " << i;
             EXPECT_NEAR(gamma_from_adaptor(chosen.adaptor_type[i], chosen.alpha[i]), chosen.gamma[i], 1e-15);
         }
