@@ -256,6 +256,7 @@ constexpr const char* EXPECT_DIRECTORY = "a directory name";
 constexpr const char* MSG_CANNOT_CREATE_DIRECTORY = "cannot create the directory %s: %s";
 constexpr const char* ANSWER_SAMPLE_LINE = "%s line %ld";
 constexpr const char* STANDARD_INPUT = "the standard input";
+constexpr const char* STANDARD_OUTPUT = "standard output";
 constexpr const char* EXPECT_SAMPLE = "a whole number from %lld to %lld (a %d-bit data word)";
 
 }  // namespace wdf

@@ -3,8 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iostream>
+#include <memory>
 
 #include "common/messages.h"
 #include "common/refusal.h"
@@ -15,69 +14,188 @@ namespace wdf {
 namespace {
 
 constexpr std::size_t QUOTE_KEEP = 60;
+constexpr std::size_t BUFFER = 1 << 16;
 
-bool refuse_line(std::FILE* err, const char* name, long line, const std::string& text, int data_bits) {
+bool refuse_line(std::FILE* err, const char* name, long line, const char* text, std::size_t length,
+                 int data_bits) {
     char answer[300], expected[120], read[4 * QUOTE_KEEP + 16];
     std::snprintf(answer, sizeof answer, ANSWER_SAMPLE_LINE, name, line);
     const long long high = (1LL << (data_bits - 1)) - 1;
     std::snprintf(expected, sizeof expected, EXPECT_SAMPLE, -high - 1, high, data_bits);
-    quote_text(read, sizeof read, text.data(), text.size(), QUOTE_KEEP);
+    quote_text(read, sizeof read, text, length, QUOTE_KEEP);
     refuse_answer(err, RTL_PROGRAM, answer, expected, read);
     return false;
 }
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-}  // namespace
+// The input a line at a time through one buffer. A line longer than
+// SAMPLE_LINE_BOUND is cut there: the refusal quotes its start without
+// reading the rest, however long it is.
+class line_reader {
+public:
+    explicit line_reader(std::FILE* in) : in_(in) {}
 
-bool read_samples(std::istream& in, const char* name, int data_bits, std::vector<std::int64_t>& samples,
-                  std::FILE* err) {
-    const long long high = (1LL << (data_bits - 1)) - 1, low = -high - 1;
-    long number = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++number;
-        std::size_t first = 0, last = line.size();
-        while (first < last && blank(line[first])) ++first;
-        while (last > first && blank(line[last - 1])) --last;
-        const std::string text = line.substr(first, last - first);
-        char* end = nullptr;
-        errno = 0;
-        const long long v = std::strtoll(text.c_str(), &end, 10);
-        if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || v < low || v > high ||
-            std::memchr(text.data(), '\0', text.size()) != nullptr)
-            return refuse_line(err, name, number, line, data_bits);
-        samples.push_back(v);
+    // False at the end of the input or on a read error (then `error()` is
+    // the system's reason).
+    bool next(char* line, std::size_t& length, bool& too_long) {
+        length = 0;
+        too_long = false;
+        for (;;) {
+            if (at_ == end_ && !fill()) return length > 0 || too_long;
+            const char* from = buffer_ + at_;
+            const void* nl = std::memchr(from, '\n', end_ - at_);
+            const std::size_t take = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - from) : end_ - at_;
+            const std::size_t room = SAMPLE_LINE_BOUND - length;
+            if (take > room) {
+                std::memcpy(line + length, from, room);
+                length += room;
+                at_ += room;
+                too_long = true;
+                return true;
+            }
+            std::memcpy(line + length, from, take);
+            length += take;
+            at_ += take;
+            if (nl) {
+                ++at_;
+                return true;
+            }
+        }
     }
+
+    int error() const { return error_; }
+
+private:
+    bool fill() {
+        at_ = 0;
+        end_ = std::fread(buffer_, 1, BUFFER, in_);
+        if (end_ == 0 && std::ferror(in_)) error_ = errno ? errno : EIO;
+        return end_ > 0;
+    }
+
+    std::FILE* in_;
+    char buffer_[BUFFER];
+    std::size_t at_ = 0, end_ = 0;
+    int error_ = 0;
+};
+
+// The output lines, formatted by hand into one buffer and written a buffer
+// at a time; the first failed write is kept with its reason.
+class sample_writer {
+public:
+    explicit sample_writer(std::FILE* out) : out_(out) {}
+
+    void put(std::int64_t v) {
+        char digits[24];
+        int n = 0;
+        // Through the unsigned magnitude: the most negative value has no
+        // positive counterpart.
+        std::uint64_t m = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+        do {
+            digits[n++] = static_cast<char>('0' + m % 10);
+            m /= 10;
+        } while (m != 0);
+        if (v < 0) digits[n++] = '-';
+        while (n > 0) buffer_[used_++] = digits[--n];
+    }
+    void separate(char c) {
+        buffer_[used_++] = c;
+        if (c == '\n' && used_ > BUFFER - 64) flush();
+    }
+
+    // False with the reason in `error` once a write has failed.
+    bool finish(int& error) {
+        flush();
+        if (error_ == 0 && std::fflush(out_) != 0) error_ = errno ? errno : EIO;
+        error = error_;
+        return error_ == 0;
+    }
+
+private:
+    void flush() {
+        if (used_ > 0 && error_ == 0 && std::fwrite(buffer_, 1, used_, out_) != used_) error_ = errno ? errno : EIO;
+        used_ = 0;
+    }
+
+    std::FILE* out_;
+    char buffer_[BUFFER];
+    std::size_t used_ = 0;
+    int error_ = 0;
+};
+
+// A sample line: a signed integer of the data word, blanks around it
+// allowed.
+bool parse_sample(const char* line, std::size_t length, long long low, long long high, std::int64_t& value) {
+    std::size_t first = 0, last = length;
+    while (first < last && blank(line[first])) ++first;
+    while (last > first && blank(line[last - 1])) --last;
+    if (first == last || std::memchr(line + first, '\0', last - first) != nullptr) return false;
+    char text[SAMPLE_LINE_BOUND + 1];
+    std::memcpy(text, line + first, last - first);
+    text[last - first] = '\0';
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text, &end, 10);
+    if (end != text + (last - first) || errno == ERANGE || v < low || v > high) return false;
+    value = v;
     return true;
 }
 
-void write_outputs(const lattice_words& l, const word_format& f, output_choice outputs,
-                   const std::vector<std::int64_t>& samples, std::FILE* out) {
+}  // namespace
+
+int simulate_stream(const lattice_words& l, const word_format& f, output_choice outputs, std::FILE* in,
+                    const char* name, std::FILE* out, std::FILE* err) {
+    const long long high = (1LL << (f.data_bits - 1)) - 1, low = -high - 1;
+    // Both are large: on the heap, once.
+    const auto reader = std::make_unique<line_reader>(in);
+    const auto writer = std::make_unique<sample_writer>(out);
     bit_true_lattice fixed(l, f);
-    for (const std::int64_t x : samples) {
+    char line[SAMPLE_LINE_BOUND];
+    std::size_t length = 0;
+    bool too_long = false;
+    long number = 0;
+    int status = 0;
+    while (reader->next(line, length, too_long)) {
+        ++number;
+        std::int64_t x = 0;
+        if (too_long || !parse_sample(line, length, low, high, x)) {
+            refuse_line(err, name, number, line, length, f.data_bits);
+            status = 2;
+            break;
+        }
         const sample_out y = fixed.step(x);
-        if (outputs == OUTPUT_BOTH)
-            std::fprintf(out, "%lld %lld\n", static_cast<long long>(y.lp), static_cast<long long>(y.hp));
-        else
-            std::fprintf(out, "%lld\n", static_cast<long long>(outputs == OUTPUT_HP ? y.hp : y.lp));
+        if (outputs == OUTPUT_BOTH) {
+            writer->put(y.lp);
+            writer->separate(' ');
+            writer->put(y.hp);
+        } else {
+            writer->put(outputs == OUTPUT_HP ? y.hp : y.lp);
+        }
+        writer->separate('\n');
     }
+    if (status == 0 && reader->error() != 0) {
+        report_error(err, RTL_PROGRAM, MSG_CANNOT_READ, name, std::strerror(reader->error()));
+        status = 2;
+    }
+    int error = 0;
+    if (!writer->finish(error)) {
+        report_error(err, RTL_PROGRAM, MSG_CANNOT_WRITE, STANDARD_OUTPUT, std::strerror(error));
+        status = 2;
+    }
+    return status;
 }
 
 int simulate_file(const rtl_design& d, const char* path, std::FILE* out, std::FILE* err) {
-    std::vector<std::int64_t> samples;
     const bool from_stdin = std::strcmp(path, "-") == 0;
-    std::ifstream file;
-    if (!from_stdin) {
-        file.open(path, std::ios::binary);
-        if (!file) {
-            report_error(err, RTL_PROGRAM, MSG_CANNOT_READ, path, std::strerror(errno));
-            return 2;
-        }
+    std::FILE* in = from_stdin ? stdin : std::fopen(path, "rb");
+    if (!in) {
+        report_error(err, RTL_PROGRAM, MSG_CANNOT_READ, path, std::strerror(errno));
+        return 2;
     }
-    std::istream& in = from_stdin ? std::cin : file;
-    if (!read_samples(in, from_stdin ? STANDARD_INPUT : path, d.format.data_bits, samples, err)) return 2;
-    write_outputs(d.words, d.format, d.outputs, samples, out);
-    return 0;
+    const int status = simulate_stream(d.words, d.format, d.outputs, in, from_stdin ? STANDARD_INPUT : path, out, err);
+    if (!from_stdin) std::fclose(in);
+    return status;
 }
 
 }  // namespace wdf

@@ -1,24 +1,25 @@
-// wdf_rtl --simulate: the bit-true model on a file of input samples.
+// wdf_rtl --simulate: the bit-true model on a stream of input samples.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <cstdio>
-#include <istream>
-#include <string>
-#include <vector>
 
 #include "rtl_tool/rtl_design.h"
 
 namespace wdf {
 
-// Reads one input sample a line (a signed integer of the data word, spaces
-// around it allowed). False after a refusal naming `name` and the line.
-bool read_samples(std::istream& in, const char* name, int data_bits, std::vector<std::int64_t>& samples,
-                  std::FILE* err);
+// A sample line holds at most this many characters; a longer one is refused
+// by its start.
+constexpr std::size_t SAMPLE_LINE_BOUND = 64;
 
-// One output line per sample: the chosen output, or "low-pass high-pass".
-void write_outputs(const lattice_words& l, const word_format& f, output_choice outputs,
-                   const std::vector<std::int64_t>& samples, std::FILE* out);
+// The bit-true model on the samples of `in`, one a line (a signed integer of
+// the data word, blanks around it allowed), each output written as it comes:
+// the chosen output, or "low-pass high-pass", a line each. The memory stays
+// the same however long the input. Exit status 0; 2 after a refusal naming
+// `name` and the line (the outputs of the lines before it are written), a
+// read error or a write error, each with the system's reason.
+int simulate_stream(const lattice_words& l, const word_format& f, output_choice outputs, std::FILE* in,
+                    const char* name, std::FILE* out, std::FILE* err);
 
 // The whole mode: exit status 0, or 2 after a refusal.
 int simulate_file(const rtl_design& d, const char* path, std::FILE* out, std::FILE* err);

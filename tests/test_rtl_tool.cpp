@@ -2,6 +2,7 @@
 // sample files, and its refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "fixedpoint/bit_true.h"
 #include "fixedpoint/noise.h"
 #include "program_runner.h"
+#include "rtl_tool/rtl_simulate.h"
 #include "rtl_fixture.h"
 
 namespace wdf {
@@ -72,8 +74,11 @@ TEST_F(RtlTool, RefusalsNameTheOptionOrLine) {
     design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 12");
     write_text(dir + "/bad.txt", "1\n-2\n40000\n");
     write_text(dir + "/text.txt", "1\n 2 \nx\n");
+    // A bad sample line ends a stream that has written the outputs of the
+    // lines before it.
     struct row {
         std::string args, err;
+        int outputs = 0;
     } rows[] = {
         {"--data-bits 1", "wdf_rtl: --data-bits: expected a whole number from 2 to 60, read '1'\n"},
         {"--data-bits", "wdf_rtl: --data-bits: expected a whole number from 2 to 60, read nothing\n"},
@@ -89,9 +94,11 @@ TEST_F(RtlTool, RefusalsNameTheOptionOrLine) {
          "bits at most 61, for exact 64-bit arithmetic, read 48 + 2 + 12 = 62\n"},
         {"--simulate bad.txt",
          "wdf_rtl: bad.txt line 3: expected a whole number from -32768 to 32767 (a 16-bit data word), read "
-         "'40000'\n"},
+         "'40000'\n",
+         2},
         {"--simulate text.txt",
-         "wdf_rtl: text.txt line 3: expected a whole number from -32768 to 32767 (a 16-bit data word), read 'x'\n"},
+         "wdf_rtl: text.txt line 3: expected a whole number from -32768 to 32767 (a 16-bit data word), read 'x'\n",
+         2},
         {"--simulate missing.txt", "wdf_rtl: cannot read missing.txt: No such file or directory\n"},
         {"missing.dat", "wdf_rtl: cannot read missing.dat: No such file or directory\n"},
     };
@@ -99,7 +106,59 @@ TEST_F(RtlTool, RefusalsNameTheOptionOrLine) {
         const program_result out = rtl(r.args);
         EXPECT_EQ(out.status, 2) << r.args;
         EXPECT_EQ(out.err, r.err) << r.args;
-        EXPECT_EQ(out.out, "") << r.args;
+        EXPECT_EQ(std::count(out.out.begin(), out.out.end(), '\n'), r.outputs) << r.args;
+    }
+}
+
+// A stream that cannot be read or written is an error with the system's
+// reason, never the end of the input or a success; a line is read only up
+// to its bound, so an input without line ends takes no memory.
+TEST_F(RtlTool, SimulateReportsEveryReadAndWriteError) {
+    design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 12");
+    ASSERT_EQ(mkdir((dir + "/samples").c_str(), 0777), 0);
+    std::string many;
+    for (int n = 0; n < 200000; ++n) many += std::to_string(n % 1000) + "\n";
+    write_text(dir + "/many.txt", many);
+    write_text(dir + "/long.txt", "1\n" + std::string(SAMPLE_LINE_BOUND + 1, '7') + "\n");
+    write_text(dir + "/bound.txt", std::string(SAMPLE_LINE_BOUND - 1, ' ') + "7\n");
+    const std::string quoted_long = "'" + std::string(60, '7') + "...'";
+    struct row {
+        std::string command, err;
+        int status;
+    } const rows[] = {
+        {"W --simulate samples", "wdf_rtl: cannot read samples: Is a directory\n", 2},
+        {"W --simulate - < samples", "wdf_rtl: cannot read the standard input: Is a directory\n", 2},
+        {"W --simulate long.txt > /dev/null",
+         "wdf_rtl: long.txt line 2: expected a whole number from -32768 to 32767 (a 16-bit data word), read " +
+             quoted_long + "\n",
+         2},
+        {"W --simulate bound.txt > /dev/null", "", 0},
+        {"W --simulate /dev/zero > /dev/null",
+         "wdf_rtl: /dev/zero line 1: expected a whole number from -32768 to 32767 (a 16-bit data word), read '" +
+             [] {
+                 std::string z;
+                 for (int k = 0; k < 60; ++k) z += "\\x00";
+                 return z;
+             }() +
+             "...'\n",
+         2},
+        {"W --simulate many.txt > /dev/full", "wdf_rtl: cannot write standard output: No space left on device\n", 2},
+        // SIGPIPE ignored, as a shell script may have it: the closed pipe is
+        // a write error.
+        {"trap '' PIPE; W --simulate many.txt | head -1 > /dev/null",
+         "wdf_rtl: cannot write standard output: Broken pipe\n", 2},
+    };
+    for (const row& r : rows) {
+        std::string command = r.command;
+        command.replace(command.find('W'), 1, std::string("'") + WDF_RTL_BIN + "'");
+        // The exit status of wdf_rtl itself, also inside a pipeline.
+        const std::string script = "cd '" + dir + "' && { " + command.substr(0, command.find(" | ")) +
+                                   " 2> err.txt; echo $? > status.txt; }" +
+                                   (command.find(" | ") != std::string::npos ? command.substr(command.find(" | ")) : "");
+        write_text(dir + "/run.sh", script + "\n");
+        ASSERT_NE(std::system(("bash '" + dir + "/run.sh'").c_str()), -1);
+        EXPECT_EQ(read_text(dir + "/err.txt"), r.err) << r.command;
+        EXPECT_EQ(read_text(dir + "/status.txt"), std::to_string(r.status) + "\n") << r.command;
     }
 }
 
