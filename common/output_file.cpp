@@ -247,7 +247,15 @@ bool commit_output_file(output_file& f, std::FILE* err) {
 bool write_output_file(const char* name, const std::string& text, const output_policy& policy, std::FILE* err) {
     output_file f{};
     if (!open_output_file(f, name, policy, err)) return false;
-    std::fwrite(text.data(), 1, text.size(), f.fp);
+    // A write this large goes past the stream's buffer: its reason is known
+    // only now.
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), f.fp) != text.size()) {
+        const int error = errno ? errno : EIO;
+        discard_output_file(f);
+        refuse(f, OUTPUT_WRITE, error, err);
+        return false;
+    }
     return commit_output_file(f, err);
 }
 
