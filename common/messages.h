@@ -187,10 +187,13 @@ constexpr const char* EXPECT_FILE_NAME = "a file name";
 // designs measured (orders up to 99, narrow elliptic transitions), and each
 // point costs an evaluation of every section (29 times over with --min-bits).
 constexpr int MAX_POINTS = 262144;
+// The fewest grid points per band --points takes.
+constexpr int MIN_POINTS = 16;
 // The plot's dB axis runs 30 dB past the attenuation asked; no design in
 // double precision comes near this, and the axis must stay drawable.
 constexpr double MAX_PLOT_ATTEN = 1000;
-constexpr const char* EXPECT_POINTS = "a whole number from 16 to %d";
+// Every whole-number option of both tools, its range from the option's entry.
+constexpr const char* EXPECT_WHOLE_RANGE = "a whole number from %d to %d";
 constexpr const char* EXPECT_PLOT_ATTEN = "at most %s dB for a plot";
 constexpr const char* EXPECT_OTHER_THAN_REPORT = "a file other than the report it reads";
 constexpr const char* EXPECT_SAMPLING_REQUIRED = "the sampling frequency (required)";
@@ -235,11 +238,6 @@ constexpr const char* MSG_SEARCH_PROGRESS = "searching for fewer adders: %d latt
 // wdf_rtl: options, reports and sample files. The options are refused in
 // the frame above; the report's own faults name the report and the adaptor.
 constexpr const char* RTL_PROGRAM = "wdf_rtl";
-constexpr const char* EXPECT_DATA_BITS = "a whole number from 2 to 60";
-constexpr const char* EXPECT_GUARD_BITS = "a whole number from 0 to 59";
-constexpr const char* EXPECT_QUANTIZE = "truncate, round or magnitude";
-constexpr const char* EXPECT_OVERFLOW = "saturate or wrap";
-constexpr const char* EXPECT_OUTPUT = "lp, hp or both";
 constexpr const char* EXPECT_INPUT_FILE = "a file name, or - for the standard input";
 constexpr const char* ANSWER_WORD_BITS = "--data-bits and --guard-bits";
 constexpr const char* EXPECT_WORD_BITS_TOTAL =

@@ -4,9 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "common/messages.h"
+#include "common/output_file.h"
 #include "common/refusal.h"
 #include "report/report_layout.h"
-#include "response_tool/output_file.h"
 
 namespace wdf {
 
@@ -79,8 +80,6 @@ std::string lengths(const coefficient_report& r, const word_length_report* w) {
 
 bool write_json(const char* path, const response_results& res, std::FILE* out, std::FILE* err) {
     const bool to_out = std::strcmp(path, "-") == 0;
-    std::FILE* f = to_out ? out : open_output(path, err);
-    if (!f) return false;
     const coefficient_report& r = *res.r;
     const tolerance& t = res.scheme;
     std::string json = "{\n";
@@ -99,8 +98,11 @@ bool write_json(const char* path, const response_results& res, std::FILE* out, s
     json += "  \"coefficient_words\": " + coefficient_set(res, res.words, res.crossover_words) + ",\n";
     json += "  \"min_bits\": " + lengths(r, res.lengths) + ",\n";
     json += "  \"status\": " + std::to_string(res.status) + "\n}\n";
-    std::fputs(json.c_str(), f);
-    return close_output(f, to_out ? "standard output" : path, err, to_out);
+    if (to_out) {
+        std::fputs(json.c_str(), out);
+        return flush_output_stream(out, "standard output", RESPONSE_PROGRAM, err);
+    }
+    return write_output_file(path, json, tool_output(RESPONSE_PROGRAM), err);
 }
 
 }  // namespace wdf

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "analysis/scheme_measure.h"
 
@@ -21,7 +22,8 @@ struct response_options {
     bool help;
 };
 
-extern const char* const RESPONSE_USAGE;
+// --help, but for the allowance line.
+const std::string& response_usage();
 
 // False after a refusal on `err`.
 bool parse_response_options(int argc, char** argv, response_options& o, std::FILE* err);

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "analysis/group_delay.h"
-#include "response_tool/output_file.h"
+#include "common/messages.h"
+#include "common/output_file.h"
 
 namespace wdf {
 
@@ -275,8 +276,9 @@ void format_fixed(char* out, int size, double value, int decimals) {
 }
 
 bool write_csv(const char* path, const plot_data& p, std::FILE* err) {
-    std::FILE* f = open_output(path, err);
-    if (!f) return false;
+    output_file file{};
+    if (!open_output_file(file, path, tool_output(RESPONSE_PROGRAM), err)) return false;
+    std::FILE* f = file.fp;
     const axis x = full_axis(p);
     curve exact{}, words{}, exact_delay{}, words_delay{};
     attenuation_curve(*p.exact, p, x, exact);
@@ -293,12 +295,13 @@ bool write_csv(const char* path, const plot_data& p, std::FILE* err) {
         format_fixed(cells[3], sizeof cells[3], words_delay.v[k], 6);
         std::fprintf(f, "%.9g,%s,%s,%s,%s\n", x.at(k), cells[0], cells[1], cells[2], cells[3]);
     }
-    return close_output(f, path, err);
+    return commit_output_file(file, err);
 }
 
 bool write_svg(const char* path, const plot_data& p, std::FILE* err) {
-    std::FILE* f = open_output(path, err);
-    if (!f) return false;
+    output_file file{};
+    if (!open_output_file(file, path, tool_output(RESPONSE_PROGRAM), err)) return false;
+    std::FILE* f = file.fp;
     const double left = 70, width = 710, gap = 64;
     panel main{"attenuation", left, 90, width, 300, full_axis(p), 0, 0};
     main.v_bottom = p.judged ? 10 * std::ceil((p.scheme.attn_stop + 30) / 10) : 120;
@@ -318,7 +321,7 @@ bool write_svg(const char* path, const plot_data& p, std::FILE* err) {
     if (pass_panel) svg_pass_panel(f, pass, p);
     if (delay_panel) svg_delay_panel(f, delay, p);
     std::fprintf(f, "</svg>\n");
-    return close_output(f, path, err);
+    return commit_output_file(file, err);
 }
 
 }  // namespace wdf

@@ -1,13 +1,12 @@
 #include "response_tool/response_run.h"
 
 #include <memory>
-#include <sys/stat.h>
-
 #include <cstring>
 #include <string>
 
 #include "analysis/lattice_response.h"
 #include "common/messages.h"
+#include "common/output_file.h"
 #include "common/refusal.h"
 #include "report/report_layout.h"
 #include "report/report_reader.h"
@@ -15,7 +14,6 @@
 #include "run/filter_report.h"
 #include "response_tool/adder_search.h"
 #include "response_tool/bit_search.h"
-#include "response_tool/output_file.h"
 #include "response_tool/judgement.h"
 #include "response_tool/response_json.h"
 #include "response_tool/response_options.h"
@@ -25,13 +23,6 @@ namespace wdf {
 
 namespace {
 
-// Whether `path` names the file `report` names (through any link): writing
-// it would overwrite the report just read.
-bool same_file(const char* report, const char* path) {
-    struct stat a {}, b {};
-    return stat(report, &a) == 0 && stat(path, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Every output file given must differ from the report; false after a refusal.
 bool outputs_differ_from_report(const response_options& o, std::FILE* err) {
     const struct {
@@ -39,13 +30,9 @@ bool outputs_differ_from_report(const response_options& o, std::FILE* err) {
         const char* path;
     } outputs[] = {{"--svg", o.svg}, {"--csv", o.csv}, {"--json", o.json && std::strcmp(o.json, "-") ? o.json : nullptr},
                    {"--fewest-adders", o.fewest_adders}};
-    for (const auto& out : outputs) {
-        if (out.path == nullptr || !same_file(o.report, out.path)) continue;
-        char read[4 * 200 + 16];
-        quote_text(read, sizeof read, out.path, std::strlen(out.path), 200);
-        refuse_answer(err, RESPONSE_PROGRAM, out.option, EXPECT_OTHER_THAN_REPORT, read);
-        return false;
-    }
+    for (const auto& out : outputs)
+        if (out.path != nullptr && !output_differs_from_input(RESPONSE_PROGRAM, out.option, out.path, o.report, err))
+            return false;
     return true;
 }
 
@@ -61,10 +48,10 @@ int fewest_adders(std::FILE* text, const coefficient_report& r, const tolerance&
     }
     chosen_report(r, w, chosen);
     print_chosen_words(text, chosen, w, t);
-    std::FILE* f = open_output(path, err);
-    if (!f) return 2;
-    write_report(f, chosen);
-    return close_output(f, path, err) ? 0 : 2;
+    output_file f{};
+    if (!open_output_file(f, path, tool_output(RESPONSE_PROGRAM), err)) return 2;
+    write_report(f.fp, chosen);
+    return commit_output_file(f, err) ? 0 : 2;
 }
 
 }  // namespace
@@ -73,7 +60,7 @@ int response_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FIL
     response_options o{};
     if (!parse_response_options(argc, argv, o, err)) return 2;
     if (o.help) {
-        std::fputs(RESPONSE_USAGE, out);
+        std::fputs(response_usage().c_str(), out);
         std::fprintf(out, HELP_ALLOWANCE, ALLOWANCE_RULE);
         return 0;
     }

@@ -26,13 +26,15 @@ bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err) {
         case WORDS_OK: break;
     }
     d.outputs = o.output >= 0 ? static_cast<output_choice>(o.output) : r.highpass ? OUTPUT_HP : OUTPUT_LP;
-    analyse_gains(d.words, o.quantize, d.gains);
+    const auto quantize = static_cast<quantize_mode>(o.quantize);
+    analyse_gains(d.words, quantize, d.gains);
     d.guard_needed = guard_bits_needed(d.words, d.gains, o.data_bits, d.worst_adaptor, d.worst_port);
     if (o.guard_bits < 0 && !d.gains.settled) {
         report_error(err, RTL_PROGRAM, MSG_UNSETTLED, o.report);
         return false;
     }
-    d.format = word_format{o.data_bits, o.guard_bits >= 0 ? o.guard_bits : d.guard_needed, o.quantize, o.overflow};
+    d.format = word_format{o.data_bits, o.guard_bits >= 0 ? o.guard_bits : d.guard_needed, quantize,
+                           static_cast<overflow_mode>(o.overflow)};
     const int total = d.format.data_bits + d.format.guard_bits + r.bits;
     if (total > MAX_WORD_BITS_TOTAL) {
         char expected[200], read[64];

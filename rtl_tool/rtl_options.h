@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "fixedpoint/bit_true.h"
 
@@ -11,9 +12,9 @@ struct rtl_options {
     const char* report;
     int data_bits;
     int guard_bits;  // -1: the fewest the headroom needs
-    quantize_mode quantize;
-    overflow_mode overflow;
-    int output;  // an output_choice, or -1: the report's response
+    int quantize;    // a quantize_mode
+    int overflow;    // an overflow_mode
+    int output;      // an output_choice, or -1: the report's response
     const char* simulate;
     const char* verilog;
     const char* module;
@@ -21,7 +22,25 @@ struct rtl_options {
     bool help;
 };
 
-extern const char* const RTL_USAGE;
+// The words of --quantize, --overflow and --output, indexed by the mode or
+// output they choose; the Verilog's header names its options by them too.
+constexpr const char* QUANTIZE_NAMES[] = {"truncate", "round", "magnitude"};
+constexpr const char* OVERFLOW_NAMES[] = {"saturate", "wrap"};
+constexpr const char* OUTPUT_NAMES[] = {"lp", "hp", "both"};
+static_assert(QUANTIZE_TRUNCATE == 0 && QUANTIZE_ROUND == 1 && QUANTIZE_MAGNITUDE == 2, "QUANTIZE_NAMES");
+static_assert(OVERFLOW_SATURATE == 0 && OVERFLOW_WRAP == 1, "OVERFLOW_NAMES");
+static_assert(OUTPUT_LP == 0 && OUTPUT_HP == 1 && OUTPUT_BOTH == 2, "OUTPUT_NAMES");
+
+// The ranges --data-bits and --guard-bits take: a data word of a sign and
+// at least one fraction bit, and each within the exact 64-bit arithmetic;
+// their sum with the report's coefficient bits is bounded once the report
+// is read (MAX_WORD_BITS_TOTAL).
+constexpr int MIN_DATA_BITS = 2;
+constexpr int MAX_DATA_BITS = 60;
+constexpr int MAX_GUARD_BITS = MAX_WORD_BITS_TOTAL - MIN_DATA_BITS;
+
+// --help.
+const std::string& rtl_usage();
 
 // False after a refusal on `err`.
 bool parse_rtl_options(int argc, char** argv, rtl_options& o, std::FILE* err);

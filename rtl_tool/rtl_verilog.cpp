@@ -4,17 +4,18 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/messages.h"
+#include "common/output_file.h"
 #include "common/refusal.h"
 #include "fixedpoint/hardware_count.h"
 #include "rtl/testbench.h"
 #include "rtl/verilog_module.h"
 #include "rtl_tool/rtl_figures.h"
+#include "rtl_tool/rtl_options.h"
 
 namespace wdf {
 
@@ -45,13 +46,10 @@ std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
     for (int i = 0; i < d.words.order; ++i)
         h.push_back("  adaptor " + std::to_string(i) + ": type " + std::to_string(d.words.adaptor[i].type) +
                     ", alpha " + csd_text(d.report.csd[i], d.report.bits));
-    static const char* const quantize[] = {"truncate", "round", "magnitude"};
-    static const char* const overflow[] = {"saturate", "wrap"};
-    static const char* const output[] = {"lp", "hp", "both"};
     const word_format& f = d.format;
     h.push_back("options: --data-bits " + std::to_string(f.data_bits) + " --guard-bits " +
-                std::to_string(f.guard_bits) + " --quantize " + quantize[f.quantize] + " --overflow " +
-                overflow[f.overflow] + " --output " + output[d.outputs]);
+                std::to_string(f.guard_bits) + " --quantize " + QUANTIZE_NAMES[f.quantize] + " --overflow " +
+                OVERFLOW_NAMES[f.overflow] + " --output " + OUTPUT_NAMES[d.outputs]);
     h.push_back(text_of(print_format_line, d));
     std::istringstream counts(text_of(print_count_lines, d));
     for (std::string line; std::getline(counts, line);) h.push_back(line);
@@ -62,14 +60,7 @@ std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
 }
 
 bool write_file(const std::string& path, const std::string& text, std::FILE* err) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    out.close();
-    if (!out) {
-        report_error(err, RTL_PROGRAM, MSG_CANNOT_WRITE, path.c_str(), std::strerror(errno ? errno : EIO));
-        return false;
-    }
-    return true;
+    return write_output_file(path.c_str(), text, tool_output(RTL_PROGRAM), err);
 }
 
 std::string module_text(const rtl_design& d, const char* module) {
@@ -82,12 +73,22 @@ bool write_verilog(const rtl_design& d, const char* module, const char* path, st
     return write_file(path, module_text(d, module), err);
 }
 
+std::vector<std::string> testbench_files(const char* module, bool both_outputs) {
+    std::vector<std::string> names{std::string(module) + ".v", "tb_" + std::string(module) + ".v", "x.mem", "ctrl.mem"};
+    if (both_outputs) {
+        names.push_back("y_lp.mem");
+        names.push_back("y_hp.mem");
+    } else {
+        names.push_back("y.mem");
+    }
+    return names;
+}
+
 bool write_testbench(const rtl_design& d, const char* module, const char* dir, std::FILE* err) {
     if (mkdir(dir, 0777) != 0 && errno != EEXIST) {
         report_error(err, RTL_PROGRAM, MSG_CANNOT_CREATE_DIRECTORY, dir, std::strerror(errno));
         return false;
     }
-    const std::string base = std::string(dir) + "/";
     const stimulus s = standard_stimulus(d.format.data_bits);
     const std::vector<sample_out> y = expected_registers(d.words, d.format, s);
     std::vector<std::int64_t> control, lp, hp;
@@ -97,15 +98,21 @@ bool write_testbench(const rtl_design& d, const char* module, const char* dir, s
         hp.push_back(y[n].hp);
     }
     const int bits = d.format.data_bits;
-    bool ok = write_file(base + module + ".v", module_text(d, module), err) &&
-              write_file(base + "tb_" + module + ".v",
-                         testbench_module(module, bits, d.outputs, static_cast<int>(s.x.size())), err) &&
-              write_file(base + "x.mem", hex_lines(s.x, bits), err) &&
-              write_file(base + "ctrl.mem", hex_lines(control, 2), err);
-    if (!ok) return false;
-    if (d.outputs == OUTPUT_BOTH) return write_file(base + "y_lp.mem", hex_lines(lp, bits), err) &&
-                                         write_file(base + "y_hp.mem", hex_lines(hp, bits), err);
-    return write_file(base + "y.mem", hex_lines(d.outputs == OUTPUT_HP ? hp : lp, bits), err);
+    const bool both = d.outputs == OUTPUT_BOTH;
+    // In the order of testbench_files.
+    std::vector<std::string> texts{module_text(d, module),
+                                   testbench_module(module, bits, d.outputs, static_cast<int>(s.x.size())),
+                                   hex_lines(s.x, bits), hex_lines(control, 2)};
+    if (both) {
+        texts.push_back(hex_lines(lp, bits));
+        texts.push_back(hex_lines(hp, bits));
+    } else {
+        texts.push_back(hex_lines(d.outputs == OUTPUT_HP ? hp : lp, bits));
+    }
+    const std::vector<std::string> names = testbench_files(module, both);
+    for (std::size_t k = 0; k < names.size(); ++k)
+        if (!write_file(std::string(dir) + "/" + names[k], texts[k], err)) return false;
+    return true;
 }
 
 }  // namespace wdf

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "rtl_tool/rtl_design.h"
 
@@ -10,8 +12,14 @@ namespace wdf {
 // Writes the module to `path`. False after a message on `err`.
 bool write_verilog(const rtl_design& d, const char* module, const char* path, std::FILE* err);
 
+// The files of the test bench, in `dir`, in the order they are written: the
+// module <module>.v, the bench tb_<module>.v, its input and control vectors,
+// and its expected outputs (y.mem, or y_lp.mem and y_hp.mem for both).
+std::vector<std::string> testbench_files(const char* module, bool both_outputs);
+
 // Writes into `dir` (made if missing) the module as <module>.v, the test
-// bench tb_<module>.v and its vector files. False after a message on `err`.
+// bench tb_<module>.v and its vector files (testbench_files). False after a
+// message on `err`.
 bool write_testbench(const rtl_design& d, const char* module, const char* dir, std::FILE* err);
 
 }  // namespace wdf

@@ -6,6 +6,7 @@
 
 #include "common/messages.h"
 #include "common/refusal.h"
+#include "common/scheme_rules.h"
 
 namespace wdf {
 
@@ -24,8 +25,6 @@ bool refuse(answer_refusal& r, const char* answer, const char* expected, double 
     r = answer_refusal{answer, expected, read, limit1, limit2};
     return false;
 }
-
-bool below_nyquist(double freq, double sampling) { return freq > 0 && 2 * freq < sampling; }
 
 // A half-band filter has its two edges on either side of a quarter of the
 // sampling frequency. The design uses the low-pass stop band edge (the typed
@@ -50,28 +49,23 @@ bool check_birec(const design_state& s, const typed_answers& a, answer_refusal& 
     return true;
 }
 
-bool check_normal(const design_state& s, const typed_answers& a, answer_refusal& r) {
-    const double half = a.freq_sampling / 2;
-    if (!below_nyquist(a.freq_pass, a.freq_sampling))
-        return refuse(r, ANSWER_FREQ_PASS, EXPECT_BELOW_NYQUIST, a.freq_pass, half);
-    if (!below_nyquist(a.freq_stop, a.freq_sampling))
-        return refuse(r, ANSWER_FREQ_STOP, EXPECT_BELOW_NYQUIST, a.freq_stop, half);
-    if (is_highpass(s)) {
-        if (!(a.freq_stop < a.freq_pass))
-            return refuse(r, ANSWER_FREQ_STOP, EXPECT_BELOW_PASS_EDGE, a.freq_stop, a.freq_pass);
-    } else if (!(a.freq_stop > a.freq_pass)) {
-        return refuse(r, ANSWER_FREQ_STOP, EXPECT_ABOVE_PASS_EDGE, a.freq_stop, a.freq_pass);
-    }
-    if (!(a.attn_pass > 0)) return refuse(r, ANSWER_ATTN_PASS, EXPECT_POSITIVE, a.attn_pass);
-    if (!(a.attn_stop > a.attn_pass)) return refuse(r, ANSWER_ATTN_STOP, EXPECT_ABOVE_RIPPLE, a.attn_stop, a.attn_pass);
-    return true;
+// The answers each quantity of the scheme's rules is typed as.
+const char* const RULE_ANSWERS[] = {ANSWER_FREQ_SAMPLING, ANSWER_FREQ_PASS, ANSWER_FREQ_STOP, ANSWER_ATTN_PASS,
+                                    ANSWER_ATTN_STOP};
+
+bool check_rules(const design_state& s, const typed_answers& a, unsigned parts, answer_refusal& r) {
+    const scheme_numbers n{a.freq_sampling, a.freq_pass, a.freq_stop, a.attn_pass, a.attn_stop, is_highpass(s)};
+    scheme_fault f{};
+    if (check_scheme_rules(n, parts, f)) return true;
+    return refuse(r, RULE_ANSWERS[f.quantity], f.expected, f.read, f.limit1, f.limit2);
 }
 
 // Every check but the number of bits, which is refused with the typed text.
 bool check_scheme(const design_state& s, answer_refusal& r) {
     const typed_answers a = typed_numbers_of(s);
-    if (!(a.freq_sampling > 0)) return refuse(r, ANSWER_FREQ_SAMPLING, EXPECT_POSITIVE, a.freq_sampling);
-    if (!(is_birec(s) ? check_birec(s, a, r) : check_normal(s, a, r))) return false;
+    if (!check_rules(s, a, SCHEME_SAMPLING_PART, r)) return false;
+    if (is_birec(s) ? !check_birec(s, a, r) : !check_rules(s, a, SCHEME_EDGES_PART | SCHEME_FIGURES_PART, r))
+        return false;
     if (!(a.design_mar >= 0 && a.design_mar <= 1)) return refuse(r, ANSWER_MARGIN, EXPECT_MARGIN, a.design_mar);
     return true;
 }

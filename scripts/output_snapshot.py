@@ -93,6 +93,8 @@ RTL_RUNS = [
     ["--simulate", "in.txt"],
     ["--simulate", "in.txt", "--output", "both", "--quantize", "truncate"],
     ["--simulate", "-"],
+    ["--data-bits=12", "--quantize=round", "--output=both"],
+    ["--verilog=eq.v", "--module=lat"],
 ]
 
 RTL_ERRORS = [
@@ -100,6 +102,7 @@ RTL_ERRORS = [
     ["--data-bits", "x"], ["--guard-bits", "60"], ["--quantize", "up"], ["--overflow", "clip"],
     ["--output", "bp"], ["--verilog"], ["--module", "1bad"], ["--module"], ["--testbench"],
     ["--simulate"], ["--simulate", "missing.txt"], ["missing.dat"], ["--simulate", "bad.txt"],
+    ["--help=1"], ["--data-bits=1"], ["--verilog", "Coeff.dat"],
 ]
 
 SAMPLES = "\n".join(str(v) for v in [0, 1000, -1000, 32767, -32768, 5, 0, 0, 123, -7] * 8) + "\n"

@@ -1,0 +1,278 @@
+#include "common/output_file.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/messages.h"
+#include "common/refusal.h"
+
+namespace wdf {
+
+namespace {
+
+// As many links as the system itself follows in one path.
+constexpr int MAX_LINKS = 40;
+
+// The signals that end a run from outside; the temporary file goes first.
+constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int SIGNAL_COUNT = sizeof ENDING_SIGNALS / sizeof ENDING_SIGNALS[0];
+
+// What the signal handler may touch: a copy of the temporary name, whether
+// the file still exists, and the dispositions found before the write.
+char armed_name[sizeof output_file::temp_name];
+volatile sig_atomic_t armed = 0;
+struct sigaction found[SIGNAL_COUNT];
+bool installed[SIGNAL_COUNT];
+struct sigaction found_xfsz;
+
+// Only async-signal-safe calls: unlink, sigaction, raise. The signal is
+// blocked while this runs, so raising it again delivers it, with the
+// disposition found before the write, as soon as the handler returns.
+void remove_and_end(int sig) {
+    if (armed) unlink(armed_name);
+    armed = 0;
+    for (int i = 0; i < SIGNAL_COUNT; ++i)
+        if (ENDING_SIGNALS[i] == sig) sigaction(sig, &found[i], nullptr);
+    raise(sig);
+}
+
+sigset_t ending_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : ENDING_SIGNALS) sigaddset(&set, sig);
+    return set;
+}
+
+// Holds the ending signals off while the temporary file and what the handler
+// knows of it change together; a signal that came meanwhile is delivered
+// when they are released.
+struct signals_held {
+    sigset_t before;
+    signals_held() {
+        const sigset_t set = ending_set();
+        sigprocmask(SIG_BLOCK, &set, &before);
+    }
+    ~signals_held() { sigprocmask(SIG_SETMASK, &before, nullptr); }
+    signals_held(const signals_held&) = delete;
+    signals_held& operator=(const signals_held&) = delete;
+};
+
+// With the ending signals held: handlers for those not ignored (an ignored
+// signal stays ignored), and SIGXFSZ ignored so the write fails instead.
+void arm(const char* temp_name) {
+    std::snprintf(armed_name, sizeof armed_name, "%s", temp_name);
+    armed = 1;
+    struct sigaction remove {};
+    remove.sa_handler = remove_and_end;
+    sigemptyset(&remove.sa_mask);
+    for (int i = 0; i < SIGNAL_COUNT; ++i) {
+        sigaction(ENDING_SIGNALS[i], nullptr, &found[i]);
+        installed[i] = !(found[i].sa_handler == SIG_IGN && !(found[i].sa_flags & SA_SIGINFO));
+        if (installed[i]) sigaction(ENDING_SIGNALS[i], &remove, nullptr);
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &found_xfsz);
+}
+
+// With the ending signals held: the dispositions found before the write.
+void disarm() {
+    armed = 0;
+    for (int i = 0; i < SIGNAL_COUNT; ++i)
+        if (installed[i]) sigaction(ENDING_SIGNALS[i], &found[i], nullptr);
+    sigaction(SIGXFSZ, &found_xfsz, nullptr);
+}
+
+// Follows `name` through its symbolic links to the file a write to it would
+// reach, which need not exist yet. False with errno set.
+bool follow_links(const char* name, char* target, std::size_t size) {
+    std::snprintf(target, size, "%s", name);
+    for (int hop = 0; hop <= MAX_LINKS; ++hop) {
+        struct stat st {};
+        if (lstat(target, &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        if (hop == MAX_LINKS) break;
+        char link[PATH_MAX];
+        const ssize_t n = readlink(target, link, sizeof link - 1);
+        if (n < 0) return false;
+        link[n] = '\0';
+        // A relative link is relative to the directory of the link itself.
+        const char* slash = std::strrchr(target, '/');
+        const int dir_length = link[0] == '/' || slash == nullptr ? 0 : static_cast<int>(slash - target + 1);
+        char next[PATH_MAX];
+        if (std::snprintf(next, sizeof next, "%.*s%s", dir_length, target, link) >= static_cast<int>(sizeof next)) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        std::snprintf(target, size, "%s", next);
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// The earlier file's permission bits, or the mode a new file gets.
+mode_t file_mode(const char* target) {
+    struct stat st {};
+    if (stat(target, &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0777;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+void refuse(const output_file& f, output_step step, int error, std::FILE* err) {
+    if (f.policy.refuse != nullptr)
+        f.policy.refuse(f, step, error, err);
+    else
+        report_error(err, f.policy.program, MSG_CANNOT_WRITE, f.name, std::strerror(error));
+}
+
+// Removes the temporary file and forgets it.
+void remove_temp(output_file& f) {
+    signals_held held;
+    unlink(f.temp_name);
+    disarm();
+}
+
+// Whether `target` is something that is neither a regular file nor a
+// directory, which only writing in place reaches.
+bool is_special(const char* target) {
+    struct stat st {};
+    return stat(target, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+bool open_in_place(output_file& f, std::FILE* err) {
+    f.in_place = true;
+    f.fp = std::fopen(f.target, "w");
+    if (f.fp == nullptr) {
+        refuse(f, OUTPUT_CREATE, errno, err);
+        return false;
+    }
+    return true;
+}
+
+// The first failure of the stream's writes, of its flush and, unless it
+// stays open, of its close: the system's reason, or 0.
+int stream_error(std::FILE* fp, bool close_it) {
+    int error = 0;
+    errno = 0;
+    if (std::fflush(fp) != 0 || std::ferror(fp)) error = errno ? errno : EIO;
+    if (close_it && std::fclose(fp) != 0 && error == 0) error = errno ? errno : EIO;
+    return error;
+}
+
+}  // namespace
+
+bool open_output_file(output_file& f, const char* name, const output_policy& policy, std::FILE* err) {
+    f.name = name;
+    f.policy = policy;
+    f.in_place = false;
+    f.fp = nullptr;
+    f.temp_name[0] = '\0';
+    if (!follow_links(name, f.target, sizeof f.target)) {
+        refuse(f, OUTPUT_FOLLOW, errno, err);
+        return false;
+    }
+    if (policy.special_in_place && is_special(f.target)) return open_in_place(f, err);
+    // The same directory, so the final rename cannot cross file systems.
+    std::snprintf(f.temp_name, sizeof f.temp_name, "%s.XXXXXX", f.target);
+    const mode_t mode = file_mode(f.target);
+    int fd = -1;
+    {
+        signals_held held;
+        fd = mkstemp(f.temp_name);
+        if (fd >= 0) arm(f.temp_name);
+    }
+    if (fd < 0) {
+        refuse(f, OUTPUT_CREATE, errno, err);
+        return false;
+    }
+    // mkstemp makes the file private; the file gets the mode chosen above.
+    fchmod(fd, mode);
+    f.fp = fdopen(fd, "w");
+    if (f.fp == nullptr) {
+        const int e = errno;
+        close(fd);
+        remove_temp(f);
+        refuse(f, OUTPUT_CREATE, e, err);
+        return false;
+    }
+    return true;
+}
+
+void discard_output_file(output_file& f) {
+    if (f.fp == nullptr) return;
+    std::fclose(f.fp);
+    f.fp = nullptr;
+    if (!f.in_place) remove_temp(f);
+}
+
+bool commit_output_file(output_file& f, std::FILE* err) {
+    if (f.in_place) {
+        const int error = stream_error(f.fp, true);
+        f.fp = nullptr;
+        if (error != 0) refuse(f, OUTPUT_WRITE, error, err);
+        return error == 0;
+    }
+    // Every buffered line must reach the disk before the new file replaces
+    // the old one.
+    int error = stream_error(f.fp, false);
+    if (error == 0 && fsync(fileno(f.fp)) != 0) error = errno;
+    if (std::fclose(f.fp) != 0 && error == 0) error = errno;
+    f.fp = nullptr;
+    if (error != 0) {
+        remove_temp(f);
+        refuse(f, OUTPUT_WRITE, error, err);
+        return false;
+    }
+    int renamed = 0, e = 0;
+    {
+        signals_held held;
+        renamed = std::rename(f.temp_name, f.target);
+        e = errno;
+        if (renamed != 0) unlink(f.temp_name);
+        disarm();
+    }
+    if (renamed != 0) {
+        refuse(f, OUTPUT_REPLACE, e, err);
+        return false;
+    }
+    return true;
+}
+
+bool write_output_file(const char* name, const std::string& text, const output_policy& policy, std::FILE* err) {
+    output_file f{};
+    if (!open_output_file(f, name, policy, err)) return false;
+    // A write this large goes past the stream's buffer: its reason is known
+    // only now.
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), f.fp) != text.size()) {
+        const int error = errno ? errno : EIO;
+        discard_output_file(f);
+        refuse(f, OUTPUT_WRITE, error, err);
+        return false;
+    }
+    return commit_output_file(f, err);
+}
+
+bool flush_output_stream(std::FILE* f, const char* name, const char* program, std::FILE* err) {
+    const int error = stream_error(f, false);
+    if (error != 0) report_error(err, program, MSG_CANNOT_WRITE, name, std::strerror(error));
+    return error == 0;
+}
+
+bool same_file(const char* input, const char* output) {
+    struct stat a {}, b {};
+    return stat(input, &a) == 0 && stat(output, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool output_differs_from_input(const char* program, const char* option, const char* output, const char* input,
+                               std::FILE* err) {
+    return !same_file(input, output) || refuse_option(err, program, option, EXPECT_OTHER_THAN_REPORT, output);
+}
+
+}  // namespace wdf

@@ -1,0 +1,83 @@
+// Every file the programs write, replaced atomically: written under a unique
+// temporary name beside it, flushed to the disk, and renamed over it only
+// when complete, so a failed run leaves an earlier file exactly as it was.
+//
+// A file reached through symbolic links is replaced where the links lead,
+// and an earlier file's permission bits are kept. While the temporary file
+// exists, SIGINT, SIGTERM and SIGHUP remove it before they end the run as
+// they ask, and SIGXFSZ is held off so that a file size limit is the write
+// error it is ("File too large"), like a full disk. One file is written at a
+// time.
+#pragma once
+
+#include <climits>
+#include <cstdio>
+#include <string>
+
+namespace wdf {
+
+// The steps of a write, as a failure names them.
+enum output_step : int {
+    OUTPUT_FOLLOW,   // the name's symbolic links to the file they lead to
+    OUTPUT_CREATE,   // the temporary file (or the device written in place)
+    OUTPUT_WRITE,    // its lines, its flush to the disk and its close
+    OUTPUT_REPLACE,  // its rename over the file
+};
+
+struct output_file;
+
+// Writes the line that tells of a failed step, `error` the system's errno.
+using output_refusal = void (*)(const output_file& f, output_step step, int error, std::FILE* err);
+
+// How a program writes its files.
+struct output_policy {
+    const char* program;
+    output_refusal refuse;  // null: "<program>: cannot write <name>: <reason>" for every step
+    // A name that leads to something other than a regular file or a
+    // directory (a device, a pipe) is written where it is: it cannot be
+    // replaced, and must not be.
+    bool special_in_place;
+};
+
+// The tools' files: "cannot write <name>: <reason>", devices in place.
+inline output_policy tool_output(const char* program) { return output_policy{program, nullptr, true}; }
+
+struct output_file {
+    const char* name;              // as given
+    output_policy policy;
+    char target[PATH_MAX];         // the file replaced: `name`, or where its links lead
+    char temp_name[PATH_MAX + 8];  // target with ".XXXXXX" made unique
+    bool in_place;                 // written to the target itself
+    std::FILE* fp;                 // open between open_output_file and commit or discard
+};
+
+// Creates the temporary file beside the file `name` leads to (`name` itself
+// unless it is a symbolic link), with the earlier file's permission bits or
+// else the mode a newly created file gets. False after a refusal on `err`.
+bool open_output_file(output_file& f, const char* name, const output_policy& policy, std::FILE* err);
+
+// Flushes, syncs and closes the temporary file, then renames it over the
+// target. False after a refusal on `err`; the temporary file is then removed.
+bool commit_output_file(output_file& f, std::FILE* err);
+
+// Closes and removes the temporary file, if it is still open.
+void discard_output_file(output_file& f);
+
+// The whole of `text` as the file `name`. False after a refusal on `err`.
+bool write_output_file(const char* name, const std::string& text, const output_policy& policy, std::FILE* err);
+
+// A stream that stays open (the standard output): flushed, with the
+// system's reason for its first failure. False after an error line on `err`.
+bool flush_output_stream(std::FILE* f, const char* name, const char* program, std::FILE* err);
+
+// Whether the names lead to one file (by name, symbolic link or hard link):
+// writing `output` would overwrite `input`. False where either is missing.
+bool same_file(const char* input, const char* output);
+
+// `output`, given as `option`, refused where it is the file `input`: "<option>:
+// expected a file other than the report it reads, read '<output>'". False
+// after the refusal on `err`.
+bool output_differs_from_input(const char* program, const char* option, const char* output, const char* input,
+                               std::FILE* err);
+
+}  // namespace wdf

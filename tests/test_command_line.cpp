@@ -1,0 +1,243 @@
+// Both tools' command lines and output files: every option's --opt=value
+// form, outputs that would overwrite the report read (by name, symbolic link
+// or hard link), and writes that fail.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+
+namespace wdf {
+namespace {
+
+const char* const DESIGN = "LP Ellip Normal 1 1.5 8 0.5 40 0.5 12";
+const std::string SCHEME = "--fs 8 --pass 1 --stop 1.5 --ripple 0.5 --atten 40";
+const std::string SAMPLES = "0\n1000\n-1000\n32767\n-32768\n5\n0\n0\n";
+
+class CommandLine : public ScratchTest {
+protected:
+    void SetUp() override {
+        ScratchTest::SetUp();
+        ASSERT_EQ(run_coeff(dir, DESIGN).status, 0);
+        earlier = report();
+        write_text(dir + "/in.txt", SAMPLES);
+    }
+    program_result run(const char* program, const std::string& args, const std::string& prefix = "") {
+        return run_in(dir, program, std::string(DESIGN) + "\n", args, prefix);
+    }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    std::string earlier;  // the report
+};
+
+TEST_F(CommandLine, EqualsFormsReadAsSpacedOnes) {
+    struct {
+        const char* program;
+        std::string spaced, equals;
+        const char* file;  // an output file both must write alike, or ""
+    } const rows[] = {
+        {WDF_RTL_BIN, "--data-bits 12", "--data-bits=12", ""},
+        {WDF_RTL_BIN, "--data-bits 12 --guard-bits 3 --quantize truncate --overflow wrap --output both",
+         "--data-bits=12 --guard-bits=3 --quantize=truncate --overflow=wrap --output=both", ""},
+        {WDF_RTL_BIN, "--simulate in.txt --output hp", "--simulate=in.txt --output=hp", ""},
+        {WDF_RTL_BIN, "--verilog out.v --module lat", "--verilog=out.v --module=lat", "out.v"},
+        {WDF_RTL_BIN, "--testbench tb --data-bits 10", "--testbench=tb --data-bits=10", "tb/wdf_lattice.v"},
+        {WDF_RESPONSE_BIN, SCHEME + " --min-bits --points 256",
+         "--fs=8 --pass=1 --stop=1.5 --ripple=0.5 --atten=40 --min-bits --points=256", ""},
+        {WDF_RESPONSE_BIN, "--answers - --json out.json", "--answers=- --json=out.json", "out.json"},
+        {WDF_RESPONSE_BIN, "--fs 8 --svg plot.svg --log-freq", "--fs=8 --svg=plot.svg --log-freq", "plot.svg"},
+        {WDF_RESPONSE_BIN, "--fs 8 --pass 1 --stop 1.5 --csv c.csv --group-delay",
+         "--fs=8 --pass=1 --stop=1.5 --csv=c.csv --group-delay", "c.csv"},
+        {WDF_RESPONSE_BIN, SCHEME + " --fewest-adders chosen.dat", SCHEME + " --fewest-adders=chosen.dat",
+         "chosen.dat"},
+    };
+    for (const auto& row : rows) {
+        const program_result spaced = run(row.program, row.spaced);
+        EXPECT_NE(spaced.status, 2) << row.spaced << ": " << spaced.err;
+        const std::string written = *row.file ? read_text(path(row.file)) : "";
+        if (*row.file) {
+            EXPECT_FALSE(written.empty()) << row.spaced;
+            ASSERT_EQ(unlink(path(row.file).c_str()), 0) << row.file;
+        }
+        const program_result equals = run(row.program, row.equals);
+        EXPECT_EQ(equals.status, spaced.status) << row.equals;
+        EXPECT_EQ(equals.out, spaced.out) << row.equals;
+        EXPECT_EQ(equals.err, spaced.err) << row.equals;
+        if (*row.file) {
+            EXPECT_EQ(read_text(path(row.file)), written) << row.equals;
+        }
+    }
+    // The figures a golden file holds for the spaced form.
+    const program_result golden_run = run(WDF_RTL_BIN, "--data-bits=12 --quantize=round --output=both");
+    EXPECT_EQ(golden_run.out, golden("rtl_ellip_lp_12.txt"));
+}
+
+TEST_F(CommandLine, EqualsFormsAreRefusedAsSpacedOnes) {
+    struct {
+        const char* program;
+        std::string args, err;
+    } const rows[] = {
+        {WDF_RTL_BIN, "--help=1", "wdf_rtl: --help: expected no value, read '1'\n"},
+        {WDF_RTL_BIN, "--data-bits=", "wdf_rtl: --data-bits: expected a whole number from 2 to 60, read ''\n"},
+        {WDF_RTL_BIN, "--data-bits=61", "wdf_rtl: --data-bits: expected a whole number from 2 to 60, read '61'\n"},
+        {WDF_RTL_BIN, "--guard-bits=60", "wdf_rtl: --guard-bits: expected a whole number from 0 to 59, read '60'\n"},
+        {WDF_RTL_BIN, "--quantize=up", "wdf_rtl: --quantize: expected truncate, round or magnitude, read 'up'\n"},
+        {WDF_RTL_BIN, "--overflow=clip", "wdf_rtl: --overflow: expected saturate or wrap, read 'clip'\n"},
+        {WDF_RTL_BIN, "--output=bp", "wdf_rtl: --output: expected lp, hp or both, read 'bp'\n"},
+        {WDF_RTL_BIN, "--module=1bad",
+         "wdf_rtl: --module: expected a Verilog name: a letter or _, then letters, digits or _ (at most 64), read "
+         "'1bad'\n"},
+        {WDF_RTL_BIN, "--verilog=", "wdf_rtl: --verilog: expected a file name, read ''\n"},
+        {WDF_RTL_BIN, "--testbench=", "wdf_rtl: --testbench: expected a directory name, read ''\n"},
+        {WDF_RTL_BIN, "--bogus=1", "wdf_rtl: option: expected one listed by --help, read '--bogus=1'\n"},
+        {WDF_RESPONSE_BIN, "--fs=8 --help=1", "wdf_response: --help: expected no value, read '1'\n"},
+        {WDF_RESPONSE_BIN, "--fs=x", "wdf_response: --fs: expected a finite number, read 'x'\n"},
+        {WDF_RESPONSE_BIN, "--fs=8 --points=8",
+         "wdf_response: --points: expected a whole number from 16 to 262144, read '8'\n"},
+        {WDF_RESPONSE_BIN, "--fs=8 --svg=", "wdf_response: --svg: expected a file name, read ''\n"},
+    };
+    for (const auto& row : rows) {
+        const program_result r = run(row.program, row.args);
+        EXPECT_EQ(r.status, 2) << row.args;
+        EXPECT_EQ(r.err, row.err) << row.args;
+        EXPECT_EQ(r.out, "") << row.args;
+    }
+}
+
+// How an output comes to be the report read.
+enum class sameness { name, symbolic_link, hard_link };
+
+TEST_F(CommandLine, OutputThatIsTheReportReadIsRefusedBeforeAnythingIsWritten) {
+    ASSERT_EQ(mkdir(path("tb").c_str(), 0755), 0);
+    struct {
+        const char* program;
+        const char* option;
+        std::string args;  // before the output's own argument
+        const char* output;  // the file that is the report
+        std::string given;   // the option's own argument
+    } const rows[] = {
+        {WDF_RTL_BIN, "--verilog", "--verilog", "out.v", "out.v"},
+        {WDF_RTL_BIN, "--testbench", "--testbench", "tb/x.mem", "tb"},
+        {WDF_RTL_BIN, "--testbench", "--module lat --testbench", "tb/lat.v", "tb"},
+        {WDF_RTL_BIN, "--testbench", "--output both --testbench", "tb/y_hp.mem", "tb"},
+        {WDF_RTL_BIN, "--testbench", "--testbench", "tb/y.mem", "tb"},
+        {WDF_RESPONSE_BIN, "--svg", "--fs 8 --svg", "plot.svg", "plot.svg"},
+        {WDF_RESPONSE_BIN, "--csv", "--fs 8 --csv", "c.csv", "c.csv"},
+        {WDF_RESPONSE_BIN, "--json", "--fs 8 --json", "out.json", "out.json"},
+        {WDF_RESPONSE_BIN, "--fewest-adders", SCHEME + " --fewest-adders", "chosen.dat", "chosen.dat"},
+    };
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::string report_path = std::string(cwd) + "/" + dir + "/Coeff.dat";
+    for (const sameness how : {sameness::name, sameness::symbolic_link, sameness::hard_link}) {
+        for (const auto& row : rows) {
+            const std::string what = std::string(row.output) + " by " +
+                                     (how == sameness::name ? "name" : how == sameness::symbolic_link ? "link" : "hard link");
+            std::string report_argument;
+            switch (how) {
+                case sameness::name:
+                    write_text(path(row.output), earlier);
+                    report_argument = row.output;
+                    break;
+                case sameness::symbolic_link: ASSERT_EQ(symlink(report_path.c_str(), path(row.output).c_str()), 0); break;
+                case sameness::hard_link: ASSERT_EQ(link(path("Coeff.dat").c_str(), path(row.output).c_str()), 0); break;
+            }
+            // The message quotes the file the option would write.
+            const program_result r = run(row.program, report_argument + " " + row.args + " " + row.given);
+            EXPECT_EQ(r.status, 2) << what;
+            EXPECT_EQ(r.err, std::string(row.program == std::string(WDF_RTL_BIN) ? "wdf_rtl" : "wdf_response") +
+                                 ": " + row.option + ": expected a file other than the report it reads, read '" +
+                                 row.output + "'\n")
+                << what;
+            EXPECT_EQ(read_text(path(row.output)), earlier) << what;
+            EXPECT_EQ(report(), earlier) << what;
+            struct stat st {};
+            ASSERT_EQ(lstat(path(row.output).c_str(), &st), 0) << what;
+            EXPECT_EQ(S_ISLNK(st.st_mode), how == sameness::symbolic_link) << what;
+            // Nothing else was written, beside the report or in the bench's directory.
+            const std::string output = row.output;
+            const bool in_tb = output.compare(0, 3, "tb/") == 0;
+            std::vector<std::string> expected{"in.txt", "tb"};
+            if (!in_tb) expected.push_back(output);
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(leftovers(), expected) << what;
+            EXPECT_EQ(leftovers(path("tb")), in_tb ? std::vector<std::string>{output.substr(3)} : std::vector<std::string>{})
+                << what;
+            ASSERT_EQ(unlink(path(row.output).c_str()), 0) << what;
+        }
+    }
+}
+
+TEST_F(CommandLine, FailedWriteLeavesTheEarlierOutput) {
+    ASSERT_EQ(mkdir(path("folder").c_str(), 0755), 0);
+    write_text(path("folder/kept.txt"), "kept\n");
+    ASSERT_EQ(mkdir(path("tb").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(path("tb/x.mem").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(path("sealed").c_str(), 0755), 0);
+    const std::string old_output = "an earlier output\n";
+    write_text(path("sealed/out.v"), old_output);
+    ASSERT_EQ(chmod(path("sealed").c_str(), 0555), 0);
+    // A directory the user may not write to is one the system lets this
+    // user (root, say) write to all the same.
+    const bool sealed = access(path("sealed").c_str(), W_OK) != 0;
+    const std::string too_large = std::strerror(EFBIG), is_directory = std::strerror(EISDIR),
+                      denied = std::strerror(EACCES);
+    struct {
+        const char* program;
+        std::string args;
+        const char* prefix;  // a limit for the run
+        const char* output;  // the output refused, with an earlier one there
+        bool earlier_file;   // false: a directory is in the way
+        std::string err;
+    } const rows[] = {
+        {WDF_RTL_BIN, "--verilog out.v", "ulimit -f 1;", "out.v", true, "wdf_rtl: cannot write out.v: " + too_large},
+        {WDF_RTL_BIN, "--testbench bench", "ulimit -f 1;", "bench/wdf_lattice.v", true,
+         "wdf_rtl: cannot write bench/wdf_lattice.v: " + too_large},
+        {WDF_RESPONSE_BIN, "--fs 8 --svg plot.svg", "ulimit -f 1;", "plot.svg", true,
+         "wdf_response: cannot write plot.svg: " + too_large},
+        {WDF_RESPONSE_BIN, "--fs 8 --csv c.csv", "ulimit -f 1;", "c.csv", true,
+         "wdf_response: cannot write c.csv: " + too_large},
+        {WDF_RTL_BIN, "--verilog folder", "", "folder", false, "wdf_rtl: cannot write folder: " + is_directory},
+        {WDF_RTL_BIN, "--testbench tb", "", "tb/x.mem", false, "wdf_rtl: cannot write tb/x.mem: " + is_directory},
+        {WDF_RESPONSE_BIN, "--fs 8 --json folder", "", "folder", false,
+         "wdf_response: cannot write folder: " + is_directory},
+        {WDF_RESPONSE_BIN, SCHEME + " --fewest-adders folder", "", "folder", false,
+         "wdf_response: cannot write folder: " + is_directory},
+        {WDF_RTL_BIN, "--verilog sealed/out.v", "", "sealed/out.v", true,
+         "wdf_rtl: cannot write sealed/out.v: " + denied},
+    };
+    ASSERT_EQ(mkdir(path("bench").c_str(), 0755), 0);
+    for (const auto& row : rows) {
+        if (std::string(row.output).compare(0, 7, "sealed/") == 0 && !sealed) continue;
+        if (row.earlier_file && std::string(row.output).compare(0, 7, "sealed/") != 0)
+            write_text(path(row.output), old_output);
+        const program_result r = run(row.program, row.args, row.prefix);
+        EXPECT_EQ(r.status, 2) << row.args;
+        EXPECT_EQ(r.err, row.err + "\n") << row.args;
+        if (row.earlier_file) {
+            EXPECT_EQ(read_text(path(row.output)), old_output) << row.args;
+        } else {
+            struct stat st {};
+            EXPECT_TRUE(stat(path(row.output).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << row.args;
+            EXPECT_EQ(read_text(path("folder/kept.txt")), "kept\n") << row.args;
+        }
+        EXPECT_EQ(report(), earlier) << row.args;
+        // No temporary file (the output's name and ".XXXXXX") is left beside it.
+        const std::string output = row.output;
+        const std::size_t slash = output.rfind('/');
+        const std::string where = slash == std::string::npos ? dir : path(output.substr(0, slash));
+        const std::string base = slash == std::string::npos ? output : output.substr(slash + 1);
+        for (const std::string& name : leftovers(where))
+            EXPECT_FALSE(name.size() == base.size() + 7 && name.compare(0, base.size() + 1, base + ".") == 0)
+                << row.args << ": " << name;
+    }
+}
+
+}  // namespace
+}  // namespace wdf
