@@ -1,7 +1,5 @@
 // wdf_response: measures the filter a coefficient report describes against a
 // tolerance scheme, plots it, and finds the shortest coefficient words.
-#include <cstdio>
-
 #include "response_tool/response_run.h"
 
-int main(int argc, char** argv) { return wdf::response_main(argc, argv, stdin, stdout, stderr); }
+int main(int argc, char** argv) { return wdf::response_program(argc, argv); }

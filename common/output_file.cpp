@@ -1,5 +1,6 @@
 #include "common/output_file.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -265,14 +266,57 @@ bool flush_output_stream(std::FILE* f, const char* name, const char* program, st
     return error == 0;
 }
 
-bool same_file(const char* input, const char* output) {
-    struct stat a {}, b {};
-    return stat(input, &a) == 0 && stat(output, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+namespace {
+
+// `name` with its directory made absolute and free of links: two names of a
+// file that does not exist yet are one file when these agree.
+std::string resolved_name(const char* name) {
+    const char* slash = std::strrchr(name, '/');
+    const std::string dir = slash ? std::string(name, static_cast<std::size_t>(slash - name + 1)) : std::string("./");
+    char real[PATH_MAX];
+    if (!realpath(dir.c_str(), real)) return std::string(name);
+    return std::string(real) + "/" + (slash ? slash + 1 : name);
 }
 
-bool output_differs_from_input(const char* program, const char* option, const char* output, const char* input,
-                               std::FILE* err) {
-    return !same_file(input, output) || refuse_option(err, program, option, EXPECT_OTHER_THAN_REPORT, output);
+}  // namespace
+
+bool same_file(const char* input, const char* output) {
+    struct stat a {}, b {};
+    const bool have_a = stat(input, &a) == 0, have_b = stat(output, &b) == 0;
+    if (have_a && have_b) return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return have_a == have_b && resolved_name(input) == resolved_name(output);
+}
+
+int open_closed_standard_descriptors() {
+    int closed = 0;
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        closed |= 1 << fd;
+        // open() takes the lowest free descriptor, which is this one.
+        const int opened = open("/dev/null", O_RDWR);
+        if (opened != fd && opened >= 0) close(opened);
+    }
+    return closed;
+}
+
+bool files_apart(const char* program, const named_file* outputs, int output_count, const named_file* inputs,
+                 int input_count, std::FILE* err) {
+    char expected[160];
+    for (int i = 0; i < output_count; ++i) {
+        const named_file& out = outputs[i];
+        if (!out.path) continue;
+        for (int k = 0; k < input_count; ++k) {
+            if (!inputs[k].path || !same_file(inputs[k].path, out.path)) continue;
+            std::snprintf(expected, sizeof expected, EXPECT_OTHER_THAN_INPUT, inputs[k].role);
+            return refuse_option(err, program, out.option, expected, out.path);
+        }
+        for (int k = 0; k < i; ++k) {
+            if (!outputs[k].path || !same_file(outputs[k].path, out.path)) continue;
+            std::snprintf(expected, sizeof expected, EXPECT_OTHER_THAN_OUTPUT, outputs[k].option);
+            return refuse_option(err, program, out.option, expected, out.path);
+        }
+    }
+    return true;
 }
 
 }  // namespace wdf

@@ -71,13 +71,29 @@ bool write_output_file(const char* name, const std::string& text, const output_p
 bool flush_output_stream(std::FILE* f, const char* name, const char* program, std::FILE* err);
 
 // Whether the names lead to one file (by name, symbolic link or hard link):
-// writing `output` would overwrite `input`. False where either is missing.
+// writing `output` would overwrite `input`. Two names of which neither
+// exists are one file where their directories resolve alike.
 bool same_file(const char* input, const char* output);
 
-// `output`, given as `option`, refused where it is the file `input`: "<option>:
-// expected a file other than the report it reads, read '<output>'". False
-// after the refusal on `err`.
-bool output_differs_from_input(const char* program, const char* option, const char* output, const char* input,
-                               std::FILE* err);
+// Opens standard input, output and error on the null device where they are
+// closed, so that no file the run opens later takes their descriptors and
+// receives a prompt or a message. Returns which were closed, bit 1 << fd.
+int open_closed_standard_descriptors();
+
+// A file a run reads or writes: the option that names it (or, for an input,
+// what it is: "the report"), and its name; a null name is not given.
+struct named_file {
+    const char* option;
+    const char* path;
+    const char* role;  // an input's: "the report", "the answers", "the samples"
+};
+
+// Every output differs from every input and from every other output, by
+// name, symbolic or hard link, whether or not it exists yet: "<option>:
+// expected a file other than the report it reads, read '<output>'", or "...
+// other than the one <option> writes". False after the first refusal on
+// `err`, before anything is written.
+bool files_apart(const char* program, const named_file* outputs, int output_count, const named_file* inputs,
+                 int input_count, std::FILE* err);
 
 }  // namespace wdf

@@ -1,5 +1,10 @@
 #include "response_tool/response_run.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <memory>
 #include <cstring>
 #include <string>
@@ -23,17 +28,18 @@ namespace wdf {
 
 namespace {
 
-// Every output file given must differ from the report; false after a refusal.
-bool outputs_differ_from_report(const response_options& o, std::FILE* err) {
-    const struct {
-        const char* option;
-        const char* path;
-    } outputs[] = {{"--svg", o.svg}, {"--csv", o.csv}, {"--json", o.json && std::strcmp(o.json, "-") ? o.json : nullptr},
-                   {"--fewest-adders", o.fewest_adders}};
-    for (const auto& out : outputs)
-        if (out.path != nullptr && !output_differs_from_input(RESPONSE_PROGRAM, out.option, out.path, o.report, err))
-            return false;
-    return true;
+// Every output file given must differ from the report, from an answers file
+// and from each other; false after a refusal, before anything is written.
+bool outputs_apart(const response_options& o, std::FILE* err) {
+    struct stat st {};
+    const bool answers_file = o.answers && std::strcmp(o.answers, "-") != 0 && stat(o.answers, &st) == 0;
+    const named_file inputs[] = {{nullptr, o.report, "the report"},
+                                 {nullptr, answers_file ? o.answers : nullptr, "the answers"}};
+    const named_file outputs[] = {{"--svg", o.svg, nullptr},
+                                  {"--csv", o.csv, nullptr},
+                                  {"--json", o.json && std::strcmp(o.json, "-") ? o.json : nullptr, nullptr},
+                                  {"--fewest-adders", o.fewest_adders, nullptr}};
+    return files_apart(RESPONSE_PROGRAM, outputs, 4, inputs, 2, err);
 }
 
 // The words chosen for the fewest adders, printed and written as a report:
@@ -54,9 +60,7 @@ int fewest_adders(std::FILE* text, const coefficient_report& r, const tolerance&
     return commit_output_file(f, err) ? 0 : 2;
 }
 
-}  // namespace
-
-int response_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
+int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
     response_options o{};
     if (!parse_response_options(argc, argv, o, err)) return 2;
     if (o.help) {
@@ -64,7 +68,7 @@ int response_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FIL
         std::fprintf(out, HELP_ALLOWANCE, ALLOWANCE_RULE);
         return 0;
     }
-    if (!outputs_differ_from_report(o, err)) return 2;
+    if (!outputs_apart(o, err)) return 2;
     // A report is large: it lives on the heap.
     const auto report = std::make_unique<coefficient_report>();
     coefficient_report& r = *report;
@@ -124,6 +128,25 @@ int response_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FIL
     if (o.svg && !write_svg(o.svg, plot, err)) return 2;
     if (o.json && !write_json(o.json, res, out, err)) return 2;
     return status;
+}
+
+}  // namespace
+
+int response_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err, bool out_closed) {
+    if (out_closed) {
+        report_error(err, RESPONSE_PROGRAM, MSG_CANNOT_WRITE, STANDARD_OUTPUT, std::strerror(EBADF));
+        return 2;
+    }
+    const int status = run_response(argc, argv, in, out, err);
+    // Every line meant for standard output reached it, or the run failed
+    // (once: a failed run has said why).
+    if (status == 2) return 2;
+    return flush_output_stream(out, STANDARD_OUTPUT, RESPONSE_PROGRAM, err) ? status : 2;
+}
+
+int response_program(int argc, char** argv) {
+    const int closed = open_closed_standard_descriptors();
+    return response_main(argc, argv, stdin, stdout, stderr, (closed & 1 << STDOUT_FILENO) != 0);
 }
 
 }  // namespace wdf

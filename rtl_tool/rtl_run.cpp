@@ -1,10 +1,16 @@
 #include "rtl_tool/rtl_run.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/messages.h"
 #include "common/output_file.h"
+#include "common/refusal.h"
 #include "rtl_tool/rtl_design.h"
 #include "rtl_tool/rtl_figures.h"
 #include "rtl_tool/rtl_options.h"
@@ -16,35 +22,62 @@ namespace wdf {
 namespace {
 
 // Every file --verilog and --testbench would write must differ from the
-// report; false after a refusal, before anything is written.
-bool outputs_differ_from_report(const rtl_options& o, std::FILE* err) {
-    if (o.verilog && !output_differs_from_input(RTL_PROGRAM, "--verilog", o.verilog, o.report, err)) return false;
-    if (!o.testbench) return true;
-    for (const std::string& name : testbench_files(o.module, o.output == OUTPUT_BOTH)) {
-        const std::string path = std::string(o.testbench) + "/" + name;
-        if (!output_differs_from_input(RTL_PROGRAM, "--testbench", path.c_str(), o.report, err)) return false;
-    }
-    return true;
+// report, from the samples --simulate reads and from each other; false
+// after a refusal, before anything is written.
+bool outputs_apart(const rtl_options& o, std::FILE* err) {
+    const bool samples_file = o.simulate && std::strcmp(o.simulate, "-") != 0;
+    const named_file inputs[] = {{nullptr, o.report, "the report"},
+                                 {nullptr, samples_file ? o.simulate : nullptr, "the samples"}};
+    std::vector<std::string> bench;
+    if (o.testbench)
+        for (const std::string& name : testbench_files(o.module, o.output == OUTPUT_BOTH))
+            bench.push_back(std::string(o.testbench) + "/" + name);
+    std::vector<named_file> outputs{{"--verilog", o.verilog, nullptr}};
+    for (const std::string& path : bench) outputs.push_back({"--testbench", path.c_str(), nullptr});
+    return files_apart(RTL_PROGRAM, outputs.data(), static_cast<int>(outputs.size()), inputs, 2, err);
 }
 
-}  // namespace
+bool refuse_closed_output(const char* program, std::FILE* err) {
+    report_error(err, program, MSG_CANNOT_WRITE, STANDARD_OUTPUT, std::strerror(EBADF));
+    return false;
+}
 
-int rtl_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
+int run_rtl(int argc, char** argv, std::FILE* out, std::FILE* err, bool out_closed) {
     rtl_options o{};
     if (!parse_rtl_options(argc, argv, o, err)) return 2;
+    // The help, the summary and the stream print; the files alone do not.
+    const bool prints = o.help || o.simulate || !(o.verilog || o.testbench);
+    if (out_closed && prints && !refuse_closed_output(RTL_PROGRAM, err)) return 2;
     if (o.help) {
         std::fputs(rtl_usage().c_str(), out);
         return 0;
     }
-    if (!outputs_differ_from_report(o, err)) return 2;
+    if (!outputs_apart(o, err)) return 2;
     const auto design = std::make_unique<rtl_design>();
     rtl_design& d = *design;
     if (!prepare_design(o, d, err)) return 2;
-    if (o.simulate) return simulate_file(d, o.simulate, out, err);
+    // --simulate beside --verilog or --testbench does both: the files
+    // first, then the stream.
     if (o.verilog && !write_verilog(d, o.module, o.verilog, err)) return 2;
     if (o.testbench && !write_testbench(d, o.module, o.testbench, err)) return 2;
+    if (o.simulate) return simulate_file(d, o.simulate, out, err);
     if (!o.verilog && !o.testbench) print_figures(out, d);
     return 0;
+}
+
+}  // namespace
+
+int rtl_main(int argc, char** argv, std::FILE* out, std::FILE* err, bool out_closed) {
+    const int status = run_rtl(argc, argv, out, err, out_closed);
+    // Every line meant for standard output reached it, or the run failed
+    // (once: a failed run has said why).
+    if (status == 2) return 2;
+    return flush_output_stream(out, STANDARD_OUTPUT, RTL_PROGRAM, err) ? status : 2;
+}
+
+int rtl_program(int argc, char** argv) {
+    const int closed = open_closed_standard_descriptors();
+    return rtl_main(argc, argv, stdout, stderr, (closed & 1 << STDOUT_FILENO) != 0);
 }
 
 }  // namespace wdf

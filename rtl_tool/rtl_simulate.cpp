@@ -104,6 +104,8 @@ public:
         if (c == '\n' && used_ > BUFFER - 64) flush();
     }
 
+    bool failed() const { return error_ != 0; }
+
     // False with the reason in `error` once a write has failed.
     bool finish(int& error) {
         flush();
@@ -173,6 +175,7 @@ int simulate_stream(const lattice_words& l, const word_format& f, output_choice 
             writer->put(outputs == OUTPUT_HP ? y.hp : y.lp);
         }
         writer->separate('\n');
+        if (writer->failed()) break;
     }
     if (status == 0 && reader->error() != 0) {
         report_error(err, RTL_PROGRAM, MSG_CANNOT_READ, name, std::strerror(reader->error()));

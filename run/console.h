@@ -11,9 +11,4 @@ namespace wdf {
 // and returns false.
 bool flush_console(std::FILE* out, std::FILE* err);
 
-// Opens standard input, output and error on the null device where they are
-// closed, so that no file the run opens later takes their descriptors and
-// receives a prompt or a message.
-void open_closed_standard_descriptors();
-
 }  // namespace wdf

@@ -12,6 +12,7 @@
 #include "run/dialogue.h"
 #include "run/filter_report.h"
 #include "report/report_file.h"
+#include "common/output_file.h"
 
 namespace wdf {
 

@@ -239,5 +239,88 @@ TEST_F(CommandLine, FailedWriteLeavesTheEarlierOutput) {
     }
 }
 
+// An output may be neither an input of the run (the report, an answers
+// file, the samples) nor another of its outputs, whether it exists yet or not.
+TEST_F(CommandLine, OutputsStayApartFromInputsAndEachOther) {
+    write_text(path("answers.txt"), std::string(DESIGN) + "\n");
+    ASSERT_EQ(mkdir(path("tb").c_str(), 0755), 0);
+    struct {
+        const char* program;
+        std::string args, err;
+    } const rows[] = {
+        {WDF_RESPONSE_BIN, "--answers answers.txt --fewest-adders same.out --csv same.out",
+         "wdf_response: --fewest-adders: expected a file other than the one --csv writes, read 'same.out'"},
+        {WDF_RESPONSE_BIN, "--answers answers.txt --svg ./p.svg --json p.svg",
+         "wdf_response: --json: expected a file other than the one --svg writes, read 'p.svg'"},
+        {WDF_RESPONSE_BIN, "--answers answers.txt --fewest-adders answers.txt",
+         "wdf_response: --fewest-adders: expected a file other than the answers it reads, read 'answers.txt'"},
+        {WDF_RTL_BIN, "--simulate in.txt --verilog in.txt",
+         "wdf_rtl: --verilog: expected a file other than the samples it reads, read 'in.txt'"},
+        {WDF_RTL_BIN, "--verilog tb/wdf_lattice.v --testbench tb",
+         "wdf_rtl: --testbench: expected a file other than the one --verilog writes, read 'tb/wdf_lattice.v'"},
+    };
+    for (const auto& row : rows) {
+        const program_result r = run(row.program, row.args);
+        EXPECT_EQ(r.status, 2) << row.args;
+        EXPECT_EQ(r.err, row.err + "\n") << row.args;
+        EXPECT_EQ(read_text(path("answers.txt")), std::string(DESIGN) + "\n") << row.args;
+        EXPECT_EQ(read_text(path("in.txt")), SAMPLES) << row.args;
+        EXPECT_EQ(report(), earlier) << row.args;
+        EXPECT_EQ(leftovers(path("tb")), std::vector<std::string>{}) << row.args;
+        for (const char* name : {"same.out", "p.svg"}) EXPECT_FALSE(exists(path(name))) << row.args;
+    }
+}
+
+// What a tool prints reaches the standard output, or the run fails with the
+// system's reason: a full device, a closed descriptor. A mode that prints
+// nothing there does not care.
+TEST_F(CommandLine, StandardOutputThatCannotBeWrittenFailsTheRun) {
+    const std::string full = std::strerror(ENOSPC), closed = std::strerror(EBADF);
+    struct {
+        const char* program;
+        std::string args;
+    } const printing[] = {
+        {WDF_RTL_BIN, ""},
+        {WDF_RTL_BIN, "--help"},
+        {WDF_RTL_BIN, "--simulate in.txt"},
+        {WDF_RESPONSE_BIN, SCHEME},
+        {WDF_RESPONSE_BIN, SCHEME + " --min-bits"},
+        {WDF_RESPONSE_BIN, SCHEME + " --json -"},
+        {WDF_RESPONSE_BIN, "--help"},
+    };
+    for (const auto& row : printing) {
+        const std::string name = row.program == std::string(WDF_RTL_BIN) ? "wdf_rtl" : "wdf_response";
+        for (const auto& redirect : {std::make_pair(std::string("> /dev/full"), full),
+                                     std::make_pair(std::string(">&-"), closed)}) {
+            const std::string script = "cd '" + dir + "' && '" + row.program + "' " + row.args + " " +
+                                       redirect.first + " 2> err.txt; echo $? > status.txt\n";
+            write_text(path("run.sh"), script);
+            ASSERT_NE(std::system(("bash '" + path("run.sh") + "'").c_str()), -1);
+            EXPECT_EQ(read_text(path("status.txt")), "2\n") << row.args << " " << redirect.first;
+            EXPECT_EQ(read_text(path("err.txt")), name + ": cannot write standard output: " + redirect.second + "\n")
+                << row.args << " " << redirect.first;
+        }
+    }
+    const std::string script = "cd '" + dir + "' && '" + WDF_RTL_BIN +
+                               "' --verilog v.v >&- 2> err.txt; echo $? > status.txt\n";
+    write_text(path("run.sh"), script);
+    ASSERT_NE(std::system(("bash '" + path("run.sh") + "'").c_str()), -1);
+    EXPECT_EQ(read_text(path("status.txt")), "0\n");
+    EXPECT_EQ(read_text(path("err.txt")), "");
+}
+
+// --simulate beside --verilog and --testbench does all three: the files as
+// they are written alone, and the stream.
+TEST_F(CommandLine, SimulateBesideFilesDoesBoth) {
+    ASSERT_EQ(run(WDF_RTL_BIN, "--verilog alone.v --testbench alone").status, 0);
+    const program_result alone = run(WDF_RTL_BIN, "--simulate in.txt");
+    const program_result both = run(WDF_RTL_BIN, "--simulate in.txt --verilog v.v --testbench tb");
+    ASSERT_EQ(both.status, 0) << both.err;
+    EXPECT_EQ(both.out, alone.out);
+    EXPECT_EQ(std::count(both.out.begin(), both.out.end(), '\n'), 8);
+    EXPECT_EQ(read_text(path("v.v")), read_text(path("alone.v")));
+    EXPECT_EQ(leftovers(path("tb")), leftovers(path("alone")));
+}
+
 }  // namespace
 }  // namespace wdf
