@@ -23,10 +23,12 @@ constexpr int MAX_LINKS = 40;
 constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int SIGNAL_COUNT = sizeof ENDING_SIGNALS / sizeof ENDING_SIGNALS[0];
 
-// What the signal handler may touch: a copy of the temporary name, whether
-// the file still exists, and the dispositions found before the write.
-char armed_name[sizeof output_file::temp_name];
-volatile sig_atomic_t armed = 0;
+// What the signal handler may touch: copies of the temporary names of the
+// files being written, whether each still exists, and the dispositions found
+// before the first of them.
+char armed_names[MAX_OPEN_OUTPUTS][sizeof output_file::temp_name];
+volatile sig_atomic_t armed[MAX_OPEN_OUTPUTS];
+int armed_count = 0;
 struct sigaction found[SIGNAL_COUNT];
 bool installed[SIGNAL_COUNT];
 struct sigaction found_xfsz;
@@ -35,8 +37,10 @@ struct sigaction found_xfsz;
 // blocked while this runs, so raising it again delivers it, with the
 // disposition found before the write, as soon as the handler returns.
 void remove_and_end(int sig) {
-    if (armed) unlink(armed_name);
-    armed = 0;
+    for (int k = 0; k < MAX_OPEN_OUTPUTS; ++k) {
+        if (armed[k]) unlink(armed_names[k]);
+        armed[k] = 0;
+    }
     for (int i = 0; i < SIGNAL_COUNT; ++i)
         if (ENDING_SIGNALS[i] == sig) sigaction(sig, &found[i], nullptr);
     raise(sig);
@@ -63,11 +67,17 @@ struct signals_held {
     signals_held& operator=(const signals_held&) = delete;
 };
 
-// With the ending signals held: handlers for those not ignored (an ignored
-// signal stays ignored), and SIGXFSZ ignored so the write fails instead.
-void arm(const char* temp_name) {
-    std::snprintf(armed_name, sizeof armed_name, "%s", temp_name);
-    armed = 1;
+// With the ending signals held: the temporary name in a free slot (-1 when
+// all are taken) and, for the first file, handlers for the signals not
+// ignored (an ignored signal stays ignored), and SIGXFSZ ignored so the
+// write fails instead.
+int arm(const char* temp_name) {
+    int slot = 0;
+    while (slot < MAX_OPEN_OUTPUTS && armed[slot]) ++slot;
+    if (slot == MAX_OPEN_OUTPUTS) return -1;
+    std::snprintf(armed_names[slot], sizeof armed_names[slot], "%s", temp_name);
+    armed[slot] = 1;
+    if (armed_count++ > 0) return slot;
     struct sigaction remove {};
     remove.sa_handler = remove_and_end;
     sigemptyset(&remove.sa_mask);
@@ -80,11 +90,15 @@ void arm(const char* temp_name) {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, &found_xfsz);
+    return slot;
 }
 
-// With the ending signals held: the dispositions found before the write.
-void disarm() {
-    armed = 0;
+// With the ending signals held: the slot freed and, after the last file,
+// the dispositions found before the first.
+void disarm(int slot) {
+    if (slot < 0 || !armed[slot]) return;
+    armed[slot] = 0;
+    if (--armed_count > 0) return;
     for (int i = 0; i < SIGNAL_COUNT; ++i)
         if (installed[i]) sigaction(ENDING_SIGNALS[i], &found[i], nullptr);
     sigaction(SIGXFSZ, &found_xfsz, nullptr);
@@ -136,7 +150,8 @@ void refuse(const output_file& f, output_step step, int error, std::FILE* err) {
 void remove_temp(output_file& f) {
     signals_held held;
     unlink(f.temp_name);
-    disarm();
+    disarm(f.slot);
+    f.slot = -1;
 }
 
 // Whether `target` is something that is neither a regular file nor a
@@ -174,6 +189,7 @@ bool open_output_file(output_file& f, const char* name, const output_policy& pol
     f.in_place = false;
     f.fp = nullptr;
     f.temp_name[0] = '\0';
+    f.slot = -1;
     if (!follow_links(name, f.target, sizeof f.target)) {
         refuse(f, OUTPUT_FOLLOW, errno, err);
         return false;
@@ -182,24 +198,31 @@ bool open_output_file(output_file& f, const char* name, const output_policy& pol
     // The same directory, so the final rename cannot cross file systems.
     std::snprintf(f.temp_name, sizeof f.temp_name, "%s.XXXXXX", f.target);
     const mode_t mode = file_mode(f.target);
-    int fd = -1;
+    int fd = -1, e = 0;
     {
         signals_held held;
         fd = mkstemp(f.temp_name);
-        if (fd >= 0) arm(f.temp_name);
+        e = errno;
+        if (fd >= 0) f.slot = arm(f.temp_name);
+        if (fd >= 0 && f.slot < 0) {
+            close(fd);
+            unlink(f.temp_name);
+            fd = -1;
+            e = EMFILE;
+        }
     }
     if (fd < 0) {
-        refuse(f, OUTPUT_CREATE, errno, err);
+        refuse(f, OUTPUT_CREATE, e, err);
         return false;
     }
     // mkstemp makes the file private; the file gets the mode chosen above.
     fchmod(fd, mode);
     f.fp = fdopen(fd, "w");
     if (f.fp == nullptr) {
-        const int e = errno;
+        const int opened = errno;
         close(fd);
         remove_temp(f);
-        refuse(f, OUTPUT_CREATE, e, err);
+        refuse(f, OUTPUT_CREATE, opened, err);
         return false;
     }
     return true;
@@ -212,15 +235,11 @@ void discard_output_file(output_file& f) {
     if (!f.in_place) remove_temp(f);
 }
 
-bool commit_output_file(output_file& f, std::FILE* err) {
-    if (f.in_place) {
-        const int error = stream_error(f.fp, true);
-        f.fp = nullptr;
-        if (error != 0) refuse(f, OUTPUT_WRITE, error, err);
-        return error == 0;
-    }
-    // Every buffered line must reach the disk before the new file replaces
-    // the old one.
+namespace {
+
+// Every buffered line on the disk and the temporary file closed; on a
+// failure it is removed, after the refusal on `err`.
+bool finish_temp(output_file& f, std::FILE* err) {
     int error = stream_error(f.fp, false);
     if (error == 0 && fsync(fileno(f.fp)) != 0) error = errno;
     if (std::fclose(f.fp) != 0 && error == 0) error = errno;
@@ -230,16 +249,68 @@ bool commit_output_file(output_file& f, std::FILE* err) {
         refuse(f, OUTPUT_WRITE, error, err);
         return false;
     }
-    int renamed = 0, e = 0;
+    return true;
+}
+
+// With the ending signals held: the finished temporary file renamed over
+// its target, or removed; the system's reason, or 0.
+int rename_temp(output_file& f) {
+    const int renamed = std::rename(f.temp_name, f.target);
+    const int e = errno;
+    if (renamed != 0) unlink(f.temp_name);
+    disarm(f.slot);
+    f.slot = -1;
+    return renamed == 0 ? 0 : e;
+}
+
+}  // namespace
+
+bool commit_output_file(output_file& f, std::FILE* err) {
+    if (f.in_place) {
+        const int error = stream_error(f.fp, true);
+        f.fp = nullptr;
+        if (error != 0) refuse(f, OUTPUT_WRITE, error, err);
+        return error == 0;
+    }
+    // Every buffered line must reach the disk before the new file replaces
+    // the old one.
+    if (!finish_temp(f, err)) return false;
+    int e = 0;
     {
         signals_held held;
-        renamed = std::rename(f.temp_name, f.target);
-        e = errno;
-        if (renamed != 0) unlink(f.temp_name);
-        disarm();
+        e = rename_temp(f);
     }
-    if (renamed != 0) {
+    if (e != 0) {
         refuse(f, OUTPUT_REPLACE, e, err);
+        return false;
+    }
+    return true;
+}
+
+bool commit_output_files(output_file* files, int count, std::FILE* err) {
+    bool ok = true;
+    for (int k = 0; k < count && ok; ++k)
+        if (files[k].in_place ? !commit_output_file(files[k], err) : !finish_temp(files[k], err)) ok = false;
+    if (!ok) {
+        for (int k = 0; k < count; ++k) discard_output_file(files[k]);
+        // Those already finished are closed: their temporary files go too.
+        for (int k = 0; k < count; ++k)
+            if (!files[k].in_place && files[k].slot >= 0) remove_temp(files[k]);
+        return false;
+    }
+    // The renames with the ending signals held: a signal meanwhile ends the
+    // run after all of them.
+    int failed = -1, e = 0;
+    {
+        signals_held held;
+        for (int k = 0; k < count; ++k) {
+            if (files[k].in_place) continue;
+            const int r = rename_temp(files[k]);
+            if (r != 0 && failed < 0) failed = k, e = r;
+        }
+    }
+    if (failed >= 0) {
+        refuse(files[failed], OUTPUT_REPLACE, e, err);
         return false;
     }
     return true;

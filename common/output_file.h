@@ -6,8 +6,8 @@
 // and an earlier file's permission bits are kept. While the temporary file
 // exists, SIGINT, SIGTERM and SIGHUP remove it before they end the run as
 // they ask, and SIGXFSZ is held off so that a file size limit is the write
-// error it is ("File too large"), like a full disk. One file is written at a
-// time.
+// error it is ("File too large"), like a full disk. Up to MAX_OPEN_OUTPUTS
+// files may be open at once.
 #pragma once
 
 #include <climits>
@@ -48,8 +48,12 @@ struct output_file {
     char target[PATH_MAX];         // the file replaced: `name`, or where its links lead
     char temp_name[PATH_MAX + 8];  // target with ".XXXXXX" made unique
     bool in_place;                 // written to the target itself
+    int slot;                      // which of the open temporary files it is, or -1
     std::FILE* fp;                 // open between open_output_file and commit or discard
 };
+
+// Temporary files open at once at most.
+constexpr int MAX_OPEN_OUTPUTS = 8;
 
 // Creates the temporary file beside the file `name` leads to (`name` itself
 // unless it is a symbolic link), with the earlier file's permission bits or
@@ -59,6 +63,12 @@ bool open_output_file(output_file& f, const char* name, const output_policy& pol
 // Flushes, syncs and closes the temporary file, then renames it over the
 // target. False after a refusal on `err`; the temporary file is then removed.
 bool commit_output_file(output_file& f, std::FILE* err);
+
+// Several files written as one: all finished first, then all renamed over
+// their targets with the ending signals held, so a failure before the
+// renames leaves every earlier file as it was. False after a refusal on
+// `err`; the temporary files are then removed.
+bool commit_output_files(output_file* files, int count, std::FILE* err);
 
 // Closes and removes the temporary file, if it is still open.
 void discard_output_file(output_file& f);

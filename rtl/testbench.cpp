@@ -65,17 +65,20 @@ std::string hex_lines(const std::vector<std::int64_t>& values, int bits) {
     return text;
 }
 
+std::string bench_file(const std::string& module, const char* stem) { return module + "_" + stem; }
+
 std::string testbench_module(const std::string& module, int data_bits, output_choice outputs, int samples) {
     const bool both = outputs == OUTPUT_BOTH;
     const int top = data_bits - 1, last = samples - 1;
     char buf[512];
     std::string t;
     const auto put = [&t](const std::string& text) { t += text; };
-    put("// Self-checking test bench of " + module +
-        ": drives x, rst and en from x.mem and ctrl.mem (bit 1 rst, bit 0 en),\n"
-        "// one clock edge a line, and checks the output register after every edge\n"
-        "// against the bit-true model's in " +
-        std::string(both ? "y_lp.mem and y_hp.mem" : "y.mem") + ".\n");
+    const std::string x_file = bench_file(module, "x.mem"), ctrl_file = bench_file(module, "ctrl.mem");
+    put("// Self-checking test bench of " + module + ": drives x, rst and en from\n// " + x_file + " and " + ctrl_file +
+        " (bit 1 rst, bit 0 en), one clock edge a line, and checks\n"
+        "// the output register after every edge against the bit-true model's in\n// " +
+        (both ? bench_file(module, "y_lp.mem") + " and " + bench_file(module, "y_hp.mem") : bench_file(module, "y.mem")) +
+        ".\n");
     put("`default_nettype none\n\n");
     put("module tb_" + module + ";\n");
     std::snprintf(buf, sizeof buf,
@@ -94,9 +97,11 @@ std::string testbench_module(const std::string& module, int data_bits, output_ch
     put("    " + module + " dut (.clk(clk), .rst(rst), .en(en), .x(x)");
     for (int k = first; k < end; ++k) put(std::string(", .") + names[k] + "(" + names[k] + ")");
     put(");\n\n    initial begin\n");
-    put("        $readmemh(\"x.mem\", xs);\n        $readmemh(\"ctrl.mem\", cs);\n");
-    for (int k = first; k < end; ++k) put(std::string("        $readmemh(\"") + names[k] + ".mem\", " + names[k] + "_want);\n");
-    put("        out = $fopen(\"out.txt\", \"w\");\n        errors = 0;\n        clk = 1'b0;\n");
+    put("        $readmemh(\"" + x_file + "\", xs);\n        $readmemh(\"" + ctrl_file + "\", cs);\n");
+    for (int k = first; k < end; ++k)
+        put("        $readmemh(\"" + bench_file(module, (std::string(names[k]) + ".mem").c_str()) + "\", " + names[k] +
+            "_want);\n");
+    put("        out = $fopen(\"" + bench_file(module, "out.txt") + "\", \"w\");\n        errors = 0;\n        clk = 1'b0;\n");
     std::snprintf(buf, sizeof buf, "        for (i = 0; i <= %d; i = i + 1) begin\n", last);
     put(buf);
     put("            x = xs[i];\n            rst = cs[i][1];\n            en = cs[i][0];\n");

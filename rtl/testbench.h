@@ -23,10 +23,15 @@ stimulus standard_stimulus(int data_bits);
 // the model where en is high, held otherwise.
 std::vector<sample_out> expected_registers(const lattice_words& l, const word_format& f, const stimulus& s);
 
-// The test bench module "tb_<module>", reading x.mem, ctrl.mem and y.mem
-// (y_lp.mem and y_hp.mem with both outputs) from the directory it runs in,
-// writing every output it sees to out.txt, and ending with "PASS: N
-// samples" or "FAIL: ...".
+// A file of the bench of `module`, named after it so that benches of
+// several modules share a directory: "<module>_<stem>" (x.mem, ctrl.mem,
+// y.mem, y_lp.mem, y_hp.mem, out.txt).
+std::string bench_file(const std::string& module, const char* stem);
+
+// The test bench module "tb_<module>", reading the vector files x.mem,
+// ctrl.mem and y.mem (y_lp.mem and y_hp.mem with both outputs) of its
+// module from the directory it runs in, writing every output it sees to its
+// out.txt, and ending with "PASS: N samples" or "FAIL: ...".
 std::string testbench_module(const std::string& module, int data_bits, output_choice outputs, int samples);
 
 // The vector files: one hexadecimal two's-complement word a line.

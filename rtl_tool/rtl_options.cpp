@@ -66,8 +66,9 @@ constexpr entry RTL_ENTRIES[] = {
                 "the module's name (default wdf_lattice)\n"),
     directory_option("--testbench", &O::testbench, "DIR",
                      "a self-checking test bench in DIR with the module and its\n"
-                     "vectors from the bit-true model; run it with\n"
-                     "cd DIR && iverilog -g2005 -o sim *.v && vvp sim\n"),
+                     "vectors from the bit-true model (files named after the\n"
+                     "module), written whole or not at all; run it with cd DIR &&\n"
+                     "iverilog -g2005 -o sim tb_NAME.v NAME.v && vvp sim\n"),
     flag_option("--help", "-h", &O::help, nullptr),
 };
 

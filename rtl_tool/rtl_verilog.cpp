@@ -1,6 +1,7 @@
 #include "rtl_tool/rtl_verilog.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -74,18 +75,20 @@ bool write_verilog(const rtl_design& d, const char* module, const char* path, st
 }
 
 std::vector<std::string> testbench_files(const char* module, bool both_outputs) {
-    std::vector<std::string> names{std::string(module) + ".v", "tb_" + std::string(module) + ".v", "x.mem", "ctrl.mem"};
+    std::vector<std::string> names{std::string(module) + ".v", "tb_" + std::string(module) + ".v"};
+    for (const char* stem : {"x.mem", "ctrl.mem"}) names.push_back(bench_file(module, stem));
     if (both_outputs) {
-        names.push_back("y_lp.mem");
-        names.push_back("y_hp.mem");
+        names.push_back(bench_file(module, "y_lp.mem"));
+        names.push_back(bench_file(module, "y_hp.mem"));
     } else {
-        names.push_back("y.mem");
+        names.push_back(bench_file(module, "y.mem"));
     }
     return names;
 }
 
 bool write_testbench(const rtl_design& d, const char* module, const char* dir, std::FILE* err) {
-    if (mkdir(dir, 0777) != 0 && errno != EEXIST) {
+    const bool made = mkdir(dir, 0777) == 0;
+    if (!made && errno != EEXIST) {
         report_error(err, RTL_PROGRAM, MSG_CANNOT_CREATE_DIRECTORY, dir, std::strerror(errno));
         return false;
     }
@@ -109,10 +112,28 @@ bool write_testbench(const rtl_design& d, const char* module, const char* dir, s
     } else {
         texts.push_back(hex_lines(d.outputs == OUTPUT_HP ? hp : lp, bits));
     }
+    // Every file is written before any replaces an earlier one: the bench
+    // is there whole, or the directory is as it was.
     const std::vector<std::string> names = testbench_files(module, both);
-    for (std::size_t k = 0; k < names.size(); ++k)
-        if (!write_file(std::string(dir) + "/" + names[k], texts[k], err)) return false;
-    return true;
+    std::vector<std::string> paths;
+    for (const std::string& name : names) paths.push_back(std::string(dir) + "/" + name);
+    output_file files[MAX_OPEN_OUTPUTS] = {};
+    const int count = static_cast<int>(names.size());
+    bool ok = true;
+    for (int k = 0; k < count && ok; ++k) {
+        ok = open_output_file(files[k], paths[static_cast<std::size_t>(k)].c_str(), tool_output(RTL_PROGRAM), err);
+        const std::string& text = texts[static_cast<std::size_t>(k)];
+        errno = 0;
+        if (ok && std::fwrite(text.data(), 1, text.size(), files[k].fp) != text.size()) {
+            const int error = errno ? errno : EIO;
+            report_error(err, RTL_PROGRAM, MSG_CANNOT_WRITE, files[k].name, std::strerror(error));
+            ok = false;
+        }
+    }
+    if (ok) ok = commit_output_files(files, count, err);
+    for (int k = 0; k < count; ++k) discard_output_file(files[k]);
+    if (!ok && made) rmdir(dir);
+    return ok;
 }
 
 }  // namespace wdf

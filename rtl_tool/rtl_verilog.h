@@ -14,7 +14,8 @@ bool write_verilog(const rtl_design& d, const char* module, const char* path, st
 
 // The files of the test bench, in `dir`, in the order they are written: the
 // module <module>.v, the bench tb_<module>.v, its input and control vectors,
-// and its expected outputs (y.mem, or y_lp.mem and y_hp.mem for both).
+// and its expected outputs (y.mem, or y_lp.mem and y_hp.mem for both), each
+// vector file named after the module (bench_file).
 std::vector<std::string> testbench_files(const char* module, bool both_outputs);
 
 // Writes into `dir` (made if missing) the module as <module>.v, the test

@@ -123,10 +123,10 @@ TEST_F(CommandLine, OutputThatIsTheReportReadIsRefusedBeforeAnythingIsWritten) {
         std::string given;   // the option's own argument
     } const rows[] = {
         {WDF_RTL_BIN, "--verilog", "--verilog", "out.v", "out.v"},
-        {WDF_RTL_BIN, "--testbench", "--testbench", "tb/x.mem", "tb"},
+        {WDF_RTL_BIN, "--testbench", "--testbench", "tb/wdf_lattice_x.mem", "tb"},
         {WDF_RTL_BIN, "--testbench", "--module lat --testbench", "tb/lat.v", "tb"},
-        {WDF_RTL_BIN, "--testbench", "--output both --testbench", "tb/y_hp.mem", "tb"},
-        {WDF_RTL_BIN, "--testbench", "--testbench", "tb/y.mem", "tb"},
+        {WDF_RTL_BIN, "--testbench", "--output both --testbench", "tb/wdf_lattice_y_hp.mem", "tb"},
+        {WDF_RTL_BIN, "--testbench", "--testbench", "tb/wdf_lattice_y.mem", "tb"},
         {WDF_RESPONSE_BIN, "--svg", "--fs 8 --svg", "plot.svg", "plot.svg"},
         {WDF_RESPONSE_BIN, "--csv", "--fs 8 --csv", "c.csv", "c.csv"},
         {WDF_RESPONSE_BIN, "--json", "--fs 8 --json", "out.json", "out.json"},
@@ -178,7 +178,7 @@ TEST_F(CommandLine, FailedWriteLeavesTheEarlierOutput) {
     ASSERT_EQ(mkdir(path("folder").c_str(), 0755), 0);
     write_text(path("folder/kept.txt"), "kept\n");
     ASSERT_EQ(mkdir(path("tb").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(path("tb/x.mem").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(path("tb/wdf_lattice_x.mem").c_str(), 0755), 0);
     ASSERT_EQ(mkdir(path("sealed").c_str(), 0755), 0);
     const std::string old_output = "an earlier output\n";
     write_text(path("sealed/out.v"), old_output);
@@ -204,7 +204,7 @@ TEST_F(CommandLine, FailedWriteLeavesTheEarlierOutput) {
         {WDF_RESPONSE_BIN, "--fs 8 --csv c.csv", "ulimit -f 1;", "c.csv", true,
          "wdf_response: cannot write c.csv: " + too_large},
         {WDF_RTL_BIN, "--verilog folder", "", "folder", false, "wdf_rtl: cannot write folder: " + is_directory},
-        {WDF_RTL_BIN, "--testbench tb", "", "tb/x.mem", false, "wdf_rtl: cannot write tb/x.mem: " + is_directory},
+        {WDF_RTL_BIN, "--testbench tb", "", "tb/wdf_lattice_x.mem", false, "wdf_rtl: cannot write tb/wdf_lattice_x.mem: " + is_directory},
         {WDF_RESPONSE_BIN, "--fs 8 --json folder", "", "folder", false,
          "wdf_response: cannot write folder: " + is_directory},
         {WDF_RESPONSE_BIN, SCHEME + " --fewest-adders folder", "", "folder", false,
@@ -320,6 +320,37 @@ TEST_F(CommandLine, SimulateBesideFilesDoesBoth) {
     EXPECT_EQ(std::count(both.out.begin(), both.out.end(), '\n'), 8);
     EXPECT_EQ(read_text(path("v.v")), read_text(path("alone.v")));
     EXPECT_EQ(leftovers(path("tb")), leftovers(path("alone")));
+}
+
+// A test bench is written whole or not at all: a run that cannot write
+// every file leaves an earlier bench exactly as it was, and benches of two
+// modules share a directory without touching each other's files.
+TEST_F(CommandLine, TestBenchIsWrittenWholeOrNotAtAll) {
+    ASSERT_EQ(run(WDF_RTL_BIN, "--data-bits 12 --testbench tb").status, 0);
+    std::vector<std::string> names = leftovers(path("tb"));
+    std::vector<std::string> before;
+    for (const std::string& name : names) before.push_back(read_text(path("tb/" + name)));
+    // Room for the small files but not the large ones.
+    const program_result r = run(WDF_RTL_BIN, "--data-bits 16 --testbench tb", "ulimit -f 21;");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(std::strerror(EFBIG)), std::string::npos) << r.err;
+    EXPECT_EQ(leftovers(path("tb")), names);
+    for (std::size_t k = 0; k < names.size(); ++k)
+        EXPECT_EQ(read_text(path("tb/" + names[k])), before[k]) << names[k];
+    // A bench that fails in a directory it made takes the directory away.
+    EXPECT_EQ(run(WDF_RTL_BIN, "--testbench fresh", "ulimit -f 21;").status, 2);
+    EXPECT_FALSE(exists(path("fresh")));
+
+    // A second module beside the first.
+    ASSERT_EQ(run(WDF_RTL_BIN, "--data-bits 16 --output both --module other --testbench tb").status, 0);
+    for (std::size_t k = 0; k < names.size(); ++k)
+        EXPECT_EQ(read_text(path("tb/" + names[k])), before[k]) << names[k];
+    const std::vector<std::string> all = leftovers(path("tb"));
+    EXPECT_EQ(all.size(), names.size() + 6);
+    for (const std::string& name : all) {
+        const bool first = std::find(names.begin(), names.end(), name) != names.end();
+        EXPECT_TRUE(first || name.find("other") != std::string::npos) << name;
+    }
 }
 
 }  // namespace

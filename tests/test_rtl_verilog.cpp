@@ -68,7 +68,7 @@ protected:
     // simulated from rest on the samples taken (en high), held elsewhere.
     std::string expected_outputs(bool both) {
         std::vector<std::string> x, ctrl;
-        std::istringstream xs(read_text(dir + "/tb/x.mem")), cs(read_text(dir + "/tb/ctrl.mem"));
+        std::istringstream xs(read_text(dir + "/tb/wdf_lattice_x.mem")), cs(read_text(dir + "/tb/wdf_lattice_ctrl.mem"));
         for (std::string line; std::getline(xs, line);) x.push_back(line);
         for (std::string line; std::getline(cs, line);) ctrl.push_back(line);
         EXPECT_EQ(x.size(), ctrl.size());
@@ -112,11 +112,11 @@ protected:
     bool both() const { return std::string(GetParam().options).find("--output both") != std::string::npos; }
 
     void expect_passes(const std::string& log) {
-        std::istringstream ctrl(read_text(dir + "/tb/ctrl.mem"));
+        std::istringstream ctrl(read_text(dir + "/tb/wdf_lattice_ctrl.mem"));
         int edges = 0;
         for (std::string line; std::getline(ctrl, line);) ++edges;
         EXPECT_NE(log.find("PASS: " + std::to_string(edges) + " samples"), std::string::npos) << log;
-        EXPECT_EQ(read_text(dir + "/tb/out.txt"), expected_outputs(both()));
+        EXPECT_EQ(read_text(dir + "/tb/wdf_lattice_out.txt"), expected_outputs(both()));
     }
 };
 
