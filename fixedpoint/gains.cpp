@@ -41,7 +41,7 @@ int impulse_sums(reference_lattice& ref, int source, error_site site, signal_gai
 
 }  // namespace
 
-void analyse_gains(const lattice_words& l, quantize_mode mode, lattice_gains& g) {
+void analyse_gains(const lattice_words& l, quantize_mode mode, lattice_gains& g, bool sign_noise) {
     g = lattice_gains{};
     reference_lattice ref(l);
     output_sums out{};
@@ -75,7 +75,7 @@ void analyse_gains(const lattice_words& l, quantize_mode mode, lattice_gains& g)
                 for (int p = 0; p < 2; ++p) g.error_bound[i][p] += from_source[i][p].l1 * peak;
         }
     }
-    if (waves) sign_part_noise(l, g.settle, g.sign_noise);
+    if (waves && sign_noise) sign_part_noise(l, g.settle, g.sign_noise);
 }
 
 int guard_bits_for(const signal_gain& from_input, double error_bound_lsb, int data_bits) {

@@ -37,7 +37,9 @@ struct lattice_gains {
 // its impulse, or for at most this many samples.
 constexpr int GAIN_SAMPLE_LIMIT = 1 << 20;
 
-void analyse_gains(const lattice_words& l, quantize_mode mode, lattice_gains& g);
+// `sign_noise` false leaves lattice_gains::sign_noise zero: only the noise
+// prediction of magnitude truncation needs it, and it is the longest part.
+void analyse_gains(const lattice_words& l, quantize_mode mode, lattice_gains& g, bool sign_noise = true);
 
 // Guard bits that keep one adaptor output within its word for every input
 // within full scale: the smallest G >= 0 whose range [-2^G, 2^G - LSB] (in

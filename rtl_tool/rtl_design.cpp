@@ -27,8 +27,16 @@ bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err) {
     }
     d.outputs = o.output >= 0 ? static_cast<output_choice>(o.output) : r.highpass ? OUTPUT_HP : OUTPUT_LP;
     const auto quantize = static_cast<quantize_mode>(o.quantize);
-    analyse_gains(d.words, quantize, d.gains);
-    d.guard_needed = guard_bits_needed(d.words, d.gains, o.data_bits, d.worst_adaptor, d.worst_port);
+    // Each mode computes what it prints: the summary everything; the files
+    // the guard bits their headers name; the stream alone the guard bits
+    // only when it must choose them.
+    const bool summary = !o.simulate && !o.verilog && !o.testbench;
+    const bool files = o.verilog || o.testbench;
+    d.analysed = summary || files || o.guard_bits < 0;
+    if (d.analysed) {
+        analyse_gains(d.words, quantize, d.gains, summary);
+        d.guard_needed = guard_bits_needed(d.words, d.gains, o.data_bits, d.worst_adaptor, d.worst_port);
+    }
     if (o.guard_bits < 0 && !d.gains.settled) {
         report_error(err, RTL_PROGRAM, MSG_UNSETTLED, o.report);
         return false;
