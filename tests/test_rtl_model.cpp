@@ -14,6 +14,7 @@
 #include "fixedpoint/limit_cycles.h"
 #include "fixedpoint/noise.h"
 #include "fixedpoint/signal_flow.h"
+#include "realization/lattice_sections.h"
 #include "rtl_fixture.h"
 
 namespace wdf {
@@ -44,9 +45,8 @@ int guard_needed(const lattice_words& w, quantize_mode mode, int data_bits, latt
 // The adaptor whose b1 is the output of branch one or two, or -1 for a
 // branch that is a plain wire.
 int branch_end(int order, int branch) {
-    const int sections = (order - 1) / 2;
     int last = branch == 1 ? 0 : -1;
-    for (int i = branch == 1 ? 2 : 1; i <= sections; i += 2) last = 2 * i - 1;
+    for_each_section(order, branch, [&](int i) { last = outer_adaptor(i); });
     return last;
 }
 
