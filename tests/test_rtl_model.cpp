@@ -333,11 +333,12 @@ TEST(LimitCycles, MagnitudeTruncationWithSaturationLeavesNone) {
 // Why none survives: a magnitude-truncated wave never exceeds the exact
 // wave of the same inputs in magnitude, and lies within an LSB of it, for
 // every adaptor type and inputs of both signs (an exhaustive sweep of small
-// inputs, with 6-bit words).
+// inputs, with 6-bit words; a word of zero is a crossing or gamma 1 or -1,
+// exact).
 TEST(LimitCycles, MagnitudeTruncatedWavesNeverExceedTheExactOnes) {
     constexpr int BITS = 6;
     for (int type = 1; type <= 4; ++type)
-        for (std::int64_t word = 1; word <= (1 << (BITS - 1)); ++word) {
+        for (std::int64_t word = 0; word <= (1 << (BITS - 1)); ++word) {
             lattice_words l{};
             l.order = 1;
             l.bits = BITS;
