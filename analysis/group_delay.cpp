@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "realization/lattice_sections.h"
+
 namespace wdf {
 
 namespace {
@@ -16,20 +18,20 @@ double first_order_delay(double g, double c) { return (1 - g * g) / (1 - 2 * g *
 // = 2 (1 - d2) (1 + d2 + d1 cos) / |E|^2. Here d1 = gamma2 (gamma1 - 1) and
 // d2 = -gamma1, so 1 + d2 = 1 - gamma1 and 1 - d2 = 1 + gamma1.
 double second_order_delay(double g1, double g2, double c, double s) {
-    const double d1 = g2 * (g1 - 1);
-    const double er = (1 - g1) * c + d1, ei = (1 + g1) * s;
-    return 2 * (1 + g1) * (1 - g1 + d1 * c) / (er * er + ei * ei);
+    const section_denominator d = denominator_of_section(g1, g2);
+    const double er = (1 + d.d2) * c + d.d1, ei = (1 - d.d2) * s;
+    return 2 * (1 - d.d2) * (1 + d.d2 + d.d1 * c) / (er * er + ei * ei);
 }
 
 }  // namespace
 
 double group_delay(const lattice& l, double theta) {
     const double c = std::cos(theta), s = std::sin(theta);
-    // Branch one: the first-order section and sections 2, 4, ...; branch
-    // two: sections 1, 3, ...
+    // Branch one holds the first-order section.
     double branch[2] = {first_order_delay(l.gamma[0], c), 0};
-    for (int i = 1; i <= (l.order - 1) / 2; ++i)
-        branch[i % 2 == 0 ? 0 : 1] += second_order_delay(l.gamma[2 * i - 1], l.gamma[2 * i], c, s);
+    for (int i = 1; i <= section_count(l.order); ++i)
+        branch[branch_of_section(i) - 1] +=
+            second_order_delay(l.gamma[outer_adaptor(i)], l.gamma[inner_adaptor(i)], c, s);
     return (branch[0] + branch[1]) / 2;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "realization/lattice_sections.h"
 #include "realization/realization.h"
 
 namespace wdf {
@@ -16,11 +17,11 @@ constexpr double TWO_PI = 6.283185307179586476925;
 // (-g + z^-1) / (1 - g z^-1)
 cplx first_order(double g, cplx zi) { return (-g + zi) / (1.0 - g * zi); }
 
-// (-g1 + g2 (g1 - 1) z^-1 + z^-2) / (1 + g2 (g1 - 1) z^-1 - g1 z^-2)
+// (d2 + d1 z^-1 + z^-2) / (1 + d1 z^-1 + d2 z^-2)
 cplx second_order(double g1, double g2, cplx zi) {
-    const double b = g2 * (g1 - 1);
+    const section_denominator d = denominator_of_section(g1, g2);
     const cplx zi2 = zi * zi;
-    return (-g1 + b * zi + zi2) / (1.0 + b * zi - g1 * zi2);
+    return (d.d2 + d.d1 * zi + zi2) / (1.0 + d.d1 * zi + d.d2 * zi2);
 }
 
 }  // namespace
@@ -31,13 +32,9 @@ void branch_responses(const lattice& l, double theta, cplx& a1, cplx& a2) {
     const cplx zi = std::polar(1.0, -theta);
     a1 = first_order(l.gamma[0], zi);
     a2 = 1.0;
-    const int sections = (l.order - 1) / 2;
-    for (int i = 1; i <= sections; ++i) {
-        const cplx h = second_order(l.gamma[2 * i - 1], l.gamma[2 * i], zi);
-        if (i % 2 == 0)
-            a1 *= h;
-        else
-            a2 *= h;
+    for (int i = 1; i <= section_count(l.order); ++i) {
+        const cplx h = second_order(l.gamma[outer_adaptor(i)], l.gamma[inner_adaptor(i)], zi);
+        (branch_of_section(i) == 1 ? a1 : a2) *= h;
     }
 }
 
@@ -178,12 +175,11 @@ WDF_INLINE void gain_squared_points(const lattice& l, bool highpass, const doubl
     constexpr int GROUP = 2 * static_cast<int>(sizeof(V) / sizeof(double));
     static_assert(GROUP <= GROUP_CAPACITY, "a group fits its buffers");
     // Each branch's sections in the order of the lattice.
-    const int sections = (l.order - 1) / 2;
     section_factor one[GAMMA_CAPACITY / 2], two[GAMMA_CAPACITY / 2];
     int ones = 0, twos = 0;
-    for (int i = 1; i <= sections; ++i) {
-        const double g1 = l.gamma[2 * i - 1], g2 = l.gamma[2 * i];
-        (i % 2 == 0 ? one[ones++] : two[twos++]) = {1 - g1, g2 * (g1 - 1), 1 + g1};
+    for (int i = 1; i <= section_count(l.order); ++i) {
+        const section_denominator d = denominator_of_section(l.gamma[outer_adaptor(i)], l.gamma[inner_adaptor(i)]);
+        (branch_of_section(i) == 1 ? one[ones++] : two[twos++]) = {1 + d.d2, d.d1, 1 - d.d2};
     }
     const double g0 = l.gamma[0], sign = highpass ? -1.0 : 1.0;
 
@@ -214,6 +210,9 @@ WDF_INLINE void gain_squared_points(const lattice& l, bool highpass, const doubl
 }
 
 #if WDF_AVX2_COPY
+// Read once, as the program starts: the C library's answer does not change.
+const bool AVX2_USABLE = CPU_FEATURE_ACTIVE(AVX2);
+
 __attribute__((target("avx2"))) void gain_squared_avx2(const lattice& l, bool highpass, const double* cos_theta,
                                                        const double* sin_theta, int count, double* gain2) {
     gain_squared_points<lanes4, mask4>(l, highpass, cos_theta, sin_theta, count, gain2);
@@ -225,9 +224,7 @@ __attribute__((target("avx2"))) void gain_squared_avx2(const lattice& l, bool hi
 void gain_squared_grid(const lattice& l, bool highpass, const double* cos_theta, const double* sin_theta, int count,
                        double* gain2) {
 #if WDF_AVX2_COPY
-    static int avx2 = -1;  // the program is single-threaded
-    if (avx2 < 0) avx2 = CPU_FEATURE_ACTIVE(AVX2) ? 1 : 0;
-    if (avx2 == 1) return gain_squared_avx2(l, highpass, cos_theta, sin_theta, count, gain2);
+    if (AVX2_USABLE) return gain_squared_avx2(l, highpass, cos_theta, sin_theta, count, gain2);
 #endif
     gain_squared_points<lanes2, mask2>(l, highpass, cos_theta, sin_theta, count, gain2);
 }

@@ -4,6 +4,8 @@
 #include <complex>
 #include <limits>
 
+#include "realization/lattice_sections.h"
+
 namespace wdf {
 
 namespace {
@@ -66,15 +68,15 @@ band_bound bound_over(const lattice& reference, const lattice& l, const band& b,
     const double g0 = reference.gamma[0];
     const double d0 = arc_distance(g0, lo, hi, z_lo, z_hi);
     band_bound bound{factor_term(std::fabs(l.gamma[0] - g0), d0), d0 > 0 ? 1 / d0 : infinity};
-    for (int i = 1; i <= (l.order - 1) / 2; ++i) {
-        // F = z D = z + d1 + d2 z^-1, |F| = |z - p1| |z - p2| on the circle,
-        // with d1 = gamma2 (gamma1 - 1), d2 = -gamma1; F moves by at most the
-        // moves of its coefficients.
-        const double g1 = reference.gamma[2 * i - 1], g2 = reference.gamma[2 * i];
-        const double h1 = l.gamma[2 * i - 1], h2 = l.gamma[2 * i];
-        const double change = std::fabs(h1 - g1) + std::fabs(h2 * (h1 - 1) - g2 * (g1 - 1));
+    for (int i = 1; i <= section_count(l.order); ++i) {
+        // F = z D = z + d1 + d2 z^-1, |F| = |z - p1| |z - p2| on the circle;
+        // F moves by at most the moves of its coefficients.
+        const double g1 = reference.gamma[outer_adaptor(i)], h1 = l.gamma[outer_adaptor(i)];
+        const section_denominator dg = denominator_of_section(g1, reference.gamma[inner_adaptor(i)]);
+        const section_denominator dh = denominator_of_section(h1, l.gamma[inner_adaptor(i)]);
+        const double change = std::fabs(h1 - g1) + std::fabs(dh.d1 - dg.d1);
         cplx p1, p2;
-        quadratic_roots(g2 * (g1 - 1), -g1, p1, p2);
+        quadratic_roots(dg.d1, dg.d2, p1, p2);
         const double d = arc_distance(p1, lo, hi, z_lo, z_hi) * arc_distance(p2, lo, hi, z_lo, z_hi);
         bound.change += factor_term(change, d);
         bound.inverse_distances += d > 0 ? 1 / d : infinity;

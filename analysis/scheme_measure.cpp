@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "realization/lattice_sections.h"
+
 namespace wdf {
 
 namespace {
@@ -224,9 +226,10 @@ void pole_points(const lattice& l, double lo, double hi, const double* offset, p
     g.count = 0;
     // First-order section: a real pole at gamma0.
     add_pole(g, offset, std::fabs(l.gamma[0]), l.gamma[0] < 0 ? PI_D : 0, lo, hi);
-    for (int i = 1; i <= (l.order - 1) / 2; ++i) {
-        // z^2 + d1 z + d2 with d1 = gamma2 (gamma1 - 1), d2 = -gamma1.
-        const double g1 = l.gamma[2 * i - 1], d1 = l.gamma[2 * i] * (g1 - 1), d2 = -g1;
+    for (int i = 1; i <= section_count(l.order); ++i) {
+        // The poles: the roots of z^2 + d1 z + d2.
+        const section_denominator den = denominator_of_section(l.gamma[outer_adaptor(i)], l.gamma[inner_adaptor(i)]);
+        const double d1 = den.d1, d2 = den.d2;
         const double disc = d1 * d1 - 4 * d2;
         if (disc < 0) {
             const double r = std::sqrt(d2);

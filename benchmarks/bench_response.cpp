@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/scheme_measure.h"
+#include "realization/lattice_sections.h"
 
 namespace {
 
@@ -43,11 +44,14 @@ void plain_kernel(const wdf::lattice& l, const std::vector<double>& theta, std::
         ai[k] = l.gamma[0] * s[k];
     }
     int n1 = 1, n2 = 0;
-    for (int i = 1; i <= (l.order - 1) / 2; ++i) {
-        const double d1 = l.gamma[2 * i] * (l.gamma[2 * i - 1] - 1), d2 = -l.gamma[2 * i - 1];
-        std::vector<double>& pr = i % 2 == 0 ? ar : br;
-        std::vector<double>& pi = i % 2 == 0 ? ai : bi;
-        (i % 2 == 0 ? n1 : n2) += 2;
+    for (int i = 1; i <= wdf::section_count(l.order); ++i) {
+        const wdf::section_denominator den =
+            wdf::denominator_of_section(l.gamma[wdf::outer_adaptor(i)], l.gamma[wdf::inner_adaptor(i)]);
+        const double d1 = den.d1, d2 = den.d2;
+        const bool one = wdf::branch_of_section(i) == 1;
+        std::vector<double>& pr = one ? ar : br;
+        std::vector<double>& pi = one ? ai : bi;
+        (one ? n1 : n2) += 2;
         for (size_t k = 0; k < n; ++k) {
             const double dr = 1 + d1 * c[k] + d2 * c2[k], di = -(d1 * s[k] + d2 * s2[k]);
             const double r = pr[k] * dr - pi[k] * di;
@@ -68,7 +72,7 @@ void plain_kernel(const wdf::lattice& l, const std::vector<double>& theta, std::
 void set_counters(benchmark::State& state, int order, int points) {
     state.SetItemsProcessed(state.iterations() * points);
     state.counters["sections_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * points * ((order - 1) / 2 + 1),
+        benchmark::Counter(static_cast<double>(state.iterations()) * points * (wdf::section_count(order) + 1),
                            benchmark::Counter::kIsRate);
 }
 

@@ -1,50 +1,130 @@
 #include "fixedpoint/hardware_count.h"
 
+#include <cstdint>
+
+#include "fixedpoint/signal_flow.h"
+#include "realization/lattice_sections.h"
+
 namespace wdf {
-
-int quantizer_adders(quantize_mode mode) { return mode == QUANTIZE_TRUNCATE ? 0 : 1; }
-
-int adaptor_quantizer_adders(quantize_mode mode) { return quantizes_waves(mode) ? 2 : quantizer_adders(mode); }
-
-int adaptor_adders(const adaptor_word& a, quantize_mode mode) {
-    if (a.type == 0) return 0;
-    if (a.word == 0) return a.type == 1 || a.type == 4 ? 2 : 0;
-    return 1 + (a.terms - 1) + 2 + adaptor_quantizer_adders(mode);
-}
 
 namespace {
 
-bool gamma_minus_one(const adaptor_word& a) { return a.type == 4 && a.word == 0; }
+// What a value of the counting arithmetic is formed from: bit 0 the
+// adaptor's a1, bit 1 its a2, and from bit 2 on one bit per adder.
+constexpr std::uint64_t READS_A1 = 1, READS_A2 = 2, ADDERS = ~std::uint64_t{3};
 
-// Adaptor 0 and the inner adaptors 2i have their own delay at port 2.
-bool closes_own_delay(int i) { return i % 2 == 0; }
+// One adaptor's signal flow, counted: every + and - of the flow is an
+// adder, the product one per CSD digit after its first and one more to
+// round, and a wave carrying the product's fraction bits one more to bring
+// it toward zero (as the Verilog writes them). A zero input (a delay that
+// holds zero) turns the adders it meets into wires, as a synthesizer does:
+// x + 0, x - 0 and 0 + x are x; 0 - x still negates.
+struct count_arith {
+    struct value {
+        count_arith* ar;
+        std::uint64_t from;
+        bool fraction;  // carries fraction bits below the data word's
+        bool zero;
+    };
+    const adaptor_word* word;
+    quantize_mode mode;
+    int formed;                // adders so far
+    std::uint64_t quantizers;  // the bits of those that quantize
+
+    value adder(std::uint64_t from, bool fraction, bool quantizer) {
+        const std::uint64_t bit = std::uint64_t{1} << (2 + formed++);
+        if (quantizer) quantizers |= bit;
+        return value{this, from | bit, fraction, false};
+    }
+    value product(int, value d) {
+        value p = d;
+        for (int t = 1; t < word->terms; ++t) p = adder(p.from, false, false);
+        if (mode == QUANTIZE_ROUND) p = adder(p.from, false, true);
+        p.fraction = quantizes_waves(mode);
+        return p;
+    }
+    static value widen(value a) { return a; }
+    value wave(int, int, value raw) { return raw.fraction ? adder(raw.from, false, true) : raw; }
+};
+
+count_arith::value operator+(count_arith::value a, count_arith::value b) {
+    if (b.zero) return a;
+    if (a.zero) return b;
+    return a.ar->adder(a.from | b.from, a.fraction || b.fraction, false);
+}
+
+count_arith::value operator-(count_arith::value a, count_arith::value b) {
+    if (b.zero) return a;
+    return a.ar->adder(a.from | b.from, a.fraction || b.fraction, false);
+}
+
+// What an adaptor's outputs are formed from, and which adders quantize.
+struct adaptor_cones {
+    std::uint64_t b1, b2, quantizers;
+};
+
+adaptor_cones cones_of(const adaptor_word& a, quantize_mode mode, bool a2_zero) {
+    count_arith ar{&a, mode, 0, 0};
+    const count_arith::value a1{&ar, READS_A1, false, false}, a2{&ar, a2_zero ? 0 : READS_A2, false, a2_zero};
+    const wave_pair<count_arith::value> w = adaptor_waves(a, 0, ar, a1, a2);
+    return adaptor_cones{w.b1.from, w.b2.from, ar.quantizers};
+}
+
+int adders_in(std::uint64_t from) {
+    int n = 0;
+    for (from &= ADDERS; from != 0; from &= from - 1) ++n;
+    return n;
+}
+
+// Whether the adaptor's b1 reads its a2, through which alone its b2 comes
+// back to the branch.
+bool b1_reads_a2(const adaptor_word& a) { return (cones_of(a, QUANTIZE_TRUNCATE, false).b1 & READS_A2) != 0; }
+
+// An adaptor whose b2 is its a2, closing its own delay: the delay holds zero.
 bool holds_zero(const lattice_words& l, int i) {
-    return closes_own_delay(i) && l.adaptor[i].type == 1 && l.adaptor[i].word == 0;
+    return closes_own_delay(i) && cones_of(l.adaptor[i], QUANTIZE_TRUNCATE, false).b2 == READS_A2;
+}
+
+// The adders of adaptor i that reach an output, and of those the quantizers'.
+struct live_adders {
+    int all, quantizers;
+};
+
+live_adders live_of(const lattice_words& l, int i, quantize_mode mode) {
+    if (!adaptor_drives_output(l, i)) return live_adders{0, 0};
+    const adaptor_cones c = cones_of(l.adaptor[i], mode, holds_zero(l, i));
+    const std::uint64_t live = c.b1 | ((c.b1 & READS_A2) != 0 ? c.b2 : 0);
+    return live_adders{adders_in(live), adders_in(live & c.quantizers)};
 }
 
 }  // namespace
 
+int quantizer_adders(quantize_mode mode) { return mode == QUANTIZE_TRUNCATE ? 0 : 1; }
+
+int adaptor_adders(const adaptor_word& a, quantize_mode mode) {
+    const adaptor_cones c = cones_of(a, mode, false);
+    return adders_in(c.b1 | c.b2);
+}
+
 bool adaptor_drives_output(const lattice_words& l, int i) {
-    // Inner adaptor 2k of section k is cut off when its outer adaptor 2k-1 is.
-    return !(i > 0 && i % 2 == 0 && gamma_minus_one(l.adaptor[i - 1]));
+    // A section's inner adaptor reaches the branch only through its outer one's a2.
+    const int section = section_of_adaptor(i);
+    return !(i > 0 && i == inner_adaptor(section) && !b1_reads_a2(l.adaptor[outer_adaptor(section)]));
 }
 
 bool delay_drives_output(const lattice_words& l, int i) {
-    return adaptor_drives_output(l, i) && !gamma_minus_one(l.adaptor[i]) && !holds_zero(l, i);
+    return adaptor_drives_output(l, i) && b1_reads_a2(l.adaptor[i]) && !holds_zero(l, i);
 }
 
-int live_adaptor_adders(const lattice_words& l, int i, quantize_mode mode) {
-    if (!adaptor_drives_output(l, i) || gamma_minus_one(l.adaptor[i])) return 0;
-    if (holds_zero(l, i)) return 1;
-    return adaptor_adders(l.adaptor[i], mode);
-}
+int live_adaptor_adders(const lattice_words& l, int i, quantize_mode mode) { return live_of(l, i, mode).all; }
 
 hardware_count count_hardware(const lattice_words& l, int data_bits, int guard_bits, quantize_mode mode,
                               int outputs) {
     hardware_count c{};
     for (int i = 0; i < l.order; ++i) {
-        c.adaptors += live_adaptor_adders(l, i, mode);
-        if (live_adaptor_adders(l, i, mode) > 0 && l.adaptor[i].word != 0) c.quantizers += adaptor_quantizer_adders(mode);
+        const live_adders live = live_of(l, i, mode);
+        c.adaptors += live.all;
+        c.quantizers += live.quantizers;
         if (delay_drives_output(l, i)) ++c.delays;
     }
     c.outputs = outputs * (1 + quantizer_adders(mode));

@@ -1,6 +1,7 @@
 // What the lattice costs as built: two-operand adders and subtractors, and
-// registers. The count is of what the emitted Verilog holds, one adder or
-// subtractor per + or -, so a synthesizer counts the same.
+// registers. The count runs the signal flow (fixedpoint/signal_flow.h) in
+// an arithmetic of its own that counts what the emitted Verilog holds, one
+// adder or subtractor per + or -, so a synthesizer counts the same.
 #pragma once
 
 #include "fixedpoint/lattice_words.h"
@@ -17,14 +18,18 @@ namespace wdf {
 // (type 1) or b2 = a1 - d (type 4).
 int adaptor_adders(const adaptor_word& a, quantize_mode mode);
 
-// Whether adaptor i of the lattice, or its delay, affects an output. A type
-// 4 adaptor whose word is zero (gamma -1) passes a1 straight to b1, so its
-// b2 and its own delay drive nothing but each other; behind such an outer
-// adaptor of a section, the inner adaptor and its delay drive nothing
-// either. A type 1 adaptor whose word is zero (gamma 1) with its own delay
-// at port 2 (adaptor 0 and every section's inner adaptor) feeds that delay
-// back to itself: it holds zero from the reset on, and b1 = 0 + d is d. A
-// synthesizer removes all of these; the count leaves them out.
+// Whether adaptor i of the lattice, or its delay, affects an output. An
+// adaptor's b2 comes back to the branch only through its own a2 (its own
+// delay, or the section's inner adaptor whose b1 is the outer one's a2),
+// so an adaptor whose b1 does not read a2 cuts off its b2: a type 4 whose
+// word is zero (gamma -1) passes a1 straight to b1, so its b2 and its own
+// delay drive nothing but each other; behind such an outer adaptor of a
+// section, the inner adaptor and its delay drive nothing either. An
+// adaptor whose b2 is its a2 (a type 1 whose word is zero, gamma 1) with
+// its own delay at port 2 (adaptor 0 and every section's inner adaptor)
+// feeds that delay back to itself: it holds zero from the reset on, and
+// b1 = 0 + d is d. A synthesizer removes all of these; the count leaves
+// them out.
 bool adaptor_drives_output(const lattice_words& l, int i);
 bool delay_drives_output(const lattice_words& l, int i);
 
@@ -36,8 +41,6 @@ int live_adaptor_adders(const lattice_words& l, int i, quantize_mode mode);
 // Whether the quantization of the output's halving needs an adder of its
 // own (rounding, truncation toward zero): 1 or 0.
 int quantizer_adders(quantize_mode mode);
-// The quantization's adders in an adaptor whose word is not zero.
-int adaptor_quantizer_adders(quantize_mode mode);
 
 struct hardware_count {
     int adaptors;        // adders of all adaptors, their quantizers included

@@ -1,5 +1,6 @@
 // The lattice's signal flow, written once for every arithmetic that runs it:
-// the bit-true integers of the hardware and the double-precision reference.
+// the bit-true integers of the hardware, the double-precision reference, the
+// Verilog module's wires and the count of its adders.
 //
 // An arithmetic `A` has a value type `A::value` with + and -, and
 //   value product(int adaptor, value d)   alpha * d as the hardware forms it
@@ -19,9 +20,16 @@
 // each the symmetric adaptor b1 = -gamma a1 + (1 + gamma) a2,
 // b2 = (1 - gamma) a1 + gamma a2. For types 1 and 4 the second output is
 // formed from the first at full precision, before either is quantized.
+// An alpha of zero leaves no multiplier: types 2 and 3 are then a crossing
+// like type 0, type 1 is gamma 1 (b2 = a2, b1 = a2 + d) and type 4 gamma -1
+// (b1 = a1, b2 = a1 - d); a zero product would change none of the sums.
+// An arithmetic sees an adaptor's operations in this order: d = a2 - a1
+// first (where there is one), then the product (where there is one), then
+// the sums of wave 1 and wave 1 itself, the rest of wave 2's and wave 2.
 #pragma once
 
 #include "fixedpoint/lattice_words.h"
+#include "realization/lattice_sections.h"
 
 namespace wdf {
 
@@ -30,11 +38,28 @@ struct wave_pair {
     V b1, b2;
 };
 
+// Whether the adaptor is a plain crossing of its ports (gamma 0).
+inline bool is_crossing(const adaptor_word& w) { return w.type == 0 || (w.word == 0 && (w.type == 2 || w.type == 3)); }
+
+// An adaptor without a multiplier: a crossing, or gamma 1 or -1.
+template <class A>
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+wave_pair<typename A::value> unmultiplied_waves(const adaptor_word& w, int i, A& ar, typename A::value a1,
+                                                typename A::value a2) {
+    using V = typename A::value;
+    if (is_crossing(w)) return {ar.wave(i, 1, ar.widen(a2)), ar.wave(i, 2, ar.widen(a1))};
+    const V d = a2 - a1;
+    if (w.type == 1) return {ar.wave(i, 1, ar.widen(a2) + ar.widen(d)), ar.wave(i, 2, ar.widen(a2))};
+    return {ar.wave(i, 1, ar.widen(a1)), ar.wave(i, 2, ar.widen(a1) - ar.widen(d))};
+}
+
 template <class A>
 inline wave_pair<typename A::value> adaptor_waves(const adaptor_word& w, int i, A& ar, typename A::value a1,
                                                    typename A::value a2) {
     using V = typename A::value;
-    if (w.type == 0) return {ar.wave(i, 1, ar.widen(a2)), ar.wave(i, 2, ar.widen(a1))};
+    if (w.word == 0 || w.type == 0) return unmultiplied_waves(w, i, ar, a1, a2);
     const V d = a2 - a1;
     const V q = ar.product(i, d);
     switch (w.type) {
@@ -63,13 +88,13 @@ inline typename A::value first_order_step(const lattice_words& l, A& ar, typenam
     return w.b1;
 }
 
-// Second-order section i: adaptor 2i reads both its delays, its b1 is
-// adaptor 2i-1's a2; adaptor 2i-1 takes the section input at a1 and gives
-// the section output at b1.
+// Second-order section i: its inner adaptor reads both its delays, its b1
+// is the outer adaptor's a2; the outer adaptor takes the section input at
+// a1 and gives the section output at b1.
 template <class A>
 inline typename A::value section_step(const lattice_words& l, int i, A& ar, typename A::value* delay,
                                       typename A::value x) {
-    const int outer = 2 * i - 1, inner = 2 * i;
+    const int outer = outer_adaptor(i), inner = inner_adaptor(i);
     const auto in = adaptor_waves(l.adaptor[inner], inner, ar, delay[outer], delay[inner]);
     const auto out = adaptor_waves(l.adaptor[outer], outer, ar, x, in.b1);
     delay[outer] = out.b2;
@@ -77,16 +102,21 @@ inline typename A::value section_step(const lattice_words& l, int i, A& ar, type
     return out.b1;
 }
 
-// One sample through both branches: branch one is the first-order section
-// and sections 2, 4, ..., branch two sections 1, 3, 5, ....
+// One branch of one sample: its sections in turn from the input x.
+template <class A>
+inline typename A::value branch_step(const lattice_words& l, int branch, A& ar, typename A::value* delay,
+                                     typename A::value x) {
+    typename A::value a = branch == 1 ? first_order_step(l, ar, delay, x) : x;
+    for_each_section(l.order, branch, [&](int i) { a = section_step(l, i, ar, delay, a); });
+    return a;
+}
+
+// One sample through both branches.
 template <class A>
 inline void branch_step(const lattice_words& l, A& ar, typename A::value* delay, typename A::value x,
                         typename A::value& a1, typename A::value& a2) {
-    const int sections = (l.order - 1) / 2;
-    a1 = first_order_step(l, ar, delay, x);
-    for (int i = 2; i <= sections; i += 2) a1 = section_step(l, i, ar, delay, a1);
-    a2 = x;
-    for (int i = 1; i <= sections; i += 2) a2 = section_step(l, i, ar, delay, a2);
+    a1 = branch_step(l, 1, ar, delay, x);
+    a2 = branch_step(l, 2, ar, delay, x);
 }
 
 }  // namespace wdf

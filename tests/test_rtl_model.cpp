@@ -14,6 +14,7 @@
 #include "fixedpoint/limit_cycles.h"
 #include "fixedpoint/noise.h"
 #include "fixedpoint/signal_flow.h"
+#include "realization/lattice_sections.h"
 #include "rtl_fixture.h"
 
 namespace wdf {
@@ -44,9 +45,8 @@ int guard_needed(const lattice_words& w, quantize_mode mode, int data_bits, latt
 // The adaptor whose b1 is the output of branch one or two, or -1 for a
 // branch that is a plain wire.
 int branch_end(int order, int branch) {
-    const int sections = (order - 1) / 2;
     int last = branch == 1 ? 0 : -1;
-    for (int i = branch == 1 ? 2 : 1; i <= sections; i += 2) last = 2 * i - 1;
+    for_each_section(order, branch, [&](int i) { last = outer_adaptor(i); });
     return last;
 }
 
@@ -381,11 +381,12 @@ TEST(LimitCycles, MagnitudeTruncationWithSaturationLeavesNone) {
 // Why none survives: a magnitude-truncated wave never exceeds the exact
 // wave of the same inputs in magnitude, and lies within an LSB of it, for
 // every adaptor type and inputs of both signs (an exhaustive sweep of small
-// inputs, with 6-bit words).
+// inputs, with 6-bit words; a word of zero is a crossing or gamma 1 or -1,
+// exact).
 TEST(LimitCycles, MagnitudeTruncatedWavesNeverExceedTheExactOnes) {
     constexpr int BITS = 6;
     for (int type = 1; type <= 4; ++type)
-        for (std::int64_t word = 1; word <= (1 << (BITS - 1)); ++word) {
+        for (std::int64_t word = 0; word <= (1 << (BITS - 1)); ++word) {
             lattice_words l{};
             l.order = 1;
             l.bits = BITS;
@@ -520,6 +521,51 @@ TEST(HardwareCount, ZeroWordOfTypeFourCutsOffItsSection) {
     EXPECT_EQ(c.total, 8);
     EXPECT_EQ(c.delays, 2);
     EXPECT_EQ(c.delay_bits, 2 * 11);
+}
+
+// Which adaptors and delays reach an output, on small lattices counted by
+// hand (truncated products: an adaptor with a word of one digit is d, b1
+// and b2). Adaptor 0 and a section's inner adaptor close their own delay,
+// the outer adaptor's b2 feeds the inner one, whose b1 is the outer a2.
+TEST(HardwareCount, AddersAndDelaysThatReachAnOutput) {
+    constexpr int ZERO = 0, DIGIT = 1;  // a word of zero, or of one CSD digit
+    struct row {
+        const char* what;
+        std::vector<int> type, word;
+        std::vector<int> adders;  // per adaptor
+        int delays;
+    };
+    const row rows[] = {
+        {"gamma 1 on its own delay: it holds zero, d = -x is left", {1}, {ZERO}, {1}, 0},
+        {"gamma -1: b1 = x, its delay drives nothing", {4}, {ZERO}, {0}, 0},
+        {"a crossing: the delay holds x", {2}, {ZERO}, {0}, 1},
+        {"outer gamma -1 cuts off its inner adaptor", {2, 4, 2}, {DIGIT, ZERO, DIGIT}, {3, 0, 0}, 1},
+        {"outer gamma 1: d and b1 = a2 + d, b2 = a2 feeds the inner", {2, 1, 3}, {DIGIT, ZERO, DIGIT}, {3, 2, 3}, 3},
+        {"inner gamma 1 holds zero: d = -a1 is left", {2, 3, 1}, {DIGIT, DIGIT, ZERO}, {3, 3, 1}, 2},
+        {"inner crossing: its delay takes the outer one's", {3, 2, 0}, {DIGIT, DIGIT, ZERO}, {3, 3, 0}, 3},
+        {"inner gamma -1: b1 = a1, its own delay drives nothing", {3, 2, 4}, {DIGIT, DIGIT, ZERO}, {3, 3, 0}, 2},
+    };
+    for (const row& r : rows) {
+        lattice_words l{};
+        l.order = static_cast<int>(r.type.size());
+        l.bits = 4;
+        int sum = 0;
+        for (int i = 0; i < l.order; ++i) {
+            adaptor_word& a = l.adaptor[i];
+            a.type = r.type[static_cast<std::size_t>(i)];
+            if (r.word[static_cast<std::size_t>(i)] == DIGIT) {
+                a.word = 4;
+                a.terms = 1;
+                a.term[0] = csd_term{2, 1};
+            }
+            EXPECT_EQ(live_adaptor_adders(l, i, QUANTIZE_TRUNCATE), r.adders[static_cast<std::size_t>(i)])
+                << r.what << ": adaptor " << i;
+            sum += r.adders[static_cast<std::size_t>(i)];
+        }
+        const hardware_count c = count_hardware(l, 8, 2, QUANTIZE_TRUNCATE, 1);
+        EXPECT_EQ(c.adaptors, sum) << r.what;
+        EXPECT_EQ(c.delays, r.delays) << r.what;
+    }
 }
 
 // Reports whose words are not what they claim are refused.

@@ -30,6 +30,7 @@ const verilog_case CASES[] = {
     {"ellip_birec_24bit_wrap", "LP Ellip Birec 1.5 2.5 8 0.01 40 0.5 12", "--data-bits 24 --quantize truncate --overflow wrap"},
     {"butter_hp_zero_type3", "HP Butter Normal 1.5 1 8 0.5 40 0.5 3", "--data-bits 10"},
     {"ellip_zero_types1_4", "LP Ellip Normal 1 1.5 8 0.5 40 0.5 2", "--data-bits 8 --guard-bits 3 --quantize truncate"},
+    {"ellip_zero_types1_4_magnitude", "LP Ellip Normal 1 1.5 8 0.5 40 0.5 2", "--data-bits 8 --guard-bits 3"},
     {"cheby_zero_type4", "LP Cheby Normal 2.5 3 8 0.5 40 0.5 3", "--data-bits 14 --guard-bits 3 --quantize round"},
     {"ellip_hp_20bit", "HP Ellip Normal 3 2.5 8 0.5 60 0.5 16", "--data-bits 20 --quantize round --output both"},
     {"butter_birec_hp", "LP Butter Birec 1.5 2.5 8 0.01 40 0.5 12", "--data-bits 14 --output hp"},
