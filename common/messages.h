@@ -251,7 +251,8 @@ constexpr const char* MSG_UNSETTLED =
     "%s: the words' lattice never comes to rest (a word of zero makes a gamma of 1 or -1), so no number of guard "
     "bits keeps it from overflow: give --guard-bits";
 constexpr const char* DEFAULT_MODULE = "wdf_lattice";
-constexpr const char* EXPECT_MODULE_NAME = "a Verilog name: a letter or _, then letters, digits or _ (at most 64)";
+constexpr const char* EXPECT_MODULE_NAME =
+    "a Verilog name: a letter or _, then letters, digits or _ (at most 64), not a Verilog or SystemVerilog keyword";
 constexpr const char* EXPECT_DIRECTORY = "a directory name";
 constexpr const char* MSG_CANNOT_CREATE_DIRECTORY = "cannot create the directory %s: %s";
 constexpr const char* ANSWER_SAMPLE_LINE = "%s line %ld";

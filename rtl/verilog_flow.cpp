@@ -1,5 +1,7 @@
 #include "rtl/verilog_flow.h"
 
+#include "realization/realization.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -160,8 +162,7 @@ verilog_arith::value verilog_arith::wave(int i, int port, const value& raw) {
 // The adaptor's lines under their comment, its sums named.
 void verilog_arith::finish(int i) {
     const adaptor_word& a = l_.adaptor[i];
-    static const char* const gamma[] = {"0", "1 - alpha", "alpha", "-alpha", "alpha - 1"};
-    put(out_, "    // adaptor %d: type %d, gamma = %s, alpha = %lld / 2^%d\n", i, a.type, gamma[a.type],
+    put(out_, "    // adaptor %d: type %d, gamma = %s, alpha = %lld / 2^%d\n", i, a.type, ADAPTOR_RANGE[a.type].gamma_form,
         static_cast<long long>(a.word), w_.bits);
     if (!names_.empty()) names_[0] = indexed("d", i);
     const std::string text = lines_ + quantizing_ + limiting_ + "\n";

@@ -170,14 +170,4 @@ private:
 
 std::string verilog_module(const verilog_design& v) { return emitter(v).text(); }
 
-bool is_verilog_name(const std::string& name) {
-    if (name.empty() || name.size() > 64) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-        if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
-    }
-    return true;
-}
-
 }  // namespace wdf

@@ -21,8 +21,4 @@ struct verilog_design {
 // The module's text.
 std::string verilog_module(const verilog_design& v);
 
-// Whether `name` can name a module: a letter or underscore, then letters,
-// digits and underscores.
-bool is_verilog_name(const std::string& name);
-
 }  // namespace wdf

@@ -5,7 +5,7 @@
 
 #include "common/messages.h"
 #include "common/option_table.h"
-#include "rtl/verilog_module.h"
+#include "rtl/verilog_names.h"
 
 namespace wdf {
 

@@ -13,6 +13,7 @@
 #include "common/output_file.h"
 #include "common/refusal.h"
 #include "fixedpoint/hardware_count.h"
+#include "realization/realization.h"
 #include "rtl/testbench.h"
 #include "rtl/verilog_module.h"
 #include "rtl_tool/rtl_figures.h"
@@ -35,9 +36,9 @@ std::string text_of(void (*print)(std::FILE*, const rtl_design&, const char*), c
 }
 
 std::string csd_text(const int* row, int bits) {
-    std::string t = "0.";
-    for (int j = 1; j <= bits; ++j) t += row[j] < 0 ? "-1" : row[j] > 0 ? "1" : "0";
-    return t;
+    char text[3 + 2 * ROW_DIGITS];
+    format_word(text, sizeof text, row, bits);
+    return text;
 }
 
 std::vector<std::string> header_lines(const rtl_design& d, const char* module) {

@@ -91,8 +91,11 @@ TEST_F(CommandLine, EqualsFormsAreRefusedAsSpacedOnes) {
         {WDF_RTL_BIN, "--overflow=clip", "wdf_rtl: --overflow: expected saturate or wrap, read 'clip'\n"},
         {WDF_RTL_BIN, "--output=bp", "wdf_rtl: --output: expected lp, hp or both, read 'bp'\n"},
         {WDF_RTL_BIN, "--module=1bad",
-         "wdf_rtl: --module: expected a Verilog name: a letter or _, then letters, digits or _ (at most 64), read "
-         "'1bad'\n"},
+         "wdf_rtl: --module: expected a Verilog name: a letter or _, then letters, digits or _ (at most 64), not a "
+         "Verilog or SystemVerilog keyword, read '1bad'\n"},
+        {WDF_RTL_BIN, "--module=module",
+         "wdf_rtl: --module: expected a Verilog name: a letter or _, then letters, digits or _ (at most 64), not a "
+         "Verilog or SystemVerilog keyword, read 'module'\n"},
         {WDF_RTL_BIN, "--verilog=", "wdf_rtl: --verilog: expected a file name, read ''\n"},
         {WDF_RTL_BIN, "--testbench=", "wdf_rtl: --testbench: expected a directory name, read ''\n"},
         {WDF_RTL_BIN, "--bogus=1", "wdf_rtl: option: expected one listed by --help, read '--bogus=1'\n"},

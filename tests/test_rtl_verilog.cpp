@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "program_runner.h"
+#include "rtl/verilog_names.h"
 
 namespace wdf {
 namespace {
@@ -171,6 +172,32 @@ TEST_P(Verilog, YosysSynthesizesItAndCountsItsAdders) {
 
 INSTANTIATE_TEST_SUITE_P(Designs, Verilog, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<verilog_case>& p) { return std::string(p.param.name); });
+
+class VerilogNames : public ScratchTest {};
+
+// The module names wdf_rtl takes are those a simulator takes: Verilator
+// (which reads SystemVerilog keywords even in a Verilog file) judges a
+// module of each name, keywords of both languages and names beside them.
+TEST_F(VerilogNames, KeywordsAreRefusedAsVerilatorRefusesThem) {
+    struct {
+        const char* name;
+        bool taken;
+    } const rows[] = {
+        {"module", false}, {"wire", false},     {"always", false},    {"endmodule", false}, {"bit", false},
+        {"int", false},    {"logic", false},    {"always_ff", false}, {"interface", false}, {"unique0", false},
+        {"type", false},   {"wdf_lattice", true}, {"modules", true},  {"Module", true},     {"logic_", true},
+        {"_bit", true},    {"int8", true},      {"x", true},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(is_verilog_name(row.name), row.taken) << row.name;
+        write_text(dir + "/m.v", std::string("module ") + row.name + " (input wire a, output wire b);\n"
+                                 "    assign b = a;\nendmodule\n");
+        int status = 0;
+        const std::string log = run_shell(dir, std::string("verilator --lint-only --top-module ") + row.name + " m.v",
+                                          status);
+        EXPECT_EQ(status == 0, row.taken) << row.name << "\n" << log;
+    }
+}
 
 }  // namespace
 }  // namespace wdf
