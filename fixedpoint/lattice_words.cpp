@@ -1,6 +1,7 @@
 #include "fixedpoint/lattice_words.h"
 
 #include "analysis/lattice_response.h"
+#include "realization/realization.h"
 
 namespace wdf {
 
@@ -12,15 +13,11 @@ words_fault words_of_rows(int order, const int* adaptor_type, const int (*csd)[R
     for (int i = 0; i < order; ++i) {
         adaptor_word& a = w.adaptor[i];
         a.type = adaptor_type[i];
-        std::int64_t binary = 0;
-        for (int j = 1; j <= bits; ++j) {
-            const std::int64_t weight = std::int64_t{1} << (bits - j);
-            binary += bin[i][j] * weight;
-            a.word += csd[i][j] * weight;
+        a.word = word_units(csd[i], bits);
+        for (int j = 1; j <= bits; ++j)
             if (csd[i][j] != 0) a.term[a.terms++] = csd_term{j, csd[i][j]};
-        }
         index = i;
-        if (a.word != binary) return WORDS_CSD_VALUE;
+        if (a.word != word_units(bin[i], bits)) return WORDS_CSD_VALUE;
         if (a.type == 0 && a.word != 0) return WORDS_TYPE0_VALUE;
     }
     return WORDS_OK;

@@ -232,8 +232,7 @@ bool search_fewest_adders(const coefficient_report& r, const tolerance& t, chose
     // The truncation exactly as the designer makes it, moved onto the grid.
     words_of_length(coeffs, w.safe_bits, words);
     for (int i = 0; i < r.order; ++i) {
-        std::int64_t n = 0;
-        for (int j = 1; j <= w.safe_bits; ++j) n = 2 * n + words.bin_array[i][j];
+        const std::int64_t n = word_units(words.bin_array[i], w.safe_bits);
         w.truncated[i] = w.chosen[i] = n << (w.grid_bits - w.safe_bits);
         // A word of zero on a type 1 or 4 adaptor is gamma 1 or -1, which
         // no report holds: such a coefficient starts one place above zero.
