@@ -27,12 +27,15 @@ int impulse_sums(reference_lattice& ref, int source, error_site site, signal_gai
         ar.site = site;
         ar.injected = 1;
         double lp = 0, hp = 0;
-        ref.step(n == 0 && source < 0 ? 1.0 : 0.0, lp, hp);
+        if (source < 0)
+            ref.step(n == 0 ? 1.0 : 0.0, lp, hp);
+        else
+            ref.step_after(source, lp, hp);
         out.l2[0] += lp * lp;
         out.l2[1] += hp * hp;
         out.dc[0] += lp;
         out.dc[1] += hp;
-        if (n > 0 && ref.state_size() < 1e-16) break;
+        if (n > 0 && (source < 0 ? ref.state_size() : ref.state_size_after(source)) < 1e-16) break;
     }
     ar.record = nullptr;
     ar.source = -1;

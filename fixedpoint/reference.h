@@ -54,11 +54,20 @@ public:
     void reset();
     // Outputs (A1 + A2) / 2 and (A1 - A2) / 2 of one input sample.
     void step(double x, double& lp, double& hp);
+    // The same for an input of zero when nothing but an error injected at
+    // adaptor `source` has ever entered the lattice: the other branch and
+    // the sections before the source's in its own are at rest, so zero in
+    // gives zero out there, and only the rest is run. The same numbers as
+    // step(0, lp, hp), in a quarter of the work on average.
+    void step_after(int source, double& lp, double& hp);
 
     double* delays() { return delay_; }
     double_arith& arith() { return arith_; }
     // Sum of |delay|: zero once the response has died away.
     double state_size() const;
+    // The same sum over the delays step_after(source) can reach, the others
+    // being zero: the same number.
+    double state_size_after(int source) const;
 
 private:
     const lattice_words& l_;
