@@ -191,5 +191,46 @@ TEST_F(ChosenWords, TheSchemeMustBeWhole) {
     EXPECT_EQ(same.status, 2) << "the chosen words must not overwrite the report read";
 }
 
+// Every report the chosen words are written as reads back in both tools:
+// random schemes of every kind (seeded, so a failure repeats), short words
+// among them, where words of zero and types at their bounds are common.
+TEST_F(ChosenWords, EveryChosenReportReadsBackInBothTools) {
+    std::mt19937 random(2026);
+    const char* const responses[] = {"LP", "HP"};
+    const char* const designs[] = {"Butter", "Cheby", "Ellip"};
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    int written = 0;
+    for (int trial = 0; trial < 24; ++trial) {
+        const bool hp = random() % 2, birec = random() % 3 == 0;
+        const double fs = 8;
+        double pass = 0, stop = 0;
+        if (birec) {
+            const double edge = uniform(2.2, 3.2);  // the low-pass stop band edge, above fs / 4
+            pass = hp ? edge : fs / 2 - edge;
+            stop = hp ? fs / 2 - edge : edge;
+        } else {
+            const double lo = uniform(0.5, 2.5), hi = lo * uniform(1.2, 1.8);
+            pass = hp ? hi : lo;
+            stop = hp ? lo : hi;
+        }
+        char answers[200];
+        std::snprintf(answers, sizeof answers, "%s %s %s %.4f %.4f %g %.3f %.1f %.2f %d", responses[hp],
+                      designs[random() % 3], birec ? "Birec" : "Normal", pass, stop, fs, birec ? 0.01 : uniform(0.1, 1),
+                      uniform(20, 50), uniform(0, 1), static_cast<int>(3 + random() % 12));
+        write_text(dir + "/design.txt", std::string(answers) + "\n");
+        if (run_in(dir, WDF_COEFF_BIN, std::string(answers) + "\n").status != 0) continue;
+        std::remove((dir + "/chosen.dat").c_str());
+        const program_result r = run_in(dir, WDF_RESPONSE_BIN, "", "--answers design.txt --fewest-adders chosen.dat");
+        ASSERT_NE(r.status, 2) << answers << "\n" << r.err;
+        if (!exists(dir + "/chosen.dat")) continue;
+        ++written;
+        const program_result judged = run_in(dir, WDF_RESPONSE_BIN, "", "chosen.dat --answers design.txt");
+        EXPECT_EQ(judged.status, 0) << answers << "\n" << judged.out << judged.err;
+        const program_result built = run_in(dir, WDF_RTL_BIN, "", "chosen.dat --guard-bits 4 --verilog chosen.v");
+        EXPECT_EQ(built.status, 0) << answers << "\n" << built.err;
+    }
+    EXPECT_GE(written, 12);
+}
+
 }  // namespace
 }  // namespace wdf
