@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -303,6 +304,25 @@ bool is_directory(const char* target) {
     return stat(target, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// An exclusive lock on the directory of `target`, waited for; the open
+// directory (closing it releases the lock), or -1 where it cannot be had.
+int lock_directory_of(const char* target) {
+    const char* slash = std::strrchr(target, '/');
+    char dir[PATH_MAX];
+    if (slash == nullptr)
+        std::snprintf(dir, sizeof dir, ".");
+    else
+        std::snprintf(dir, sizeof dir, "%.*s", slash == target ? 1 : static_cast<int>(slash - target), target);
+    const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 bool commit_output_files(output_file* files, int count, std::FILE* err) {
@@ -316,6 +336,13 @@ bool commit_output_files(output_file* files, int count, std::FILE* err) {
             if (!files[k].in_place && files[k].slot >= 0) remove_temp(files[k]);
         return false;
     }
+    // Runs that write the same files at once take turns at the renames, so
+    // that the files in place are all one run's: each holds a lock on the
+    // directory of the first file meanwhile (taken before the signals are
+    // held, so that a wait for it can still be ended).
+    int lock = -1;
+    for (int k = 0; k < count && lock < 0; ++k)
+        if (!files[k].in_place) lock = lock_directory_of(files[k].target);
     // The renames with the ending signals held: a signal meanwhile ends the
     // run after all of them. A directory where a file goes would fail its
     // rename after the ones before it had replaced theirs: then none is
@@ -335,6 +362,7 @@ bool commit_output_files(output_file* files, int count, std::FILE* err) {
             if (r != 0 && failed < 0) failed = k, e = r;
         }
     }
+    if (lock >= 0) close(lock);
     if (failed >= 0) {
         refuse(files[failed], OUTPUT_REPLACE, e, err);
         return false;

@@ -67,7 +67,9 @@ bool commit_output_file(output_file& f, std::FILE* err);
 // Several files written as one: all finished first, then all renamed over
 // their targets with the ending signals held, so a failure before the
 // renames (a directory in the way of any of them too) leaves every earlier
-// file as it was. False after a refusal on
+// file as it was. Runs that write the same files at once rename them in
+// turn (under a lock on the directory of the first), so the files in place
+// are one run's. False after a refusal on
 // `err`; the temporary files are then removed.
 bool commit_output_files(output_file* files, int count, std::FILE* err);
 

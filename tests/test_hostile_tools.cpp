@@ -385,6 +385,39 @@ TEST_F(HostileTools, DirectoryInTheWayOfABenchFileLeavesEveryEarlierFile) {
     }
 }
 
+TEST_F(HostileTools, ConcurrentBenchesIntoOneDirectoryLeaveOneWhole) {
+    // Runs of different options writing one bench at once: whichever
+    // renames last, the directory holds its files alone.
+    const char* const OPTIONS[] = {"--data-bits 12", "--data-bits 14", "--data-bits 16 --quantize round",
+                                   "--data-bits 20 --overflow wrap"};
+    std::vector<output_state> complete_benches;
+    for (const char* options : OPTIONS) {
+        const output_row row{options, WDF_RTL_BIN, nullptr, std::string(options) + " --testbench out", true};
+        complete_benches.push_back(facts(row, dir).fresh);
+    }
+    ASSERT_FALSE(HasFailure());
+    constexpr int ROUNDS = 50, AT_ONCE = 4;
+    std::mt19937 draw(SEED + 3);
+    for (int round = 0; round < ROUNDS; ++round) {
+        remove_tree(dir + "/out");
+        std::vector<started> runs;
+        std::string order;
+        for (int k = 0; k < AT_ONCE; ++k) {
+            const char* options = OPTIONS[draw() % 4];
+            order += std::string(" [") + options + "]";
+            runs.push_back(start(dir, WDF_RTL_BIN, std::string(options) + " --testbench out", {}));
+        }
+        for (const started& s : runs) {
+            const ended e = finish(s);
+            EXPECT_TRUE(WIFEXITED(e.raw) && WEXITSTATUS(e.raw) == 0)
+                << "round " << round << order << ": " << status_text(e.raw) << ": " << e.err;
+        }
+        const output_state got = snapshot(dir + "/out");
+        EXPECT_NE(std::find(complete_benches.begin(), complete_benches.end(), got), complete_benches.end())
+            << "round " << round << order << ": the bench is " << got << ", no one run's";
+    }
+}
+
 // In a child: the directory `bench` for a bench's files as the tool makes
 // it, a file opened in it unless `signal_first`, then `sig`. The wait status.
 int signalled_in_bench(const std::string& dir, int sig, bool signal_first) {
