@@ -6,6 +6,7 @@
 // and the report read is as it was.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -52,18 +54,17 @@ std::ostream& operator<<(std::ostream& os, const output_state& s) {
     return os << " }";
 }
 
+// The names in the directory `path`, sorted; none where it is not one.
 std::vector<std::string> entries(const std::string& path) {
     std::vector<std::string> names;
-    const std::string listing = "ls -A '" + path + "' 2>/dev/null";
-    std::FILE* p = popen(listing.c_str(), "r");
-    if (p == nullptr) return names;
-    char line[4096];
-    while (std::fgets(line, sizeof line, p)) {
-        std::string name(line);
-        if (!name.empty() && name.back() == '\n') name.pop_back();
-        names.push_back(name);
+    DIR* d = opendir(path.c_str());
+    if (d == nullptr) return names;
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
     }
-    pclose(p);
+    closedir(d);
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -77,8 +78,11 @@ output_state snapshot(const std::string& out) {
 }
 
 void remove_tree(const std::string& path) {
-    const std::string command = "rm -rf '" + path + "'";
-    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cannot remove " << path;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode))
+        for (const std::string& name : entries(path)) remove_tree(path + "/" + name);
+    if (remove(path.c_str()) != 0) ADD_FAILURE() << "cannot remove " << path << ": " << std::strerror(errno);
 }
 
 // Puts `s` in place as the directory `out`.
