@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,8 +25,10 @@ constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int SIGNAL_COUNT = sizeof ENDING_SIGNALS / sizeof ENDING_SIGNALS[0];
 
 // What the signal handler may touch: copies of the temporary names of the
-// files being written, whether each still exists, and the dispositions found
-// before the first of them.
+// files being written and of the directories made for them, whether each
+// still exists (ARMED_FILE, ARMED_DIRECTORY, or 0), and the dispositions
+// found before the first of them.
+constexpr sig_atomic_t ARMED_FILE = 1, ARMED_DIRECTORY = 2;
 char armed_names[MAX_OPEN_OUTPUTS][sizeof output_file::temp_name];
 volatile sig_atomic_t armed[MAX_OPEN_OUTPUTS];
 int armed_count = 0;
@@ -33,12 +36,19 @@ struct sigaction found[SIGNAL_COUNT];
 bool installed[SIGNAL_COUNT];
 struct sigaction found_xfsz;
 
-// Only async-signal-safe calls: unlink, sigaction, raise. The signal is
-// blocked while this runs, so raising it again delivers it, with the
-// disposition found before the write, as soon as the handler returns.
+// Only async-signal-safe calls: unlink, rmdir, sigaction, raise. The files
+// go first, so that a directory made for them is empty when its turn comes
+// (one that is not stays). The signal is blocked while this runs, so
+// raising it again delivers it, with the disposition found before the
+// write, as soon as the handler returns.
 void remove_and_end(int sig) {
     for (int k = 0; k < MAX_OPEN_OUTPUTS; ++k) {
-        if (armed[k]) unlink(armed_names[k]);
+        if (armed[k] != ARMED_FILE) continue;
+        unlink(armed_names[k]);
+        armed[k] = 0;
+    }
+    for (int k = 0; k < MAX_OPEN_OUTPUTS; ++k) {
+        if (armed[k] == ARMED_DIRECTORY) rmdir(armed_names[k]);
         armed[k] = 0;
     }
     for (int i = 0; i < SIGNAL_COUNT; ++i)
@@ -67,16 +77,16 @@ struct signals_held {
     signals_held& operator=(const signals_held&) = delete;
 };
 
-// With the ending signals held: the temporary name in a free slot (-1 when
-// all are taken) and, for the first file, handlers for the signals not
-// ignored (an ignored signal stays ignored), and SIGXFSZ ignored so the
-// write fails instead.
-int arm(const char* temp_name) {
+// With the ending signals held: the temporary name (or the directory made,
+// as `kind` says) in a free slot (-1 when all are taken) and, for the first,
+// handlers for the signals not ignored (an ignored signal stays ignored),
+// and SIGXFSZ ignored so the write fails instead.
+int arm(const char* temp_name, sig_atomic_t kind = ARMED_FILE) {
     int slot = 0;
     while (slot < MAX_OPEN_OUTPUTS && armed[slot]) ++slot;
     if (slot == MAX_OPEN_OUTPUTS) return -1;
     std::snprintf(armed_names[slot], sizeof armed_names[slot], "%s", temp_name);
-    armed[slot] = 1;
+    armed[slot] = kind;
     if (armed_count++ > 0) return slot;
     struct sigaction remove {};
     remove.sa_handler = remove_and_end;
@@ -287,6 +297,34 @@ bool commit_output_file(output_file& f, std::FILE* err) {
     return true;
 }
 
+namespace {
+
+bool is_directory(const char* target) {
+    struct stat st {};
+    return stat(target, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// An exclusive lock on the directory of `target`, waited for; the open
+// directory (closing it releases the lock), or -1 where it cannot be had.
+int lock_directory_of(const char* target) {
+    const char* slash = std::strrchr(target, '/');
+    char dir[PATH_MAX];
+    if (slash == nullptr)
+        std::snprintf(dir, sizeof dir, ".");
+    else
+        std::snprintf(dir, sizeof dir, "%.*s", slash == target ? 1 : static_cast<int>(slash - target), target);
+    const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
 bool commit_output_files(output_file* files, int count, std::FILE* err) {
     bool ok = true;
     for (int k = 0; k < count && ok; ++k)
@@ -298,22 +336,73 @@ bool commit_output_files(output_file* files, int count, std::FILE* err) {
             if (!files[k].in_place && files[k].slot >= 0) remove_temp(files[k]);
         return false;
     }
+    // Runs that write the same files at once take turns at the renames, so
+    // that the files in place are all one run's: each holds a lock on the
+    // directory of the first file meanwhile (taken before the signals are
+    // held, so that a wait for it can still be ended).
+    int lock = -1;
+    for (int k = 0; k < count && lock < 0; ++k)
+        if (!files[k].in_place) lock = lock_directory_of(files[k].target);
     // The renames with the ending signals held: a signal meanwhile ends the
-    // run after all of them.
+    // run after all of them. A directory where a file goes would fail its
+    // rename after the ones before it had replaced theirs: then none is
+    // renamed.
     int failed = -1, e = 0;
     {
         signals_held held;
+        for (int k = 0; k < count && failed < 0; ++k)
+            if (!files[k].in_place && is_directory(files[k].target)) failed = k, e = EISDIR;
         for (int k = 0; k < count; ++k) {
             if (files[k].in_place) continue;
+            if (failed >= 0 && files[k].slot >= 0) {
+                remove_temp(files[k]);
+                continue;
+            }
             const int r = rename_temp(files[k]);
             if (r != 0 && failed < 0) failed = k, e = r;
         }
     }
+    if (lock >= 0) close(lock);
     if (failed >= 0) {
         refuse(files[failed], OUTPUT_REPLACE, e, err);
         return false;
     }
     return true;
+}
+
+bool open_output_directory(output_directory& d, const char* name) {
+    d.name = name;
+    d.slot = -1;
+    int e = 0;
+    {
+        // The handler knows the directory from the moment it exists.
+        signals_held held;
+        if (mkdir(name, 0777) == 0) {
+            d.slot = arm(name, ARMED_DIRECTORY);
+            if (d.slot < 0) {
+                rmdir(name);
+                e = EMFILE;
+            }
+        } else if (errno != EEXIST) {
+            e = errno;
+        }
+    }
+    errno = e;
+    return e == 0;
+}
+
+void keep_output_directory(output_directory& d) {
+    signals_held held;
+    disarm(d.slot);
+    d.slot = -1;
+}
+
+void discard_output_directory(output_directory& d) {
+    if (d.slot < 0) return;
+    signals_held held;
+    rmdir(d.name);
+    disarm(d.slot);
+    d.slot = -1;
 }
 
 bool write_output_file(const char* name, const std::string& text, const output_policy& policy, std::FILE* err) {

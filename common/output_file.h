@@ -66,12 +66,34 @@ bool commit_output_file(output_file& f, std::FILE* err);
 
 // Several files written as one: all finished first, then all renamed over
 // their targets with the ending signals held, so a failure before the
-// renames leaves every earlier file as it was. False after a refusal on
+// renames (a directory in the way of any of them too) leaves every earlier
+// file as it was. Runs that write the same files at once rename them in
+// turn (under a lock on the directory of the first), so the files in place
+// are one run's. False after a refusal on
 // `err`; the temporary files are then removed.
 bool commit_output_files(output_file* files, int count, std::FILE* err);
 
 // Closes and removes the temporary file, if it is still open.
 void discard_output_file(output_file& f);
+
+// A directory for files written as one, made by the run where it is not
+// there yet: until it is kept, an ending signal removes it (after the
+// temporary files in it), so a run that ends early leaves no empty
+// directory behind. It takes one of the MAX_OPEN_OUTPUTS.
+struct output_directory {
+    const char* name;
+    int slot;  // while a directory made by this run may still go, or -1
+};
+
+// Makes the directory `name` unless it is there already. False with errno
+// set when it is neither there nor made.
+bool open_output_directory(output_directory& d, const char* name);
+
+// The files are in place: the directory stays.
+void keep_output_directory(output_directory& d);
+
+// Removes the directory if this run made it and it is empty again.
+void discard_output_directory(output_directory& d);
 
 // The whole of `text` as the file `name`. False after a refusal on `err`.
 bool write_output_file(const char* name, const std::string& text, const output_policy& policy, std::FILE* err);

@@ -1,7 +1,5 @@
 #include "rtl_tool/rtl_verilog.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -88,8 +86,8 @@ std::vector<std::string> testbench_files(const char* module, bool both_outputs) 
 }
 
 bool write_testbench(const rtl_design& d, const char* module, const char* dir, std::FILE* err) {
-    const bool made = mkdir(dir, 0777) == 0;
-    if (!made && errno != EEXIST) {
+    output_directory where{};
+    if (!open_output_directory(where, dir)) {
         report_error(err, RTL_PROGRAM, MSG_CANNOT_CREATE_DIRECTORY, dir, std::strerror(errno));
         return false;
     }
@@ -118,7 +116,8 @@ bool write_testbench(const rtl_design& d, const char* module, const char* dir, s
     const std::vector<std::string> names = testbench_files(module, both);
     std::vector<std::string> paths;
     for (const std::string& name : names) paths.push_back(std::string(dir) + "/" + name);
-    output_file files[MAX_OPEN_OUTPUTS] = {};
+    // The directory takes one of the slots.
+    output_file files[MAX_OPEN_OUTPUTS - 1] = {};
     const int count = static_cast<int>(names.size());
     bool ok = true;
     for (int k = 0; k < count && ok; ++k) {
@@ -133,7 +132,10 @@ bool write_testbench(const rtl_design& d, const char* module, const char* dir, s
     }
     if (ok) ok = commit_output_files(files, count, err);
     for (int k = 0; k < count; ++k) discard_output_file(files[k]);
-    if (!ok && made) rmdir(dir);
+    if (ok)
+        keep_output_directory(where);
+    else
+        discard_output_directory(where);
     return ok;
 }
 
