@@ -206,7 +206,15 @@ bool open_output_file(output_file& f, const char* name, const output_policy& pol
     }
     if (policy.special_in_place && is_special(f.target)) return open_in_place(f, err);
     // The same directory, so the final rename cannot cross file systems.
-    std::snprintf(f.temp_name, sizeof f.temp_name, "%s.XXXXXX", f.target);
+    // "<name>.XXXXXX", or for a name too long to take the suffix within the
+    // system's bound on a file name, ".wdf.XXXXXX" in its directory.
+    const char* slash = std::strrchr(f.target, '/');
+    const std::size_t base = std::strlen(slash ? slash + 1 : f.target);
+    if (base + 7 <= NAME_MAX)
+        std::snprintf(f.temp_name, sizeof f.temp_name, "%s.XXXXXX", f.target);
+    else
+        std::snprintf(f.temp_name, sizeof f.temp_name, "%.*s.wdf.XXXXXX",
+                      slash ? static_cast<int>(slash - f.target + 1) : 0, f.target);
     const mode_t mode = file_mode(f.target);
     int fd = -1, e = 0;
     {

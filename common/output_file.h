@@ -46,7 +46,7 @@ struct output_file {
     const char* name;              // as given
     output_policy policy;
     char target[PATH_MAX];         // the file replaced: `name`, or where its links lead
-    char temp_name[PATH_MAX + 8];  // target with ".XXXXXX" made unique
+    char temp_name[PATH_MAX + 8];  // target with ".XXXXXX" made unique (".wdf.XXXXXX" beside a long name)
     bool in_place;                 // written to the target itself
     int slot;                      // which of the open temporary files it is, or -1
     std::FILE* fp;                 // open between open_output_file and commit or discard

@@ -56,6 +56,8 @@ bool sample_of(const std::string& line, int data_bits, std::int64_t& v) {
     const std::size_t first = line.find_first_not_of(" \t\r");
     if (first == std::string::npos) return false;
     const std::string text = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
+    const char lead = text[0];
+    if (!(lead == '+' || lead == '-' || (lead >= '0' && lead <= '9'))) return false;
     char* end = nullptr;
     errno = 0;
     const long long x = std::strtoll(text.c_str(), &end, 10);

@@ -132,7 +132,11 @@ bool parse_sample(const char* line, std::size_t length, long long low, long long
     std::size_t first = 0, last = length;
     while (first < last && blank(line[first])) ++first;
     while (last > first && blank(line[last - 1])) --last;
+    // strtoll would skip other white space (a form feed, a vertical tab)
+    // before the number: the number starts at once, with a sign or a digit.
     if (first == last || std::memchr(line + first, '\0', last - first) != nullptr) return false;
+    const char lead = line[first];
+    if (!(lead == '+' || lead == '-' || (lead >= '0' && lead <= '9'))) return false;
     char text[SAMPLE_LINE_BOUND + 1];
     std::memcpy(text, line + first, last - first);
     text[last - first] = '\0';

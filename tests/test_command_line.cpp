@@ -312,6 +312,19 @@ TEST_F(CommandLine, StandardOutputThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(read_text(path("err.txt")), "");
 }
 
+// A name as long as the system allows is written: the temporary file then
+// takes a short name of its own beside it.
+TEST_F(CommandLine, LongestOutputNameIsWritten) {
+    for (const std::size_t length : {std::size_t{248}, std::size_t{249}, std::size_t{255}}) {
+        const std::string name = std::string(length - 2, 'y') + ".v";
+        const program_result r = run(WDF_RTL_BIN, "--verilog " + name);
+        EXPECT_EQ(r.status, 0) << length << ": " << r.err;
+        EXPECT_TRUE(exists(path(name))) << length;
+        EXPECT_EQ(leftovers(), (std::vector<std::string>{"in.txt", name})) << length;
+        ASSERT_EQ(unlink(path(name).c_str()), 0);
+    }
+}
+
 // --simulate beside --verilog and --testbench does all three: the files as
 // they are written alone, and the stream.
 TEST_F(CommandLine, SimulateBesideFilesDoesBoth) {

@@ -74,6 +74,7 @@ TEST_F(RtlTool, RefusalsNameTheOptionOrLine) {
     design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 12");
     write_text(dir + "/bad.txt", "1\n-2\n40000\n");
     write_text(dir + "/text.txt", "1\n 2 \nx\n");
+    write_text(dir + "/feed.txt", "1\n\f5\n");
     // A bad sample line ends a stream that has written the outputs of the
     // lines before it.
     struct row {
@@ -99,6 +100,11 @@ TEST_F(RtlTool, RefusalsNameTheOptionOrLine) {
         {"--simulate text.txt",
          "wdf_rtl: text.txt line 3: expected a whole number from -32768 to 32767 (a 16-bit data word), read 'x'\n",
          2},
+        // Blanks are spaces, tabs and carriage returns: no other white space.
+        {"--simulate feed.txt",
+         "wdf_rtl: feed.txt line 2: expected a whole number from -32768 to 32767 (a 16-bit data word), read "
+         "'\\x0c5'\n",
+         1},
         {"--simulate missing.txt", "wdf_rtl: cannot read missing.txt: No such file or directory\n"},
         {"missing.dat", "wdf_rtl: cannot read missing.dat: No such file or directory\n"},
     };
