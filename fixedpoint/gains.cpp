@@ -20,6 +20,9 @@ int impulse_sums(reference_lattice& ref, int source, error_site site, signal_gai
     ref.reset();
     double_arith& ar = ref.arith();
     ar.record = record;
+    // The guard bits need the input's excursions in each direction; an
+    // error's bound needs only its l1 sums.
+    ar.record_signs = source < 0;
     out = output_sums{};
     int n = 0;
     for (; n < GAIN_SAMPLE_LIMIT; ++n) {

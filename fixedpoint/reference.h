@@ -31,6 +31,7 @@ struct double_arith {
     error_site site;  // where in it
     double injected;  // that error
     signal_gain (*record)[2];  // where each adaptor output's sums go, or null
+    bool record_signs;         // the sums of the positive and of the negative h too, not l1 alone
 
     value product(int i, value d) const {
         return alpha[i] * d + (i == source && site == SITE_PRODUCT ? injected : 0.0);
@@ -41,7 +42,7 @@ struct double_arith {
         if (record) {
             signal_gain& g = record[i][port - 1];
             g.l1 += v < 0 ? -v : v;
-            (v > 0 ? g.positive : g.negative) += v < 0 ? -v : v;
+            if (record_signs) (v > 0 ? g.positive : g.negative) += v < 0 ? -v : v;
         }
         return v;
     }
