@@ -75,8 +75,8 @@ private:
             put(out_, "    // second-order section %d: adaptors %d and %d, delays s_%d and s_%d\n", i, outer, inner,
                 outer, inner);
             signal = section_step(l, i, flow_, delay.data(), signal);
-            next_.push_back(indexed("s", outer) + " <= " + delay[outer].name + ";");
-            next_.push_back(indexed("s", inner) + " <= " + delay[inner].name + ";");
+            next_.push_back(indexed("s", outer) + " <= " + delay[static_cast<std::size_t>(outer)].name + ";");
+            next_.push_back(indexed("s", inner) + " <= " + delay[static_cast<std::size_t>(inner)].name + ";");
         });
         return signal;
     }

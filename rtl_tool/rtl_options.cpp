@@ -11,12 +11,12 @@ namespace wdf {
 
 namespace {
 
-const char* const RTL_SYNOPSIS =
+constexpr const char* RTL_SYNOPSIS =
     "usage: wdf_rtl [REPORT] [--data-bits W] [--guard-bits G] [--quantize MODE]\n"
     "               [--overflow MODE] [--output lp|hp|both] [--simulate FILE|-]\n"
     "               [--verilog FILE] [--module NAME] [--testbench DIR]\n";
 
-const char* const RTL_ABOUT =
+constexpr const char* RTL_ABOUT =
     "Builds the lattice of a coefficient report (default Coeff.dat) as fixed-point\n"
     "hardware from its adaptor types and CSD words, and prints what it costs and\n"
     "how it behaves: adders and subtractors, registers, the gain from the input to\n"
@@ -25,7 +25,7 @@ const char* const RTL_ABOUT =
     "structure in double, and predicted), and a zero-input limit-cycle test. Every\n"
     "option also takes the form --opt=value.\n";
 
-const char* const RTL_AFTER = "Exit status: 0 done, 2 any error.\n";
+constexpr const char* RTL_AFTER = "Exit status: 0 done, 2 any error.\n";
 
 bool module_name(const char* text) { return is_verilog_name(text); }
 
