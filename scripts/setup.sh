@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing.
-# Usage: scripts/setup.sh [--fuzz] [extra-package ...]
+# Usage: scripts/setup.sh [--fuzz | --fpga] [extra-package ...]
 #   --fuzz   clang and the compiler runtime (libFuzzer, sanitizers) that the
 #            installed clang needs, whatever its version
+#   --fpga   the open iCE40 flow (nextpnr, the IceStorm tools) that only
+#            benchmarks/fpga_table.py runs; no test needs it
 set -euo pipefail
 
 fuzz=0
-if [ "${1:-}" = "--fuzz" ]; then fuzz=1; shift; fi
+fpga=0
+case "${1:-}" in
+  --fuzz) fuzz=1; shift ;;
+  --fpga) fpga=1; shift ;;
+esac
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
@@ -47,4 +53,8 @@ install cmake make g++ libgtest-dev iverilog verilator yosys python3-scipy pytho
 if [ "$fuzz" -eq 1 ]; then
   install clang
   install "$(clang_runtime)"
+fi
+# Place and route for the iCE40 parts, after Yosys's synth_ice40.
+if [ "$fpga" -eq 1 ]; then
+  install nextpnr-ice40 fpga-icestorm
 fi

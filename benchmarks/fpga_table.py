@@ -1,0 +1,332 @@
+#!/usr/bin/env python3
+"""The figures of the emitted Verilog on a real FPGA flow, as a Markdown table.
+
+For each design and each architecture wdf_rtl offers: the designer's report,
+the module from `wdf_rtl --verilog`, Yosys's synth_ice40, then nextpnr-ice40
+on an iCE40HX8K (ct256) with one placement seed; from these the logic cells,
+flip-flops and RAM blocks used, the largest clock frequency and the sample
+rate it allows (fmax over the clock cycles a sample takes). A design too large
+for the part is reported as not fitting. This is a benchmark: the figures
+depend on the tools' versions and the seed, and no test asserts them.
+
+Run from the repository root after `cmake --build --preset release`; the flow
+comes from `scripts/setup.sh --fpga`. Progress goes to stderr, the table to
+stdout.
+"""
+
+import argparse
+import concurrent.futures
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+# name, the designer's ten answers, data bits, the outputs.
+DESIGNS = [
+    ("ellip5", "LP Ellip Normal 4000 6000 48000 0.2 45 0.5 12", 16, None),
+    ("ellip-birec", "LP Ellip Birec 20000 28000 96000 0.001 80 0.5 17", 16, "both"),
+    ("butter-1400", "LP Butter Normal 1000 1400 8000 0.1 50 0.5 12", 12, None),
+    ("butter-1300", "LP Butter Normal 1000 1300 8000 0.1 60 0.5 16", 12, None),
+]
+
+MODULE = "wdf_lattice"
+_print_lock = threading.Lock()
+
+
+def progress(message):
+    with _print_lock:
+        print(message, file=sys.stderr, flush=True)
+
+
+class FlowError(Exception):
+    """A step of the flow failed for a reason other than the part's size."""
+
+
+def run(cmd, cwd, stdin=None, log=None):
+    """Runs cmd in cwd; returns (exit status, stdout and stderr together)."""
+    proc = subprocess.run(cmd, cwd=cwd, input=stdin, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+    if log:
+        with open(os.path.join(cwd, log), "w") as f:
+            f.write(proc.stdout)
+    return proc.returncode, proc.stdout
+
+
+def tail(text, lines=15):
+    return "\n".join(text.rstrip().splitlines()[-lines:])
+
+
+def strip_parentheticals(text):
+    while True:
+        shorter = re.sub(r"\([^()]*\)", "", text)
+        if shorter == text:
+            return text
+        text = shorter
+
+
+def architectures_from_help(help_text):
+    """The choices of --architecture that `wdf_rtl --help` lists, or None when
+    it has no such option (the one architecture then is `direct`)."""
+    if "--architecture" not in help_text:
+        return None
+    # In the usage lines: --architecture a|b|c
+    m = re.search(r"--architecture[ =]\[?([A-Za-z0-9_-]+(?:\|[A-Za-z0-9_-]+)+)", help_text)
+    if m:
+        return m.group(1).split("|")
+    # The option's own description: the lines from its name to the next option.
+    lines = help_text.splitlines()
+    block = []
+    for i, line in enumerate(lines):
+        if re.match(r"\s*--architecture\b", line):
+            block = [line]
+            for following in lines[i + 1:]:
+                if not following.strip() or re.match(r"\s*--?\w", following):
+                    break
+                block.append(following)
+            break
+    text = " ".join(s.strip() for s in block)
+    m = re.search(r"([A-Za-z0-9_-]+(?:\|[A-Za-z0-9_-]+)+)", text)
+    if m:
+        return m.group(1).split("|")
+    # "--architecture A  direct (the default), pipelined or serial"
+    text = strip_parentheticals(re.sub(r"^\s*--architecture(?:[ =]\S+)?\s*", "", text))
+    m = re.match(r"\s*((?:[a-z][a-z0-9_-]*\s*,\s*)*[a-z][a-z0-9_-]*\s+or\s+[a-z][a-z0-9_-]*)", text)
+    if m:
+        return [w for w in re.split(r"\s*,\s*|\s+or\s+", m.group(1).strip()) if w]
+    raise SystemExit("fpga_table.py: wdf_rtl --help has --architecture but its choices "
+                     "cannot be read; name them with --architectures")
+
+
+def order_of(summary):
+    m = re.search(r"\border (\d+)", summary)
+    return int(m.group(1)) if m else None
+
+
+def cycles_per_sample(*texts):
+    for text in texts:
+        m = re.search(r"cycles per sample:\s*(\d+)", text)
+        if m:
+            return int(m.group(1))
+    return 1
+
+
+def flip_flops(netlist_path):
+    """SB_DFF* cells of the synthesized netlist."""
+    with open(netlist_path) as f:
+        netlist = json.load(f)
+    count = 0
+    for module in netlist.get("modules", {}).values():
+        for cell in module.get("cells", {}).values():
+            if cell.get("type", "").startswith("SB_DFF"):
+                count += 1
+    return count
+
+
+# nextpnr's words when the part is too small: the heap placer's and the
+# simulated-annealing placer's.
+DOES_NOT_FIT = re.compile(r"Failed to expand region|no BELs remaining|Unable to place cell",
+                          re.IGNORECASE)
+# After packing it prints each resource as "ICESTORM_LC:  2000/ 1280   156%".
+UTILISATION = re.compile(r"^Info:\s+(\w+):\s+(\d+)/\s*(\d+)\s+\d+%", re.MULTILINE)
+
+
+def over_capacity(log):
+    """The resources the packed design needs more of than the part has."""
+    return [f"{name} {used} of {available}" for name, used, available in UTILISATION.findall(log)
+            if int(used) > int(available)]
+
+
+def place_and_route(work, device, package, seed, freq):
+    """nextpnr on x.json; returns the figures or 'does not fit'."""
+    cmd = ["nextpnr-ice40", f"--{device}", "--package", package, "--json", "x.json", "--seed", str(seed),
+           "--freq", str(freq), "--timing-allow-fail", "--report", "report.json",
+           "-l", "nextpnr.log", "-q"]
+    status, out = run(cmd, work)
+    log_path = os.path.join(work, "nextpnr.log")
+    log = open(log_path).read() if os.path.exists(log_path) else out
+    if status != 0 or not os.path.exists(os.path.join(work, "report.json")):
+        errors = "\n".join(l for l in log.splitlines() if "ERROR" in l) or tail(log)
+        short = over_capacity(log)
+        if short or DOES_NOT_FIT.search(errors):
+            return {"fits": False, "why": ", ".join(short) or errors.strip()}
+        raise FlowError("nextpnr-ice40 failed:\n" + tail(log))
+    with open(os.path.join(work, "report.json")) as f:
+        report = json.load(f)
+    used = {k: v.get("used", 0) for k, v in report.get("utilization", {}).items()}
+    fmax = None
+    for clock, figures in report.get("fmax", {}).items():
+        if fmax is None or figures["achieved"] < fmax:
+            fmax = figures["achieved"]
+    if fmax is None:  # the report names no clock: read the log's line
+        found = re.findall(r"Max frequency for clock '[^']*': ([0-9.]+) MHz", log)
+        fmax = float(found[-1]) if found else None
+    m = re.search(r"Max delay <async>\s*-> posedge [^:]*: ([0-9.]+) ns", log)
+    return {"fits": True, "cells": used.get("ICESTORM_LC", 0),
+            "ram": used.get("ICESTORM_RAM", 0), "fmax": fmax,
+            "input_ns": float(m.group(1)) if m else None}
+
+
+def one_run(job, binaries, args, keep):
+    index, total, (name, answers, bits, output), arch, arch_option = job
+    label = f"[{index}/{total}] {name} {bits}-bit {arch}"
+    work = tempfile.mkdtemp(prefix=f"fpga_{name}_{arch}_")
+    start = time.monotonic()
+    failed = False
+    try:
+        progress(f"{label}: designing")
+        status, out = run([binaries["wdf_coeff"]], work,
+                          stdin="\n".join(answers.split()) + "\n", log="wdf_coeff.log")
+        if status != 0 or not os.path.exists(os.path.join(work, "Coeff.dat")):
+            raise FlowError("wdf_coeff failed:\n" + tail(out))
+        options = ["Coeff.dat", "--data-bits", str(bits), "--module", MODULE]
+        if output:
+            options += ["--output", output]
+        if arch_option:
+            options += ["--architecture", arch]
+        status, summary = run([binaries["wdf_rtl"], *options], work, log="wdf_rtl.log")
+        if status != 0:
+            raise FlowError("wdf_rtl failed:\n" + tail(summary))
+        status, out = run([binaries["wdf_rtl"], *options, "--verilog", "x.v"], work)
+        if status != 0:
+            raise FlowError("wdf_rtl --verilog failed:\n" + tail(out))
+        header = open(os.path.join(work, "x.v")).read(4000)
+        cycles = cycles_per_sample(summary, out, header)
+        progress(f"{label}: order {order_of(summary)}, synthesizing")
+        status, out = run(["yosys", "-q", "-l", "yosys.log", "-p",
+                           f"synth_ice40 -top {MODULE} -json x.json", "x.v"], work)
+        if status != 0:
+            raise FlowError("yosys failed:\n" + tail(out))
+        progress(f"{label}: placing and routing ({time.monotonic() - start:.0f} s so far)")
+        figures = place_and_route(work, args.device, args.package, args.seed, args.freq)
+        figures.update(name=name, answers=answers, bits=bits, output=output, arch=arch,
+                       order=order_of(summary), cycles=cycles, ffs=flip_flops(
+                           os.path.join(work, "x.json")))
+        took = f"({time.monotonic() - start:.0f} s)"
+        if not figures["fits"]:
+            progress(f"{label}: does not fit: {figures['why']} {took}")
+        elif figures["fmax"] is None:
+            progress(f"{label}: {figures['cells']} cells, no clock found {took}")
+        else:
+            progress(f"{label}: {figures['cells']} cells, {figures['fmax']:.2f} MHz {took}")
+        return figures
+    except FlowError as e:
+        failed = True
+        where = os.path.join(keep, os.path.basename(work)) if keep else work
+        progress(f"{label}: {e}\n  (its files are in {where})")
+        return {"name": name, "answers": answers, "bits": bits, "output": output,
+                "arch": arch, "error": str(e).splitlines()[0]}
+    finally:
+        if keep:
+            target = os.path.join(keep, os.path.basename(work))
+            shutil.move(work, target)
+        elif not failed:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def tool_version(cmd):
+    try:
+        out = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                             text=True).stdout.strip().splitlines()
+        return out[0] if out else "?"
+    except OSError:
+        return None
+
+
+def table(results):
+    lines = ["| design | order | data bits | architecture | cells | FFs | RAM | fmax MHz | MS/s |",
+             "| --- | ---: | ---: | --- | ---: | ---: | ---: | ---: | ---: |"]
+    for r in results:
+        design = f"`{r['answers']}`" + (f", `--output {r['output']}`" if r["output"] else "")
+        order = r.get("order") or "?"
+        if "error" in r:
+            lines.append(f"| {design} | {order} | {r['bits']} | {r['arch']} | "
+                         f"failed: {r['error']} | | | | |")
+        elif not r["fits"]:
+            lines.append(f"| {design} | {order} | {r['bits']} | {r['arch']} | "
+                         f"does not fit ({r['why']}) | {r['ffs']} | | | |")
+        else:
+            fmax = f"{r['fmax']:.2f}" if r["fmax"] else "?"
+            rate = f"{r['fmax'] / r['cycles']:.2f}" if r["fmax"] else "?"
+            lines.append(f"| {design} | {order} | {r['bits']} | {r['arch']} | {r['cells']} | "
+                         f"{r['ffs']} | {r['ram']} | {fmax} | {rate} |")
+    return "\n".join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--binary-dir", default="build",
+                        help="where wdf_coeff and wdf_rtl are (default build)")
+    parser.add_argument("--designs", nargs="+", metavar="D",
+                        help="a subset, by name (" + ", ".join(d[0] for d in DESIGNS)
+                        + ") or 1-based number; default all")
+    parser.add_argument("--architectures", nargs="+", metavar="A",
+                        help="default: every one wdf_rtl --help lists (direct alone "
+                        "when it has no --architecture)")
+    parser.add_argument("--jobs", type=int, default=1, help="runs at once (default 1)")
+    parser.add_argument("--seed", type=int, default=1, help="nextpnr's seed (default 1)")
+    parser.add_argument("--freq", type=float, default=200,
+                        help="nextpnr's target in MHz (default 200, above any design "
+                        "here, so that placement is timing-driven throughout)")
+    parser.add_argument("--device", default="hx8k",
+                        help="the iCE40 part, as nextpnr-ice40 names it (default hx8k)")
+    parser.add_argument("--package", default="ct256", help="its package (default ct256)")
+    parser.add_argument("--keep", metavar="DIR",
+                        help="keep every run's files (module, netlist, logs) in DIR")
+    args = parser.parse_args()
+
+    binaries = {}
+    for tool in ("wdf_coeff", "wdf_rtl"):
+        path = os.path.abspath(os.path.join(args.binary_dir, tool))
+        if not os.access(path, os.X_OK):
+            sys.exit(f"fpga_table.py: no {path}; build first: cmake --build --preset release")
+        binaries[tool] = path
+    for tool in ("yosys", "nextpnr-ice40"):
+        if not shutil.which(tool):
+            sys.exit(f"fpga_table.py: {tool} is not installed; run scripts/setup.sh --fpga")
+
+    designs = DESIGNS
+    if args.designs:
+        designs = []
+        for d in args.designs:
+            if d.isdigit() and 1 <= int(d) <= len(DESIGNS):
+                designs.append(DESIGNS[int(d) - 1])
+            else:
+                named = [x for x in DESIGNS if x[0] == d]
+                if not named:
+                    sys.exit(f"fpga_table.py: no design {d!r}; choose among "
+                             + ", ".join(x[0] for x in DESIGNS))
+                designs.extend(named)
+
+    help_text = subprocess.run([binaries["wdf_rtl"], "--help"], stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, text=True).stdout
+    offered = architectures_from_help(help_text)
+    arch_option = offered is not None
+    archs = args.architectures or offered or ["direct"]
+    if not arch_option and archs != ["direct"]:
+        sys.exit("fpga_table.py: this wdf_rtl has no --architecture; it builds direct only")
+
+    jobs = [(d, a) for d in designs for a in archs]
+    jobs = [(i + 1, len(jobs), d, a, arch_option) for i, (d, a) in enumerate(jobs)]
+    keep = os.path.abspath(args.keep) if args.keep else None
+    if keep:
+        os.makedirs(keep, exist_ok=True)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        results = list(pool.map(lambda j: one_run(j, binaries, args, keep),
+                                jobs))
+
+    versions = [tool_version(["yosys", "-V"]), tool_version(["nextpnr-ice40", "--version"])]
+    print(f"iCE40 {args.device.upper()} ({args.package}), nextpnr seed {args.seed}, target {args.freq:g} MHz; "
+          + "; ".join(v for v in versions if v))
+    print()
+    print(table(results))
+    if any("error" in r for r in results):
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
