@@ -1,6 +1,7 @@
 #include "rtl_tool/rtl_figures.h"
 
 #include "report/report_layout.h"
+#include "rtl/verilog_serial.h"
 
 namespace wdf {
 
@@ -15,6 +16,11 @@ constexpr const char* TABLE_ROW = "%7d  %4d  %10d  %6d  %11.4f  %5d  %11.4f  %5d
 constexpr const char* ADDERS_LINE =
     "%sadders and subtractors: %d (adaptors %d, of them %d for the %s quantization; outputs %d)\n";
 constexpr const char* REGISTERS_LINE = "%sregisters: %d delays of %d bits (%d bits), output %d bits\n";
+constexpr const char* SERIAL_LINE =
+    "%sserial: one adder/subtractor of %d bits, %d operations a sample from a ROM of %d words of %d bits, "
+    "signals in a RAM of %d words of %d bits\n";
+constexpr const char* CYCLES_LINE =
+    "%scycles per sample: %d (ready again %d clocks after a sample is taken, %d after rst)\n";
 constexpr const char* GUARD_LINE = "guard bits: %d needed (adaptor %d b%d, gain %.4f), %d used\n";
 constexpr const char* GUARD_UNSETTLED_LINE =
     "guard bits: no number suffices (the lattice never comes to rest), %d used\n";
@@ -90,6 +96,11 @@ void print_count_lines(std::FILE* out, const rtl_design& d, const char* prefix) 
     std::fprintf(out, ADDERS_LINE, prefix, c.total, c.adaptors, c.quantizers,
                  quantizes_waves(d.format.quantize) ? "waves'" : "products'", c.outputs);
     std::fprintf(out, REGISTERS_LINE, prefix, c.delays, internal_bits(d.format), c.delay_bits, c.output_bits);
+    if (d.structure != ARCHITECTURE_SERIAL) return;
+    const serial_figures s = serial_figures_of(d.words, d.format, d.outputs);
+    std::fprintf(out, SERIAL_LINE, prefix, s.adder_bits, s.operations, s.rom_words, s.rom_bits, s.ram_words,
+                 s.ram_bits);
+    std::fprintf(out, CYCLES_LINE, prefix, s.cycles, s.cycles - 1, s.clear_cycles);
 }
 
 void print_figures(std::FILE* out, const rtl_design& d) {

@@ -14,7 +14,8 @@ namespace {
 constexpr const char* RTL_SYNOPSIS =
     "usage: wdf_rtl [REPORT] [--data-bits W] [--guard-bits G] [--quantize MODE]\n"
     "               [--overflow MODE] [--output lp|hp|both] [--simulate FILE|-]\n"
-    "               [--verilog FILE] [--module NAME] [--testbench DIR]\n";
+    "               [--verilog FILE] [--module NAME] [--testbench DIR]\n"
+    "               [--architecture direct|serial]\n";
 
 constexpr const char* RTL_ABOUT =
     "Builds the lattice of a coefficient report (default Coeff.dat) as fixed-point\n"
@@ -62,6 +63,12 @@ constexpr entry RTL_ENTRIES[] = {
                 "clk, rst (synchronous, clears the delays), en, x, and the\n"
                 "registered output y (y_lp and y_hp with both); every\n"
                 "product as the shifts and adds of its CSD digits\n"),
+    choice_option("--architecture", &O::architecture, ARCHITECTURE_NAMES, "A",
+                  "the module's structure: direct (the default: a sample\n"
+                  "every clock, the lattice one combinational block) or\n"
+                  "serial (one adder steps through the adaptors' operations,\n"
+                  "one a clock: a sample every N clocks, N in the summary,\n"
+                  "handed in while an output ready is high)\n"),
     text_option("--module", &O::module, "NAME", EXPECT_MODULE_NAME, module_name,
                 "the module's name (default wdf_lattice)\n"),
     directory_option("--testbench", &O::testbench, "DIR",
@@ -84,7 +91,7 @@ const std::string& rtl_usage() {
 }
 
 bool parse_rtl_options(int argc, char** argv, rtl_options& o, std::FILE* err) {
-    o = rtl_options{REPORT_NAME, 16, -1, QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE, -1,
+    o = rtl_options{REPORT_NAME, 16, -1, QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE, -1, ARCHITECTURE_DIRECT,
                     nullptr,     nullptr, DEFAULT_MODULE, nullptr, false};
     return parse_options(RTL_TABLE, argc, argv, o, err);
 }

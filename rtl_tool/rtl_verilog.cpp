@@ -14,6 +14,7 @@
 #include "realization/realization.h"
 #include "rtl/testbench.h"
 #include "rtl/verilog_module.h"
+#include "rtl/verilog_serial.h"
 #include "rtl_tool/rtl_figures.h"
 #include "rtl_tool/rtl_options.h"
 
@@ -49,7 +50,8 @@ std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
     const word_format& f = d.format;
     h.push_back("options: --data-bits " + std::to_string(f.data_bits) + " --guard-bits " +
                 std::to_string(f.guard_bits) + " --quantize " + QUANTIZE_NAMES[f.quantize] + " --overflow " +
-                OVERFLOW_NAMES[f.overflow] + " --output " + OUTPUT_NAMES[d.outputs]);
+                OVERFLOW_NAMES[f.overflow] + " --output " + OUTPUT_NAMES[d.outputs] +
+                (d.structure == ARCHITECTURE_SERIAL ? " --architecture serial" : ""));
     h.push_back(text_of(print_format_line, d));
     std::istringstream counts(text_of(print_count_lines, d));
     for (std::string line; std::getline(counts, line);) h.push_back(line);
@@ -64,7 +66,8 @@ bool write_file(const std::string& path, const std::string& text, std::FILE* err
 }
 
 std::string module_text(const rtl_design& d, const char* module) {
-    return verilog_module(verilog_design{&d.words, d.format, d.outputs, module, header_lines(d, module)});
+    const verilog_design v{&d.words, d.format, d.outputs, module, header_lines(d, module)};
+    return d.structure == ARCHITECTURE_SERIAL ? verilog_serial_module(v) : verilog_module(v);
 }
 
 }  // namespace
@@ -102,8 +105,12 @@ bool write_testbench(const rtl_design& d, const char* module, const char* dir, s
     const int bits = d.format.data_bits;
     const bool both = d.outputs == OUTPUT_BOTH;
     // In the order of testbench_files.
+    const int samples = static_cast<int>(s.x.size());
     std::vector<std::string> texts{module_text(d, module),
-                                   testbench_module(module, bits, d.outputs, static_cast<int>(s.x.size())),
+                                   d.structure == ARCHITECTURE_SERIAL
+                                       ? serial_testbench_module(module, bits, d.outputs, samples,
+                                                                 serial_figures_of(d.words, d.format, d.outputs).cycles)
+                                       : testbench_module(module, bits, d.outputs, samples),
                                    hex_lines(s.x, bits), hex_lines(control, 2)};
     if (both) {
         texts.push_back(hex_lines(lp, bits));

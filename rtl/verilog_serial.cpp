@@ -1,0 +1,745 @@
+#include "rtl/verilog_serial.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "fixedpoint/signal_flow.h"
+#include "realization/lattice_sections.h"
+#include "realization/realization.h"
+#include "rtl/verilog_flow.h"
+
+namespace wdf {
+
+namespace {
+
+// Why this arithmetic. A bit-serial adder shared by every operation would
+// take a clock per bit of each operation (some 30 clocks each, thousands a
+// sample); bit-serial adaptors as the wave digital filter literature builds
+// them give each adaptor its own serial multiplier, and an iCE40 has no
+// shift-register primitive for their delays, so their cells grow with the
+// order. One word-parallel adder on the iCE40's carry chain costs a logic
+// cell a bit; the product is formed Horner-wise over its CSD digits,
+// acc = (acc << gap) +- d, with a shifter of a few places, one digit a
+// clock; the delays and the signals between adaptors live in a block RAM
+// and the schedule in a block-RAM ROM. What remains in logic cells is that
+// adder, its two operand selectors, one register for d, and the rounding
+// and limiting of a wave on its way into the RAM.
+//
+// Every wave is formed at the product's precision (K fraction bits more
+// than the signals) as a1, a2 shifted left by K plus or minus the exact
+// product; bringing it back to the signals' precision on its way into the
+// RAM gives the bit-true model's numbers in every mode: a - Q(p) equals
+// the wave a * 2^K - p rounded the other way (truncation: up; rounding:
+// halves down), because a * 2^K has no fraction bits.
+
+// The shifts of the accumulator one operation can make; a longer gap
+// between two digits takes more operations.
+constexpr int MAX_SHIFT = 4;
+
+// A schedule the signal flow cannot have: a fault of this file.
+[[noreturn]] void broken(const char* what) {
+    std::fprintf(stderr, "wdf_rtl: internal error: %s\n", what);
+    std::abort();
+}
+
+// What the adder's two inputs are.
+enum a_source : int {
+    A_ZERO = 0,
+    A_RAM = 1,       // RAM port a, at the signals' precision
+    A_RAM_WIDE = 2,  // RAM port a shifted left by K, at the product's
+    A_ACC = 3,       // A_ACC + g: the accumulator shifted left by g
+};
+enum b_source : int {
+    B_ZERO = 0,
+    B_RAM = 1,     // RAM port b, at the signals' precision
+    B_ACC = 2,     // the accumulator
+    B_D = 3,       // the register d
+    B_D_WIDE = 4,  // d shifted left by K
+};
+
+// One operation: the RAM words read, acc = A + B or A - B, and what is
+// written from it once rounded and limited.
+struct serial_op {
+    int ra = 0, rb = 0;
+    int a = A_ZERO, b = B_ZERO;
+    bool subtract = false;
+    bool load_d = false;  // d takes the sum too
+    int write = -1;       // the RAM word written with the wave
+    bool negated = false; // the product enters the wave subtracted: round it the other way
+    int output = -1;      // the output register written (0 y or y_lp, 1 y_hp)
+
+    bool reads_a() const { return a == A_RAM || a == A_RAM_WIDE; }
+    bool reads_b() const { return b == B_RAM; }
+};
+
+// A value of the scheduling arithmetic: a sum of RAM words (key: the
+// word) and of the current adaptor's exact product (key PRODUCT), each
+// with an integer weight; the waves' precision is implicit.
+constexpr int PRODUCT = -1;
+struct serial_value {
+    std::map<int, int> terms;
+};
+
+serial_value combined(const serial_value& a, const serial_value& b, int sign) {
+    serial_value s = a;
+    for (const auto& t : b.terms) {
+        const int w = (s.terms[t.first] += sign * t.second);
+        if (w == 0) s.terms.erase(t.first);
+    }
+    return s;
+}
+serial_value operator+(const serial_value& a, const serial_value& b) { return combined(a, b, 1); }
+serial_value operator-(const serial_value& a, const serial_value& b) { return combined(a, b, -1); }
+bool operator==(const serial_value& a, const serial_value& b) { return a.terms == b.terms; }
+serial_value word_value(int word) { return serial_value{{{word, 1}}}; }
+serial_value negated_value(const serial_value& a) { return serial_value{} - a; }
+int weight(const serial_value& v, int key) {
+    const auto at = v.terms.find(key);
+    return at == v.terms.end() ? 0 : at->second;
+}
+
+// An adaptor's operations, or an output's: run back to back, they pass
+// their partial results in the accumulator and d; they meet other blocks
+// only through the RAM.
+struct serial_block {
+    std::vector<serial_op> ops;
+    // Reads of a word another block wrote: that block, the offset of its
+    // write and of this block's read.
+    struct after_write {
+        int block, write_at, read_at;
+    };
+    std::vector<after_write> raw;
+    std::vector<int> war;  // blocks that read a word before this one overwrites it
+};
+
+// What the accumulator and d hold, as values.
+struct machine {
+    bool acc_known = false, d_known = false;
+    serial_value acc, d;
+};
+
+// The RAM's words: delay k in word k, the input sample x in word `order`,
+// the signals between adaptors above.
+class serial_arith {
+public:
+    using value = serial_value;
+
+    serial_arith(const lattice_words& l) : l_(l), next_word_(l.order + 1) {}
+
+    int input_word() const { return l_.order; }
+    int words() const { return next_word_; }
+    std::vector<serial_block>& blocks() { return blocks_; }
+
+    // alpha * d, its CSD digits Horner-wise from the most significant:
+    // acc = s0 d, then acc = (acc << gap) +- s0 d for each further digit,
+    // then the trailing zeros shifted in.
+    value product(int i, const value& d) {
+        const adaptor_word& w = l_.adaptor[i];
+        int plus = -1, minus = -1;
+        for (const auto& t : d.terms) (t.second == 1 ? plus : minus) = t.first;
+        if (d.terms.size() != 2 || plus < 0 || minus < 0) broken("serial: d is not a2 - a1");
+        const int s0 = w.term[0].sign;
+        serial_op first;
+        first.a = A_RAM;
+        first.ra = s0 > 0 ? plus : minus;
+        first.b = B_RAM;
+        first.rb = s0 > 0 ? minus : plus;
+        first.subtract = true;
+        first.load_d = true;
+        ops_.push_back(first);
+        m_ = machine{};
+        m_.d_known = true;
+        m_.d = s0 > 0 ? d : negated_value(d);
+        for (int t = 1; t < w.terms; ++t)
+            shift_accumulator(w.term[t].place - w.term[t - 1].place, w.term[t].sign * s0 > 0 ? 1 : -1);
+        shift_accumulator(l_.bits - w.term[w.terms - 1].place, 0);
+        m_.acc_known = true;
+        m_.acc = value{{{PRODUCT, 1}}};
+        return m_.acc;
+    }
+
+    value widen(const value& a) const { return a; }
+
+    // Wave 1 is held until wave 2 comes, then both are formed in the order
+    // that takes fewer operations.
+    value wave(int i, int port, const value& raw) {
+        if (port == 1) {
+            first_ = target{raw, -1};
+            // A wave that is a signal already is that word, unless the word
+            // is a delay, which this sample overwrites.
+            if (raw.terms.size() == 1 && raw.terms.begin()->second == 1 && raw.terms.begin()->first >= input_word())
+                return raw;
+            first_.word = next_word_++;
+            return word_value(first_.word);
+        }
+        std::vector<target> waves;
+        if (first_.word >= 0) waves.push_back(first_);
+        if (!(raw == word_value(i))) waves.push_back(target{raw, i});
+        finish(waves);
+        return word_value(i);
+    }
+
+    // (A1 +- A2) / 2: the sum, shifted left by K - 1, rounded into the
+    // output register as a wave is by K.
+    void output(const value& a1, const value& a2, bool highpass, int which) {
+        serial_op sum;
+        sum.a = A_RAM;
+        sum.ra = single_word(a1);
+        sum.b = B_RAM;
+        sum.rb = single_word(a2);
+        sum.subtract = highpass;
+        ops_.push_back(sum);
+        shift_accumulator(l_.bits - 1, 0);
+        ops_.back().output = which;
+        commit();
+    }
+
+private:
+    struct target {
+        value form;
+        int word;
+    };
+
+    static int single_word(const value& v) {
+        if (v.terms.size() != 1 || v.terms.begin()->second != 1 || v.terms.begin()->first < 0)
+            broken("serial: an output is not a signal");
+        return v.terms.begin()->first;
+    }
+
+    // acc = (acc << by) + sign d, in steps of at most MAX_SHIFT places.
+    void shift_accumulator(int by, int sign) {
+        while (by > MAX_SHIFT || (by > 0 && sign == 0)) {
+            const int step = by > MAX_SHIFT ? MAX_SHIFT : by;
+            serial_op s;
+            s.a = A_ACC + step;
+            ops_.push_back(s);
+            by -= step;
+        }
+        if (sign == 0) return;
+        serial_op s;
+        s.a = A_ACC + by;
+        s.b = B_D;
+        s.subtract = sign < 0;
+        ops_.push_back(s);
+    }
+
+    // The operations that form `t` from what the machine holds: one where
+    // one input of the adder is the accumulator or d; a load of d first for
+    // a signal plus a difference of signals. False when none does.
+    static bool form_wave(machine& m, const target& t, std::vector<serial_op>& out) {
+        serial_op op;
+        op.write = t.word;
+        op.negated = weight(t.form, PRODUCT) < 0;
+        bool found = false;
+        if (m.acc_known && m.d_known) {
+            const value rest = t.form - m.acc;
+            if (rest == m.d || rest == negated_value(m.d)) {
+                op.a = A_ACC;
+                op.b = B_D_WIDE;
+                op.subtract = !(rest == m.d);
+                found = true;
+            }
+        }
+        for (const auto& w : t.form.terms) {
+            if (found) break;
+            if (w.first < 0 || w.second != 1) continue;
+            const value rest = t.form - word_value(w.first);
+            op.a = A_RAM_WIDE;
+            op.ra = w.first;
+            if (m.acc_known && (rest == m.acc || rest == negated_value(m.acc))) {
+                op.b = B_ACC;
+                op.subtract = !(rest == m.acc);
+                found = true;
+            } else if (m.d_known && (rest == m.d || rest == negated_value(m.d))) {
+                op.b = B_D_WIDE;
+                op.subtract = !(rest == m.d);
+                found = true;
+            } else if (rest.terms.empty()) {
+                op.b = B_ZERO;
+                found = true;
+            }
+        }
+        if (!found && !m.d_known && t.form.terms.size() == 2) {
+            // s + (s - r): d = s - r first.
+            int s = -1, r = -1;
+            for (const auto& w : t.form.terms) {
+                if (w.second == 2) s = w.first;
+                if (w.second == -1) r = w.first;
+            }
+            if (s >= 0 && r >= 0) {
+                serial_op load;
+                load.a = A_RAM;
+                load.ra = s;
+                load.b = B_RAM;
+                load.rb = r;
+                load.subtract = true;
+                load.load_d = true;
+                out.push_back(load);
+                m.d_known = true;
+                m.d = word_value(s) - word_value(r);
+                m.acc_known = false;
+                op.a = A_RAM_WIDE;
+                op.ra = s;
+                op.b = B_D_WIDE;
+                found = true;
+            }
+        }
+        if (!found) return false;
+        out.push_back(op);
+        m.acc_known = true;
+        m.acc = t.form;
+        return true;
+    }
+
+    // Whether every read of a word in the block comes early enough to see
+    // the value it had before the block: at most one operation after the
+    // block writes it (the write reaches the RAM two clocks later).
+    static bool reads_before_writes(const std::vector<serial_op>& ops) {
+        for (std::size_t w = 0; w < ops.size(); ++w) {
+            if (ops[w].write < 0) continue;
+            for (std::size_t r = w + 2; r < ops.size(); ++r)
+                if ((ops[r].reads_a() && ops[r].ra == ops[w].write) || (ops[r].reads_b() && ops[r].rb == ops[w].write))
+                    return false;
+        }
+        return true;
+    }
+
+    void finish(const std::vector<target>& waves) {
+        std::vector<serial_op> best;
+        bool have = false;
+        std::vector<std::vector<target>> orders{waves};
+        if (waves.size() == 2) orders.push_back({waves[1], waves[0]});
+        for (const auto& order : orders) {
+            machine m = m_;
+            std::vector<serial_op> ops = ops_;
+            bool ok = true;
+            for (const target& t : order) ok = ok && form_wave(m, t, ops);
+            if (!ok || !reads_before_writes(ops)) continue;
+            if (!have || ops.size() < best.size()) best = ops;
+            have = true;
+        }
+        if (!have) broken("serial: no operations form an adaptor's waves");
+        ops_ = best;
+        commit();
+    }
+
+    // The block's operations, and what they read and write: each read sees
+    // the word as the blocks before left it.
+    void commit() {
+        const int self = static_cast<int>(blocks_.size());
+        serial_block b;
+        b.ops = ops_;
+        const auto read = [&](int word, int at) {
+            const auto w = writer_.find(word);
+            if (w != writer_.end()) b.raw.push_back({w->second.first, w->second.second, at});
+            readers_[word].push_back(self);
+        };
+        for (std::size_t k = 0; k < ops_.size(); ++k) {
+            if (ops_[k].reads_a()) read(ops_[k].ra, static_cast<int>(k));
+            if (ops_[k].reads_b()) read(ops_[k].rb, static_cast<int>(k));
+        }
+        for (std::size_t k = 0; k < ops_.size(); ++k) {
+            const int word = ops_[k].write;
+            if (word < 0) continue;
+            for (const int r : readers_[word])
+                if (r != self) b.war.push_back(r);
+            readers_[word].clear();
+            writer_[word] = {self, static_cast<int>(k)};
+        }
+        if (!b.ops.empty()) blocks_.push_back(b);
+        ops_.clear();
+        m_ = machine{};
+        first_ = target{};
+    }
+
+    const lattice_words& l_;
+    int next_word_;
+    std::vector<serial_op> ops_;
+    machine m_;
+    target first_{};
+    std::vector<serial_block> blocks_;
+    std::map<int, std::pair<int, int>> writer_;  // word: the block and the operation that last wrote it
+    std::map<int, std::vector<int>> readers_;    // word: the blocks that read it since
+};
+
+// A word written by an operation is in the RAM for an operation three
+// later: two clocks from the operation's registers to the RAM's write, one
+// for the RAM's registered read.
+constexpr int RAM_LATENCY = 3;
+
+// The blocks in an order that keeps every dependence and waits the
+// fewest clocks: of the blocks free to run, the one that need wait least,
+// the first in the signal flow among equals; a wait is an operation that
+// does nothing.
+std::vector<serial_op> schedule(const std::vector<serial_block>& blocks) {
+    const std::size_t n = blocks.size();
+    std::vector<int> start(n, -1);
+    std::vector<serial_op> program;
+    for (std::size_t placed = 0; placed < n; ++placed) {
+        int best = -1, best_wait = 0;
+        const int now = static_cast<int>(program.size());
+        for (std::size_t b = 0; b < n; ++b) {
+            if (start[b] >= 0) continue;
+            bool free = true;
+            int wait = 0;
+            for (const int r : blocks[b].war) free = free && start[static_cast<std::size_t>(r)] >= 0;
+            for (const auto& w : blocks[b].raw) {
+                const int from = start[static_cast<std::size_t>(w.block)];
+                if (from < 0) {
+                    free = false;
+                    break;
+                }
+                const int need = from + w.write_at + RAM_LATENCY - (now + w.read_at);
+                if (need > wait) wait = need;
+            }
+            if (!free) continue;
+            if (best < 0 || wait < best_wait) {
+                best = static_cast<int>(b);
+                best_wait = wait;
+            }
+        }
+        if (best < 0) broken("serial: the blocks' dependences form a cycle");
+        program.insert(program.end(), static_cast<std::size_t>(best_wait), serial_op{});
+        start[static_cast<std::size_t>(best)] = static_cast<int>(program.size());
+        const auto& ops = blocks[static_cast<std::size_t>(best)].ops;
+        program.insert(program.end(), ops.begin(), ops.end());
+    }
+    return program;
+}
+
+int bits_for(int count) {
+    int bits = 1;
+    while ((1 << bits) < count) ++bits;
+    return bits;
+}
+
+// The whole plan: the sample's operations and the words they use.
+struct serial_plan {
+    std::vector<serial_op> sample, clear;
+    int words;
+    int input_word;
+};
+
+serial_plan plan_of(const lattice_words& l, output_choice outputs) {
+    serial_arith ar(l);
+    std::vector<serial_value> delay;
+    for (int k = 0; k < l.order; ++k) delay.push_back(word_value(k));
+    serial_value a1, a2;
+    branch_step(l, ar, delay.data(), word_value(ar.input_word()), a1, a2);
+    for (int k = 0; k < l.order; ++k)
+        if (!(delay[static_cast<std::size_t>(k)] == word_value(k))) broken("serial: a delay moved");
+    if (outputs != OUTPUT_HP) ar.output(a1, a2, false, 0);
+    if (outputs != OUTPUT_LP) ar.output(a1, a2, true, outputs == OUTPUT_BOTH ? 1 : 0);
+    serial_plan p;
+    p.sample = schedule(ar.blocks());
+    for (int k = 0; k < l.order; ++k) {
+        serial_op zero;
+        zero.write = k;
+        p.clear.push_back(zero);
+    }
+    p.words = ar.words();
+    p.input_word = ar.input_word();
+    return p;
+}
+
+// The control word's fields, from bit 0 up: the reads of an operation, the
+// adder's inputs of the one before, the writes of the one before that
+// (each a row of the ROM carries the three stages of three operations),
+// and the last row's mark.
+struct control_layout {
+    int address;  // bits of a RAM word's address
+    int outputs;  // output registers: 1 or 2
+    int ra() const { return 0; }
+    int rb() const { return address; }
+    int a() const { return 2 * address; }
+    int b() const { return a() + 3; }
+    int subtract() const { return b() + 3; }
+    int load_d() const { return subtract() + 1; }
+    int write() const { return load_d() + 1; }
+    int wa() const { return write() + 1; }
+    int negated() const { return wa() + address; }
+    int output() const { return negated() + 1; }
+    int last() const { return output() + outputs; }
+    int bits() const { return last() + 1; }
+};
+
+using row = unsigned long long;
+
+// The rows of one program: row r holds operation r's reads, operation
+// r - 1's adder inputs and operation r - 2's writes.
+void add_rows(std::vector<row>& rom, const std::vector<serial_op>& ops, const control_layout& c) {
+    const std::size_t n = ops.size();
+    for (std::size_t r = 0; r < n + 2; ++r) {
+        row w = 0;
+        if (r < n) {
+            const serial_op& o = ops[r];
+            w |= static_cast<row>(o.reads_a() ? o.ra : 0) << c.ra();
+            w |= static_cast<row>(o.reads_b() ? o.rb : 0) << c.rb();
+        }
+        if (r >= 1 && r - 1 < n) {
+            const serial_op& o = ops[r - 1];
+            w |= static_cast<row>(o.a) << c.a();
+            w |= static_cast<row>(o.b) << c.b();
+            w |= static_cast<row>(o.subtract) << c.subtract();
+            w |= static_cast<row>(o.load_d) << c.load_d();
+        }
+        if (r >= 2) {
+            const serial_op& o = ops[r - 2];
+            if (o.write >= 0) {
+                w |= row{1} << c.write();
+                w |= static_cast<row>(o.write) << c.wa();
+            }
+            w |= static_cast<row>(o.negated) << c.negated();
+            if (o.output >= 0) w |= row{1} << (c.output() + o.output);
+        }
+        if (r == n + 1) w |= row{1} << c.last();
+        rom.push_back(w);
+    }
+}
+
+struct serial_build {
+    serial_plan plan;
+    control_layout layout;
+    std::vector<row> rom;
+    int clear_row, start_row;
+};
+
+serial_build build_of(const lattice_words& l, output_choice outputs) {
+    serial_build b{plan_of(l, outputs), {}, {}, 1, 0};
+    b.layout = control_layout{bits_for(b.plan.words), outputs == OUTPUT_BOTH ? 2 : 1};
+    // Row 0 is the idle row: it does nothing, and its write address is the
+    // input word's, which en writes the sample to.
+    b.rom.push_back(static_cast<row>(b.plan.input_word) << b.layout.wa());
+    add_rows(b.rom, b.plan.clear, b.layout);
+    b.start_row = static_cast<int>(b.rom.size());
+    add_rows(b.rom, b.plan.sample, b.layout);
+    return b;
+}
+
+std::string hex_row(row w, int bits) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d'h%llx", bits, w);
+    return text;
+}
+
+std::string field(int at, int bits) {
+    if (bits == 1) return std::string("ctrl[") + std::to_string(at) + "]";
+    return "ctrl[" + std::to_string(at + bits - 1) + ":" + std::to_string(at) + "]";
+}
+
+// Saturation of `from` (`bits` wide) to `keep` bits, or its low bits with
+// wrap-around.
+std::string limit_text(const std::string& from, int bits, int keep, bool wrap) {
+    char text[512];
+    if (wrap || bits == keep) {
+        std::snprintf(text, sizeof text, "%s[%d:0]", from.c_str(), keep - 1);
+        return text;
+    }
+    const int top = bits - 1, k = keep - 1, n = bits - keep + 1;
+    std::snprintf(text, sizeof text,
+                  "(%s[%d:%d] != {%d{1'b0}} && %s[%d:%d] != {%d{1'b1}})\n"
+                  "        ? (%s[%d] ? {1'b1, {%d{1'b0}}} : {1'b0, {%d{1'b1}}}) : %s[%d:0]",
+                  from.c_str(), top, k, n, from.c_str(), top, k, n, from.c_str(), top, k, k, from.c_str(), k);
+    return text;
+}
+
+class serial_emitter {
+public:
+    serial_emitter(const verilog_design& v)
+        : v_(v),
+          b_(build_of(*v.words, v.outputs)),
+          data_(v.format.data_bits),
+          internal_(internal_bits(v.format)),
+          sum_(sum_bits(v.format)),
+          product_(product_bits(v.format, v.words->bits)),
+          k_(v.words->bits) {}
+
+    std::string text() {
+        header();
+        ports();
+        control();
+        memory();
+        datapath();
+        waves();
+        out_ += "endmodule\n\n`default_nettype wire\n";
+        return out_;
+    }
+
+private:
+    void header() {
+        for (const std::string& line : v_.header) put(out_, "// %s\n", line.c_str());
+        const serial_figures f = serial_figures_of(*v_.words, v_.format, v_.outputs);
+        put(out_,
+            "//\n"
+            "// Serial: one adder/subtractor of %d bits steps through %d operations a\n"
+            "// sample, one a clock, from a ROM of %d words; the delays and the signals\n"
+            "// between adaptors are %d words of a RAM. A product is formed over its CSD\n"
+            "// digits, acc = (acc << gap) +- d, every wave at the product's precision and\n"
+            "// rounded and limited on its way into the RAM.\n"
+            "// Handshake: ready is high when the module takes a sample: at a rising edge\n"
+            "// of clk with en and ready high, x is taken and ready falls; %d clocks later\n"
+            "// ready is high again and %s the response to that sample until the next\n"
+            "// one is done. With en held high a sample is taken every %d clocks.\n"
+            "// rst (synchronous) clears %s at once and the delays in %d clocks, with\n"
+            "// ready low until they are clear.\n",
+            f.adder_bits, f.operations, f.rom_words, f.ram_words, f.cycles - 1,
+            v_.outputs == OUTPUT_BOTH ? "y_lp and y_hp hold" : "y holds", f.cycles,
+            v_.outputs == OUTPUT_BOTH ? "y_lp and y_hp" : "y", f.clear_cycles);
+        out_ += "\n`default_nettype none\n\n";
+    }
+
+    void ports() {
+        put(out_, "module %s (\n    input wire clk,\n    input wire rst,\n    input wire en,\n", v_.module.c_str());
+        put(out_, "    input wire signed [%d:0] x,\n    output wire ready,\n", data_ - 1);
+        if (v_.outputs == OUTPUT_BOTH)
+            put(out_, "    output reg signed [%d:0] y_lp,\n    output reg signed [%d:0] y_hp\n", data_ - 1, data_ - 1);
+        else
+            put(out_, "    output reg signed [%d:0] y\n", data_ - 1);
+        out_ += ");\n\n";
+    }
+
+    // The step counter and the ROM: rst starts the clearing program, a
+    // sample taken the sample's program; the last row of either ends it.
+    void control() {
+        const control_layout& c = b_.layout;
+        const int rows = static_cast<int>(b_.rom.size()), step = bits_for(rows);
+        put(out_, "    // The schedule: row r of a program holds the RAM reads of operation r,\n"
+                  "    // the adder inputs of operation r - 1 and the writes of operation r - 2.\n");
+        put(out_, "    reg [%d:0] schedule [0:%d];\n    initial begin\n", c.bits() - 1, rows - 1);
+        for (int r = 0; r < rows; ++r)
+            put(out_, "        schedule[%d] = %s;\n", r, hex_row(b_.rom[static_cast<std::size_t>(r)], c.bits()).c_str());
+        out_ += "    end\n\n";
+        put(out_, "    reg [%d:0] ctrl;\n    reg [%d:0] step;\n    reg busy;\n", c.bits() - 1, step - 1);
+        put(out_, "    wire last = %s;\n", field(c.last(), 1).c_str());
+        out_ += "    wire take = en && !busy && !rst;\n";
+        put(out_,
+            "    wire [%d:0] step_next = rst ? %d'd%d : take ? %d'd%d : (busy && !last) ? step + %d'd1 : %d'd0;\n",
+            step - 1, step, b_.clear_row, step, b_.start_row, step, step);
+        out_ += "    assign ready = !busy;\n\n";
+        out_ += "    always @(posedge clk) begin\n        step <= step_next;\n        ctrl <= schedule[step_next];\n"
+                "        busy <= rst || take || (busy && !last);\n    end\n\n";
+    }
+
+    void memory() {
+        const control_layout& c = b_.layout;
+        put(out_, "    // RAM: word k is delay k, word %d the input sample, the others the\n"
+                  "    // signals between adaptors. No word is read at the edge it is written.\n",
+            b_.plan.input_word);
+        put(out_, "    (* no_rw_check *)\n    reg signed [%d:0] ram [0:%d];\n", internal_ - 1, (1 << c.address) - 1);
+        put(out_, "    reg signed [%d:0] ram_a, ram_b;\n", internal_ - 1);
+        put(out_, "    wire signed [%d:0] wave;\n", internal_ - 1);
+        put(out_, "    wire write = take || %s;\n", field(c.write(), 1).c_str());
+        put(out_, "    wire signed [%d:0] written = busy ? wave : %s;\n", internal_ - 1,
+            extended("x", data_, internal_).c_str());
+        put(out_,
+            "    always @(posedge clk) begin\n        if (write) ram[%s] <= written;\n"
+            "        ram_a <= ram[%s];\n        ram_b <= ram[%s];\n    end\n\n",
+            field(c.wa(), c.address).c_str(), field(c.ra(), c.address).c_str(),
+            field(c.rb(), c.address).c_str());
+    }
+
+    std::string sign_extended(const std::string& name, int from) const {
+        return "{{" + std::to_string(product_ - from) + "{" + name + "[" + std::to_string(from - 1) + "]}}, " + name +
+               "}";
+    }
+    std::string widened(const std::string& name, int from) const {
+        const int top = product_ - k_ - from;
+        std::string s = "{";
+        if (top > 0) s += "{" + std::to_string(top) + "{" + name + "[" + std::to_string(from - 1) + "]}}, ";
+        return s + name + ", {" + std::to_string(k_) + "{1'b0}}}";
+    }
+
+    // acc = A + B or A - B (B inverted, carry in 1); d takes the sum at the
+    // signals' precision.
+    void datapath() {
+        const control_layout& c = b_.layout;
+        const int p = product_;
+        put(out_, "    // The datapath: acc = A + B or A - B, one operation a clock.\n");
+        put(out_, "    reg signed [%d:0] acc;\n    reg signed [%d:0] d;\n", p - 1, sum_ - 1);
+        put(out_, "    reg signed [%d:0] a_in, b_in;\n", p - 1);
+        put(out_, "    wire [2:0] a_sel = %s;\n    wire [2:0] b_sel = %s;\n", field(c.a(), 3).c_str(),
+            field(c.b(), 3).c_str());
+        put(out_, "    wire subtract = %s;\n", field(c.subtract(), 1).c_str());
+        out_ += "    always @(a_sel or ram_a or acc) begin\n        case (a_sel)\n";
+        put(out_, "            3'd%d: a_in = %s;\n", A_RAM, sign_extended("ram_a", internal_).c_str());
+        put(out_, "            3'd%d: a_in = %s;\n", A_RAM_WIDE, widened("ram_a", internal_).c_str());
+        for (int g = 0; g <= MAX_SHIFT; ++g) {
+            if (g == 0)
+                put(out_, "            3'd%d: a_in = acc;\n", A_ACC);
+            else
+                put(out_, "            3'd%d: a_in = {acc[%d:0], %d'b0};\n", A_ACC + g, p - 1 - g, g);
+        }
+        put(out_, "            default: a_in = {%d{1'b0}};\n        endcase\n    end\n", p);
+        out_ += "    always @(b_sel or ram_b or acc or d) begin\n        case (b_sel)\n";
+        put(out_, "            3'd%d: b_in = %s;\n", B_RAM, sign_extended("ram_b", internal_).c_str());
+        put(out_, "            3'd%d: b_in = acc;\n", B_ACC);
+        put(out_, "            3'd%d: b_in = %s;\n", B_D, sign_extended("d", sum_).c_str());
+        put(out_, "            3'd%d: b_in = %s;\n", B_D_WIDE, widened("d", sum_).c_str());
+        put(out_, "            default: b_in = {%d{1'b0}};\n        endcase\n    end\n", p);
+        put(out_, "    wire signed [%d:0] sum = a_in + (b_in ^ {%d{subtract}}) + {{%d{1'b0}}, subtract};\n", p - 1, p,
+            p - 1);
+        put(out_,
+            "    always @(posedge clk) begin\n        acc <= sum;\n        if (%s) d <= sum[%d:0];\n    end\n\n",
+            field(c.load_d(), 1).c_str(), sum_ - 1);
+    }
+
+    // The accumulator back at the signals' precision, its K fraction bits
+    // dropped as the mode says (a subtracted product the other way), then
+    // limited to the internal word for the RAM, saturated to the data word
+    // for an output.
+    void waves() {
+        const control_layout& c = b_.layout;
+        const int p = product_, k = k_;
+        put(out_, "    // A wave: acc rounded to the signals' precision, then limited.\n");
+        put(out_, "    wire negated = %s;\n", field(c.negated(), 1).c_str());
+        put(out_, "    wire dropped = |acc[%d:0];\n", k - 1);
+        std::string up;
+        switch (v_.format.quantize) {
+            case QUANTIZE_MAGNITUDE: up = "acc[" + std::to_string(p - 1) + "] && dropped"; break;
+            case QUANTIZE_TRUNCATE: up = "negated && dropped"; break;
+            case QUANTIZE_ROUND:
+                up = k == 1 ? std::string("acc[0] && !negated")
+                            : "acc[" + std::to_string(k - 1) + "] && (!negated || |acc[" + std::to_string(k - 2) +
+                                  ":0])";
+                break;
+        }
+        put(out_, "    wire up = %s;\n", up.c_str());
+        put(out_, "    wire signed [%d:0] rounded = acc[%d:%d] + {{%d{1'b0}}, up};\n", sum_ - 1, p - 1, k, sum_ - 1);
+        put(out_, "    assign wave = %s;\n", limit_text("rounded", sum_, internal_, v_.format.overflow == OVERFLOW_WRAP).c_str());
+        put(out_, "    wire signed [%d:0] y_next = %s;\n\n", data_ - 1, limit_text("rounded", sum_, data_, false).c_str());
+        out_ += "    always @(posedge clk) begin\n        if (rst) begin\n";
+        const bool both = v_.outputs == OUTPUT_BOTH;
+        const char* names[] = {both ? "y_lp" : "y", "y_hp"};
+        for (int o = 0; o < c.outputs; ++o) put(out_, "            %s <= {%d{1'b0}};\n", names[o], data_);
+        out_ += "        end else begin\n";
+        for (int o = 0; o < c.outputs; ++o)
+            put(out_, "            if (%s) %s <= y_next;\n", field(c.output() + o, 1).c_str(), names[o]);
+        out_ += "        end\n    end\n\n";
+    }
+
+    const verilog_design& v_;
+    serial_build b_;
+    int data_, internal_, sum_, product_, k_;
+    std::string out_;
+};
+
+}  // namespace
+
+serial_figures serial_figures_of(const lattice_words& l, const word_format& f, output_choice outputs) {
+    const serial_build b = build_of(l, outputs);
+    const int operations = static_cast<int>(b.plan.sample.size());
+    return serial_figures{product_bits(f, l.bits),
+                          operations,
+                          operations + 3,
+                          static_cast<int>(b.plan.clear.size()) + 2,
+                          b.plan.words,
+                          internal_bits(f),
+                          static_cast<int>(b.rom.size()),
+                          b.layout.bits()};
+}
+
+std::string verilog_serial_module(const verilog_design& v) { return serial_emitter(v).text(); }
+
+}  // namespace wdf

@@ -1,0 +1,41 @@
+// The lattice as a serial Verilog-2005 module: one word-parallel adder and
+// subtractor steps through the adaptors' operations, one a clock, and
+// computes exactly the bit-true model's numbers. A fixed schedule,
+// generated from the report's words by running the signal flow
+// (fixedpoint/signal_flow.h) in a scheduling arithmetic, sits in a ROM; the
+// delays and the signals between adaptors sit in a RAM. Both are block RAMs
+// on an iCE40, so the logic hardly grows with the order.
+#pragma once
+
+#include <string>
+
+#include "rtl/verilog_module.h"
+
+namespace wdf {
+
+// What the serial module is built of and how fast it goes.
+struct serial_figures {
+    int adder_bits;    // the one adder's width: the product's precision
+    int operations;    // a sample's operations, waits for the RAM included
+    int cycles;        // clock cycles from one sample taken to the next, en held high
+    int clear_cycles;  // from rst until ready
+    int ram_words, ram_bits;
+    int rom_words, rom_bits;
+};
+
+serial_figures serial_figures_of(const lattice_words& l, const word_format& f, output_choice outputs);
+
+// The module's text: ports clk, rst, en, x, ready and y (y_lp and y_hp
+// with both outputs).
+std::string verilog_serial_module(const verilog_design& v);
+
+// The test bench "tb_<module>" of a serial module: the stimulus and
+// expected outputs of testbench_module (rtl/testbench.h), one line of them
+// each time the module is ready: a line with en high hands its sample in
+// and waits until ready again, `cycles` - 1 clocks later; meanwhile en
+// stays high with another word at x, which the module must not take. Every
+// line's output is checked once the module is ready again.
+std::string serial_testbench_module(const std::string& module, int data_bits, output_choice outputs, int samples,
+                                    int cycles);
+
+}  // namespace wdf
