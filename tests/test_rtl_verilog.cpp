@@ -50,11 +50,14 @@ void PrintTo(const verilog_case& c, std::ostream* os) { *os << c.name; }
 
 class Verilog : public ScratchTest, public ::testing::WithParamInterface<verilog_case> {
 protected:
+    // wdf_rtl's options for the module.
+    virtual std::string options() const { return GetParam().options; }
+
     // Designs the report and writes the module and the test bench.
     void SetUp() override {
         ScratchTest::SetUp();
         ASSERT_LE(run_coeff(dir, std::string(GetParam().answers) + "\n").status, 0);
-        const program_result r = rtl(std::string(GetParam().options) + " --verilog lattice.v --testbench tb");
+        const program_result r = rtl(options() + " --verilog lattice.v --testbench tb");
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(r.out, "");
     }
@@ -95,7 +98,7 @@ protected:
                 }
                 ++end;
             }
-            const program_result sim = rtl(std::string(GetParam().options) + " --simulate -", taken);
+            const program_result sim = rtl(options() + " --simulate -", taken);
             EXPECT_EQ(sim.status, 0) << sim.err;
             std::istringstream outputs(sim.out);
             for (; n < end; ++n) {
@@ -120,27 +123,34 @@ protected:
         EXPECT_NE(log.find("PASS: " + std::to_string(edges) + " samples"), std::string::npos) << log;
         EXPECT_EQ(read_text(dir + "/tb/wdf_lattice_out.txt"), expected_outputs(both()));
     }
+
+    // The simulation's log, kept for a further check.
+    std::string sim_log;
+
+    void icarus_passes() {
+        int status = 0;
+        sim_log = shell("cd tb && iverilog -g2005 -Wall -o sim *.v && vvp -n sim", status);
+        ASSERT_EQ(status, 0) << sim_log;
+        expect_passes(sim_log);
+    }
+
+    void verilator_passes() {
+        int status = 0;
+        const std::string lint = shell("verilator --lint-only --top-module wdf_lattice lattice.v", status);
+        EXPECT_EQ(status, 0) << lint;
+        EXPECT_EQ(lint, "");
+        sim_log = shell(
+            "cd tb && verilator --binary --timing -Wno-fatal -Wno-lint -Wno-style -Mdir obj --top-module "
+            "tb_wdf_lattice -j 2 tb_wdf_lattice.v wdf_lattice.v > build.log 2>&1 && ./obj/Vtb_wdf_lattice",
+            status);
+        ASSERT_EQ(status, 0) << sim_log << read_text(dir + "/tb/build.log");
+        expect_passes(sim_log);
+    }
 };
 
-TEST_P(Verilog, IcarusSimulatesItBitForBit) {
-    int status = 0;
-    const std::string log = shell("cd tb && iverilog -g2005 -Wall -o sim *.v && vvp -n sim", status);
-    ASSERT_EQ(status, 0) << log;
-    expect_passes(log);
-}
+TEST_P(Verilog, IcarusSimulatesItBitForBit) { icarus_passes(); }
 
-TEST_P(Verilog, VerilatorLintsAndSimulatesItBitForBit) {
-    int status = 0;
-    const std::string lint = shell("verilator --lint-only --top-module wdf_lattice lattice.v", status);
-    EXPECT_EQ(status, 0) << lint;
-    EXPECT_EQ(lint, "");
-    const std::string log = shell(
-        "cd tb && verilator --binary --timing -Wno-fatal -Wno-lint -Wno-style -Mdir obj --top-module tb_wdf_lattice "
-        "-j 2 tb_wdf_lattice.v wdf_lattice.v > build.log 2>&1 && ./obj/Vtb_wdf_lattice",
-        status);
-    ASSERT_EQ(status, 0) << log << read_text(dir + "/tb/build.log");
-    expect_passes(log);
-}
+TEST_P(Verilog, VerilatorLintsAndSimulatesItBitForBit) { verilator_passes(); }
 
 int cells(const std::string& stat, const std::string& type) {
     const std::size_t at = stat.rfind("     " + type + " ");
@@ -171,6 +181,60 @@ TEST_P(Verilog, YosysSynthesizesItAndCountsItsAdders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, Verilog, ::testing::ValuesIn(CASES),
+                         [](const ::testing::TestParamInfo<verilog_case>& p) { return std::string(p.param.name); });
+
+// The same designs as serial modules: the simulators take each sample by
+// the module's handshake, and its bench checks that every sample takes the
+// clocks the summary states.
+class SerialVerilog : public Verilog {
+protected:
+    std::string options() const override { return std::string(GetParam().options) + " --architecture serial"; }
+
+    int cycles_per_sample() {
+        const program_result figures = rtl(options());
+        EXPECT_EQ(figures.status, 0) << figures.err;
+        const std::string label = "cycles per sample: ";
+        const std::size_t at = figures.out.find(label);
+        EXPECT_NE(at, std::string::npos) << figures.out;
+        return at == std::string::npos ? 0 : std::stoi(figures.out.substr(at + label.size()));
+    }
+};
+
+TEST_P(SerialVerilog, IcarusSimulatesItBitForBit) {
+    icarus_passes();
+    EXPECT_NE(sim_log.find(", " + std::to_string(cycles_per_sample()) + " cycles per sample"), std::string::npos)
+        << sim_log;
+}
+
+TEST_P(SerialVerilog, VerilatorLintsAndSimulatesItBitForBit) {
+    verilator_passes();
+    EXPECT_NE(sim_log.find(", " + std::to_string(cycles_per_sample()) + " cycles per sample"), std::string::npos)
+        << sim_log;
+}
+
+// Every multiplication is the adder's, a CSD digit a clock: whatever the
+// order, Yosys finds the one datapath adder (its carry in a second $add),
+// the rounding's increment and the step counter's, and no multiplier; a
+// '*' appears only in the RAM's attribute.
+TEST_P(SerialVerilog, YosysSynthesizesItWithOneDatapathAdder) {
+    std::string text = read_text(dir + "/lattice.v");
+    const std::size_t attribute = text.find("(* no_rw_check *)");
+    ASSERT_NE(attribute, std::string::npos);
+    text.erase(attribute, 17);
+    EXPECT_EQ(text.find('*'), std::string::npos) << "no other * in the module";
+    int status = 0;
+    const std::string synth = shell(
+        "yosys -p 'read_verilog lattice.v; synth -top wdf_lattice; check -assert; "
+        "select -assert-none t:$dlatch t:$_DLATCH_*; select -assert-none t:$mul t:$_MUL_*'",
+        status);
+    EXPECT_EQ(status, 0) << synth;
+    const std::string stat = shell("yosys -p 'read_verilog lattice.v; proc; opt; stat'", status);
+    ASSERT_EQ(status, 0) << stat;
+    EXPECT_EQ(cells(stat, "$mul"), 0);
+    EXPECT_EQ(cells(stat, "$add") + cells(stat, "$sub"), 4) << stat.substr(stat.rfind("Number of cells"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, SerialVerilog, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<verilog_case>& p) { return std::string(p.param.name); });
 
 class VerilogNames : public ScratchTest {};
