@@ -35,8 +35,13 @@ namespace {
 // halves down), because a * 2^K has no fraction bits.
 
 // The shifts of the accumulator one operation can make; a longer gap
-// between two digits takes more operations.
-constexpr int MAX_SHIFT = 4;
+// between two digits takes more operations. Each further place costs a
+// logic cell a bit in the adder's input selector: on the order-21
+// Butterworth of the README, shifts of up to 1, 2, 3 and 4 places take
+// 331, 351, 371 and 393 cells for 301, 200, 169 and 163 clocks a sample
+// (benchmarks/fpga_table.py): 2 keeps four fifths of the rate of 4 with 42
+// cells fewer, where 1 would save 20 more at two thirds of the rate of 2.
+constexpr int MAX_SHIFT = 2;
 
 // A schedule the signal flow cannot have: a fault of this file.
 [[noreturn]] void broken(const char* what) {
@@ -607,7 +612,10 @@ private:
         const int rows = static_cast<int>(b_.rom.size()), step = bits_for(rows);
         put(out_, "    // The schedule: row r of a program holds the RAM reads of operation r,\n"
                   "    // the adder inputs of operation r - 1 and the writes of operation r - 2.\n");
-        put(out_, "    reg [%d:0] schedule [0:%d];\n    initial begin\n", c.bits() - 1, rows - 1);
+        // A block RAM even where the schedule is short: logic cells are what
+        // this module saves.
+        put(out_, "    (* rom_style = \"block\" *)\n    reg [%d:0] schedule [0:%d];\n    initial begin\n", c.bits() - 1,
+            rows - 1);
         for (int r = 0; r < rows; ++r)
             put(out_, "        schedule[%d] = %s;\n", r, hex_row(b_.rom[static_cast<std::size_t>(r)], c.bits()).c_str());
         out_ += "    end\n\n";
@@ -625,7 +633,8 @@ private:
     void memory() {
         const control_layout& c = b_.layout;
         put(out_, "    // RAM: word k is delay k, word %d the input sample, the others the\n"
-                  "    // signals between adaptors. No word is read at the edge it is written.\n",
+                  "    // signals between adaptors. No operation uses a word read at the edge\n"
+                  "    // it is written.\n",
             b_.plan.input_word);
         put(out_, "    (* no_rw_check *)\n    reg signed [%d:0] ram [0:%d];\n", internal_ - 1, (1 << c.address) - 1);
         put(out_, "    reg signed [%d:0] ram_a, ram_b;\n", internal_ - 1);

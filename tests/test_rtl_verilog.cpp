@@ -215,13 +215,12 @@ TEST_P(SerialVerilog, VerilatorLintsAndSimulatesItBitForBit) {
 // Every multiplication is the adder's, a CSD digit a clock: whatever the
 // order, Yosys finds the one datapath adder (its carry in a second $add),
 // the rounding's increment and the step counter's, and no multiplier; a
-// '*' appears only in the RAM's attribute.
+// '*' appears only in the attributes that ask for block RAMs.
 TEST_P(SerialVerilog, YosysSynthesizesItWithOneDatapathAdder) {
     std::string text = read_text(dir + "/lattice.v");
-    const std::size_t attribute = text.find("(* no_rw_check *)");
-    ASSERT_NE(attribute, std::string::npos);
-    text.erase(attribute, 17);
-    EXPECT_EQ(text.find('*'), std::string::npos) << "no other * in the module";
+    for (std::size_t at = text.find("(* "); at != std::string::npos; at = text.find("(* "))
+        text.erase(at, text.find(" *)", at) + 3 - at);
+    EXPECT_EQ(text.find('*'), std::string::npos) << "no * in the module but its attributes'";
     int status = 0;
     const std::string synth = shell(
         "yosys -p 'read_verilog lattice.v; synth -top wdf_lattice; check -assert; "
