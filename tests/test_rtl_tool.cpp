@@ -198,5 +198,29 @@ TEST_F(RtlTool, HelpNamesEveryOption) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
+
+// The serial architecture changes the module, not the filter: its summary
+// is the direct one with two lines more after the registers, its adder as
+// wide as a product (internal word 17 bits, two bits of headroom for the
+// sums, 12 coefficient bits), and the model's stream the same.
+TEST_F(RtlTool, SerialSummaryAddsItsDatapathAndRate) {
+    design("LP Butter Normal 1000 1400 8000 0.1 50 0.5 12");
+    const program_result direct = rtl("--data-bits 12");
+    const program_result serial = rtl("--data-bits 12 --architecture serial");
+    ASSERT_EQ(direct.status, 0) << direct.err;
+    ASSERT_EQ(serial.status, 0) << serial.err;
+    const std::size_t registers = direct.out.find("registers: ");
+    ASSERT_NE(registers, std::string::npos);
+    const std::size_t after = direct.out.find('\n', registers) + 1;
+    ASSERT_EQ(serial.out.compare(0, after, direct.out, 0, after), 0) << serial.out;
+    const std::size_t extra = serial.out.find('\n', serial.out.find('\n', after) + 1) + 1;
+    EXPECT_EQ(serial.out.substr(extra), direct.out.substr(after));
+    const std::string lines = serial.out.substr(after, extra - after);
+    EXPECT_EQ(lines.compare(0, 40, "serial: one adder/subtractor of 31 bits,"), 0) << lines;
+    EXPECT_NE(lines.find("\ncycles per sample: "), std::string::npos) << lines;
+    const std::string x = "0\n2047\n-2048\n5\n-7\n0\n0\n0\n";
+    EXPECT_EQ(rtl("--data-bits 12 --architecture serial --simulate -", x).out, rtl("--data-bits 12 --simulate -", x).out);
+}
+
 }  // namespace
 }  // namespace wdf
