@@ -251,7 +251,9 @@ def table(results):
                          f"does not fit ({r['why']}) | {r['ffs']} | | | |")
         else:
             fmax = f"{r['fmax']:.2f}" if r["fmax"] else "?"
-            rate = f"{r['fmax'] / r['cycles']:.2f}" if r["fmax"] else "?"
+            # Three decimals below 1 MS/s: a serial module's rate keeps its digits.
+            rate = r["fmax"] / r["cycles"] if r["fmax"] else None
+            rate = "?" if rate is None else f"{rate:.2f}" if rate >= 1 else f"{rate:.3f}"
             lines.append(f"| {design} | {order} | {r['bits']} | {r['arch']} | {r['cells']} | "
                          f"{r['ffs']} | {r['ram']} | {fmax} | {rate} |")
     return "\n".join(lines)

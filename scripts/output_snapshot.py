@@ -95,6 +95,9 @@ RTL_RUNS = [
     ["--simulate", "-"],
     ["--data-bits=12", "--quantize=round", "--output=both"],
     ["--verilog=eq.v", "--module=lat"],
+    ["--architecture", "serial"],
+    ["--architecture", "serial", "--testbench", "tbs", "--output", "both", "--quantize", "round"],
+    ["--architecture=serial", "--verilog", "s.v", "--quantize", "truncate", "--overflow", "wrap", "--data-bits", "10"],
 ]
 
 RTL_ERRORS = [
@@ -102,7 +105,8 @@ RTL_ERRORS = [
     ["--data-bits", "x"], ["--guard-bits", "60"], ["--quantize", "up"], ["--overflow", "clip"],
     ["--output", "bp"], ["--verilog"], ["--module", "1bad"], ["--module"], ["--testbench"],
     ["--simulate"], ["--simulate", "missing.txt"], ["missing.dat"], ["--simulate", "bad.txt"],
-    ["--help=1"], ["--data-bits=1"], ["--verilog", "Coeff.dat"],
+    ["--help=1"], ["--data-bits=1"], ["--verilog", "Coeff.dat"], ["--architecture", "bitserial"],
+    ["--architecture"],
 ]
 
 SAMPLES = "\n".join(str(v) for v in [0, 1000, -1000, 32767, -32768, 5, 0, 0, 123, -7] * 8) + "\n"
