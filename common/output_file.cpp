@@ -428,6 +428,25 @@ bool write_output_file(const char* name, const std::string& text, const output_p
     return commit_output_file(f, err);
 }
 
+bool write_output_files(const std::string* names, const std::string* texts, int count, const output_policy& policy,
+                        std::FILE* err) {
+    if (count > MAX_OPEN_OUTPUTS) return false;
+    output_file files[MAX_OPEN_OUTPUTS] = {};
+    bool ok = true;
+    for (int k = 0; k < count && ok; ++k) {
+        ok = open_output_file(files[k], names[k].c_str(), policy, err);
+        errno = 0;
+        if (ok && std::fwrite(texts[k].data(), 1, texts[k].size(), files[k].fp) != texts[k].size()) {
+            const int error = errno ? errno : EIO;
+            refuse(files[k], OUTPUT_WRITE, error, err);
+            ok = false;
+        }
+    }
+    if (ok) ok = commit_output_files(files, count, err);
+    for (int k = 0; k < count; ++k) discard_output_file(files[k]);
+    return ok;
+}
+
 bool flush_output_stream(std::FILE* f, const char* name, const char* program, std::FILE* err) {
     const int error = stream_error(f, false);
     if (error != 0) report_error(err, program, MSG_CANNOT_WRITE, name, std::strerror(error));
@@ -438,7 +457,11 @@ namespace {
 
 // `name` with its directory made absolute and free of links: two names of a
 // file that does not exist yet are one file when these agree.
-std::string resolved_name(const char* name) {
+std::string resolved_name(const char* given) {
+    // Where the name's links lead, as a write would reach it: a dangling
+    // link names the file it would create.
+    char name[PATH_MAX];
+    if (!follow_links(given, name, sizeof name)) return std::string(given);
     const char* slash = std::strrchr(name, '/');
     const std::string dir = slash ? std::string(name, static_cast<std::size_t>(slash - name + 1)) : std::string("./");
     char real[PATH_MAX];

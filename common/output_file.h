@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace wdf {
@@ -97,6 +98,27 @@ void discard_output_directory(output_directory& d);
 
 // The whole of `text` as the file `name`. False after a refusal on `err`.
 bool write_output_file(const char* name, const std::string& text, const output_policy& policy, std::FILE* err);
+
+// Each of `count` texts as its file, all written as one: every file is
+// finished before any replaces an earlier one, so a failure leaves every
+// earlier file as it was. At most MAX_OPEN_OUTPUTS files (fewer where a
+// directory made for them holds a slot). False after a refusal on `err`.
+bool write_output_files(const std::string* names, const std::string* texts, int count, const output_policy& policy,
+                        std::FILE* err);
+
+// What `print(std::FILE*)` writes, as text.
+template <class Print>
+std::string printed_text(Print print) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* f = open_memstream(&buffer, &size);
+    if (f == nullptr) return std::string();
+    print(f);
+    std::fclose(f);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
 
 // A stream that stays open (the standard output): flushed, with the
 // system's reason for its first failure. False after an error line on `err`.

@@ -65,7 +65,7 @@ std::string hex_lines(const std::vector<std::int64_t>& values, int bits) {
     return text;
 }
 
-std::string bench_file(const std::string& module, const char* stem) { return module + "_" + stem; }
+std::string bench_file(const std::string& module, const char* stem) { return module + "." + stem; }
 
 std::string testbench_module(const std::string& module, int data_bits, output_choice outputs, int samples) {
     const bool both = outputs == OUTPUT_BOTH;

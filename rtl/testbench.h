@@ -24,8 +24,9 @@ stimulus standard_stimulus(int data_bits);
 std::vector<sample_out> expected_registers(const lattice_words& l, const word_format& f, const stimulus& s);
 
 // A file of the bench of `module`, named after it so that benches of
-// several modules share a directory: "<module>_<stem>" (x.mem, ctrl.mem,
-// y.mem, y_lp.mem, y_hp.mem, out.txt).
+// several modules share a directory: "<module>.<stem>" (tb.v, x.mem,
+// ctrl.mem, y.mem, y_lp.mem, y_hp.mem, out.txt). The dot is in no module
+// name, so no module's file is another's.
 std::string bench_file(const std::string& module, const char* stem);
 
 // The test bench module "tb_<module>", reading the vector files x.mem,

@@ -68,7 +68,7 @@ constexpr entry RTL_ENTRIES[] = {
                      "a self-checking test bench in DIR with the module and its\n"
                      "vectors from the bit-true model (files named after the\n"
                      "module), written whole or not at all; run it with cd DIR &&\n"
-                     "iverilog -g2005 -o sim tb_NAME.v NAME.v && vvp sim\n"),
+                     "iverilog -g2005 -o sim NAME.tb.v NAME.v && vvp sim\n"),
     flag_option("--help", "-h", &O::help, nullptr),
 };
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -58,8 +59,7 @@ int run_rtl(int argc, char** argv, std::FILE* out, std::FILE* err, bool out_clos
     if (!prepare_design(o, d, err)) return 2;
     // --simulate beside --verilog or --testbench does both: the files
     // first, then the stream.
-    if (o.verilog && !write_verilog(d, o.module, o.verilog, err)) return 2;
-    if (o.testbench && !write_testbench(d, o.module, o.testbench, err)) return 2;
+    if ((o.verilog || o.testbench) && !write_rtl_files(d, o.module, o.verilog, o.testbench, err)) return 2;
     if (o.simulate) return simulate_file(d, o.simulate, out, err);
     if (!o.verilog && !o.testbench) print_figures(out, d);
     return 0;
@@ -77,6 +77,9 @@ int rtl_main(int argc, char** argv, std::FILE* out, std::FILE* err, bool out_clo
 
 int rtl_program(int argc, char** argv) {
     const int closed = open_closed_standard_descriptors();
+    // A closed pipe on standard output is then a write error the run reports
+    // with its reason, not a silent death by signal.
+    std::signal(SIGPIPE, SIG_IGN);
     return rtl_main(argc, argv, stdout, stderr, (closed & 1 << STDOUT_FILENO) != 0);
 }
 

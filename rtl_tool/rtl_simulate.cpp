@@ -42,7 +42,8 @@ public:
         length = 0;
         too_long = false;
         for (;;) {
-            if (at_ == end_ && !fill()) return length > 0 || too_long;
+            // A line cut short by a read error is no line: the error is.
+            if (at_ == end_ && !fill()) return error_ == 0 && (length > 0 || too_long);
             const char* from = buffer_ + at_;
             const void* nl = std::memchr(from, '\n', end_ - at_);
             const std::size_t take = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - from) : end_ - at_;

@@ -153,6 +153,8 @@ TEST_F(RtlTool, SimulateReportsEveryReadAndWriteError) {
         // a write error.
         {"trap '' PIPE; W --simulate many.txt | head -1 > /dev/null",
          "wdf_rtl: cannot write standard output: Broken pipe\n", 2},
+        // The same with SIGPIPE as it comes: the tool ignores it itself.
+        {"W --simulate many.txt | head -1 > /dev/null", "wdf_rtl: cannot write standard output: Broken pipe\n", 2},
     };
     for (const row& r : rows) {
         std::string command = r.command;

@@ -70,7 +70,7 @@ protected:
     // simulated from rest on the samples taken (en high), held elsewhere.
     std::string expected_outputs(bool both) {
         std::vector<std::string> x, ctrl;
-        std::istringstream xs(read_text(dir + "/tb/wdf_lattice_x.mem")), cs(read_text(dir + "/tb/wdf_lattice_ctrl.mem"));
+        std::istringstream xs(read_text(dir + "/tb/wdf_lattice.x.mem")), cs(read_text(dir + "/tb/wdf_lattice.ctrl.mem"));
         for (std::string line; std::getline(xs, line);) x.push_back(line);
         for (std::string line; std::getline(cs, line);) ctrl.push_back(line);
         EXPECT_EQ(x.size(), ctrl.size());
@@ -114,11 +114,11 @@ protected:
     bool both() const { return std::string(GetParam().options).find("--output both") != std::string::npos; }
 
     void expect_passes(const std::string& log) {
-        std::istringstream ctrl(read_text(dir + "/tb/wdf_lattice_ctrl.mem"));
+        std::istringstream ctrl(read_text(dir + "/tb/wdf_lattice.ctrl.mem"));
         int edges = 0;
         for (std::string line; std::getline(ctrl, line);) ++edges;
         EXPECT_NE(log.find("PASS: " + std::to_string(edges) + " samples"), std::string::npos) << log;
-        EXPECT_EQ(read_text(dir + "/tb/wdf_lattice_out.txt"), expected_outputs(both()));
+        EXPECT_EQ(read_text(dir + "/tb/wdf_lattice.out.txt"), expected_outputs(both()));
     }
 };
 
@@ -136,7 +136,7 @@ TEST_P(Verilog, VerilatorLintsAndSimulatesItBitForBit) {
     EXPECT_EQ(lint, "");
     const std::string log = shell(
         "cd tb && verilator --binary --timing -Wno-fatal -Wno-lint -Wno-style -Mdir obj --top-module tb_wdf_lattice "
-        "-j 2 tb_wdf_lattice.v wdf_lattice.v > build.log 2>&1 && ./obj/Vtb_wdf_lattice",
+        "-j 2 wdf_lattice.tb.v wdf_lattice.v > build.log 2>&1 && ./obj/Vtb_wdf_lattice",
         status);
     ASSERT_EQ(status, 0) << log << read_text(dir + "/tb/build.log");
     expect_passes(log);
