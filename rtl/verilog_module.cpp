@@ -76,9 +76,10 @@ private:
     // them) and every section's output (sec_<section>).
     void declare_pipeline() {
         put(out_,
-            "    // The pipeline (latency %d samples): the input register, the shorter branch's\n"
-            "    // balancing registers, of %d bits, and every section's output register, of %d bits.\n",
-            plan_.latency, w_.data, w_.internal);
+            "    // The pipeline (latency %d samples): the input register%s, of %d bits,\n"
+            "    // and every section's output register, of %d bits.\n",
+            plan_.latency, plan_.balance[1] + plan_.balance[2] > 0 ? " and the shorter branch's balancing ones" : "",
+            w_.data, w_.internal);
         put(out_, "    reg signed [%d:0] x_reg;\n", w_.data - 1);
         pipeline_.push_back("x_reg <= x;");
         resets_.push_back("x_reg <= {" + std::to_string(w_.data) + "{1'b0}};");
