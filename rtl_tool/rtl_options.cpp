@@ -14,7 +14,8 @@ namespace {
 constexpr const char* RTL_SYNOPSIS =
     "usage: wdf_rtl [REPORT] [--data-bits W] [--guard-bits G] [--quantize MODE]\n"
     "               [--overflow MODE] [--output lp|hp|both] [--simulate FILE|-]\n"
-    "               [--verilog FILE] [--module NAME] [--testbench DIR]\n";
+    "               [--verilog FILE] [--module NAME] [--testbench DIR]\n"
+    "               [--architecture direct|pipelined]\n";
 
 constexpr const char* RTL_ABOUT =
     "Builds the lattice of a coefficient report (default Coeff.dat) as fixed-point\n"
@@ -69,6 +70,13 @@ constexpr entry RTL_ENTRIES[] = {
                      "vectors from the bit-true model (files named after the\n"
                      "module), written whole or not at all; run it with cd DIR &&\n"
                      "iverilog -g2005 -o sim NAME.tb.v NAME.v && vvp sim\n"),
+    choice_option("--architecture", &O::architecture, ARCHITECTURE_NAMES, "ARCH",
+                  "the module's clocking: direct (the default:\n"
+                  "the whole lattice in one clock from x to the output\n"
+                  "register) or pipelined (registers at the input, after\n"
+                  "every all-pass section and so before the output sum, the\n"
+                  "shorter branch balanced): the direct output delayed by\n"
+                  "the latency the figures print, as --simulate shows it\n"),
     flag_option("--help", "-h", &O::help, nullptr),
 };
 
@@ -85,7 +93,7 @@ const std::string& rtl_usage() {
 
 bool parse_rtl_options(int argc, char** argv, rtl_options& o, std::FILE* err) {
     o = rtl_options{REPORT_NAME, 16, -1, QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE, -1,
-                    nullptr,     nullptr, DEFAULT_MODULE, nullptr, false};
+                    nullptr,     nullptr, DEFAULT_MODULE, nullptr, ARCHITECTURE_DIRECT, false};
     return parse_options(RTL_TABLE, argc, argv, o, err);
 }
 

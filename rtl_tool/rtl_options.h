@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "fixedpoint/bit_true.h"
+#include "fixedpoint/pipeline.h"
 
 namespace wdf {
 
@@ -19,17 +19,20 @@ struct rtl_options {
     const char* verilog;
     const char* module;
     const char* testbench;
+    int architecture;  // an architecture
     bool help;
 };
 
-// The words of --quantize, --overflow and --output, indexed by the mode or
+// The words of --quantize, --overflow, --output and --architecture, indexed by the mode or
 // output they choose; the Verilog's header names its options by them too.
 constexpr const char* QUANTIZE_NAMES[] = {"truncate", "round", "magnitude"};
 constexpr const char* OVERFLOW_NAMES[] = {"saturate", "wrap"};
 constexpr const char* OUTPUT_NAMES[] = {"lp", "hp", "both"};
+constexpr const char* ARCHITECTURE_NAMES[] = {"direct", "pipelined"};
 static_assert(QUANTIZE_TRUNCATE == 0 && QUANTIZE_ROUND == 1 && QUANTIZE_MAGNITUDE == 2, "QUANTIZE_NAMES");
 static_assert(OVERFLOW_SATURATE == 0 && OVERFLOW_WRAP == 1, "OVERFLOW_NAMES");
 static_assert(OUTPUT_LP == 0 && OUTPUT_HP == 1 && OUTPUT_BOTH == 2, "OUTPUT_NAMES");
+static_assert(ARCHITECTURE_DIRECT == 0 && ARCHITECTURE_PIPELINED == 1, "ARCHITECTURE_NAMES");
 
 // The ranges --data-bits and --guard-bits take: a data word of a sign and
 // at least one fraction bit, and each within the exact 64-bit arithmetic;

@@ -44,10 +44,13 @@ std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
     const word_format& f = d.format;
     h.push_back("options: --data-bits " + std::to_string(f.data_bits) + " --guard-bits " +
                 std::to_string(f.guard_bits) + " --quantize " + QUANTIZE_NAMES[f.quantize] + " --overflow " +
-                OVERFLOW_NAMES[f.overflow] + " --output " + OUTPUT_NAMES[d.outputs]);
+                OVERFLOW_NAMES[f.overflow] + " --output " + OUTPUT_NAMES[d.outputs] +
+                (d.clocking == ARCHITECTURE_DIRECT ? "" : std::string(" --architecture ") + ARCHITECTURE_NAMES[d.clocking]));
     h.push_back(text_of(print_format_line, d));
     std::istringstream counts(text_of(print_count_lines, d));
     for (std::string line; std::getline(counts, line);) h.push_back(line);
+    std::istringstream clocking(text_of(print_clocking_lines, d));
+    for (std::string line; std::getline(clocking, line);) h.push_back(line);
     h.push_back("guard bits: " + std::to_string(f.guard_bits) + " used, " +
                 (d.gains.settled ? std::to_string(d.guard_needed) + " needed for no overflow"
                                  : std::string("no number suffices (the lattice never comes to rest)")));
@@ -55,7 +58,7 @@ std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
 }
 
 std::string module_text(const rtl_design& d, const char* module) {
-    return verilog_module(verilog_design{&d.words, d.format, d.outputs, module, header_lines(d, module)});
+    return verilog_module(verilog_design{&d.words, d.format, d.outputs, module, header_lines(d, module), d.clocking});
 }
 
 }  // namespace
@@ -88,7 +91,7 @@ bool write_rtl_files(const rtl_design& d, const char* module, const char* verilo
             return false;
         }
         const stimulus s = standard_stimulus(d.format.data_bits);
-        const std::vector<sample_out> y = expected_registers(d.words, d.format, s);
+        const std::vector<sample_out> y = expected_registers(d.words, d.format, s, d.clocking);
         std::vector<std::int64_t> control, lp, hp;
         for (std::size_t n = 0; n < s.x.size(); ++n) {
             control.push_back(2 * s.rst[n] + s.en[n]);

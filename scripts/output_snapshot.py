@@ -95,6 +95,12 @@ RTL_RUNS = [
     ["--simulate", "-"],
     ["--data-bits=12", "--quantize=round", "--output=both"],
     ["--verilog=eq.v", "--module=lat"],
+    ["--architecture", "pipelined"],
+    ["--architecture", "pipelined", "--output", "both", "--data-bits", "12", "--quantize", "truncate"],
+    ["--architecture=pipelined", "--verilog", "p.v", "--output", "both"],
+    ["--architecture", "pipelined", "--testbench", "tbp", "--data-bits", "12"],
+    ["--architecture", "pipelined", "--simulate", "in.txt", "--output", "both"],
+    ["--architecture", "direct", "--verilog", "d.v"],
 ]
 
 RTL_ERRORS = [
@@ -102,7 +108,7 @@ RTL_ERRORS = [
     ["--data-bits", "x"], ["--guard-bits", "60"], ["--quantize", "up"], ["--overflow", "clip"],
     ["--output", "bp"], ["--verilog"], ["--module", "1bad"], ["--module"], ["--testbench"],
     ["--simulate"], ["--simulate", "missing.txt"], ["missing.dat"], ["--simulate", "bad.txt"],
-    ["--help=1"], ["--data-bits=1"], ["--verilog", "Coeff.dat"],
+    ["--help=1"], ["--data-bits=1"], ["--verilog", "Coeff.dat"], ["--architecture", "serial"], ["--architecture"],
 ]
 
 SAMPLES = "\n".join(str(v) for v in [0, 1000, -1000, 32767, -32768, 5, 0, 0, 123, -7] * 8) + "\n"

@@ -1,7 +1,8 @@
 // The emitted Verilog in real tools: Icarus Verilog and Verilator simulate
 // it bit for bit against wdf_rtl --simulate, Yosys synthesizes it and counts
-// the adders wdf_rtl prints. Every design and tool is a test of its own, so
-// CTest runs them side by side. A missing tool fails the test.
+// the adders wdf_rtl prints, each design in both architectures. Every design,
+// architecture and tool is a test of its own, so CTest runs them side by
+// side. A missing tool fails the test.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,6 +39,33 @@ const verilog_case CASES[] = {
     {"butter_order31", "LP Butter Normal 1 1.27 8 0.5 60 0.5 16", "--data-bits 16 --output both"},
 };
 
+// Each design in both architectures: the direct module under the design's
+// name, the pipelined one under its name and "_pipelined".
+struct verilog_run {
+    std::string name;
+    const char* answers;
+    std::string options;  // the design's, for the direct module
+    bool pipelined;
+
+    std::string module_options() const { return options + (pipelined ? " --architecture pipelined" : ""); }
+};
+
+std::vector<verilog_run> runs() {
+    std::vector<verilog_run> all;
+    for (const verilog_case& c : CASES) {
+        all.push_back(verilog_run{c.name, c.answers, c.options, false});
+        all.push_back(verilog_run{std::string(c.name) + "_pipelined", c.answers, c.options, true});
+    }
+    return all;
+}
+
+// The number after `label` in the figures of `out`.
+int figure(const std::string& out, const std::string& label) {
+    const std::size_t at = out.find(label);
+    EXPECT_NE(at, std::string::npos) << label << " in\n" << out;
+    return at == std::string::npos ? -1 : std::stoi(out.substr(at + label.size()));
+}
+
 // Runs `command` in `dir`; its exit status and what it printed.
 std::string run_shell(const std::string& dir, const std::string& command, int& status) {
     const std::string full = "cd '" + dir + "' && (" + command + ") > .tool_out 2>&1";
@@ -46,15 +74,15 @@ std::string run_shell(const std::string& dir, const std::string& command, int& s
     return read_text(dir + "/.tool_out");
 }
 
-void PrintTo(const verilog_case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const verilog_run& c, std::ostream* os) { *os << c.name; }
 
-class Verilog : public ScratchTest, public ::testing::WithParamInterface<verilog_case> {
+class Verilog : public ScratchTest, public ::testing::WithParamInterface<verilog_run> {
 protected:
     // Designs the report and writes the module and the test bench.
     void SetUp() override {
         ScratchTest::SetUp();
         ASSERT_LE(run_coeff(dir, std::string(GetParam().answers) + "\n").status, 0);
-        const program_result r = rtl(std::string(GetParam().options) + " --verilog lattice.v --testbench tb");
+        const program_result r = rtl(GetParam().module_options() + " --verilog lattice.v --testbench tb");
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(r.out, "");
     }
@@ -65,10 +93,23 @@ protected:
         return run_shell(dir, command, status);
     }
 
+    // The pipelined module's latency as its figures print it; 0 for direct.
+    int latency() {
+        if (!GetParam().pipelined) return 0;
+        const program_result figures = rtl(GetParam().module_options());
+        EXPECT_EQ(figures.status, 0) << figures.err;
+        const int l = figure(figures.out, "latency ");
+        EXPECT_GT(l, 0);
+        return l;
+    }
+
     // What the output registers must hold after every edge of the test
-    // bench's stimulus, from wdf_rtl --simulate: each stretch between resets
-    // simulated from rest on the samples taken (en high), held elsewhere.
+    // bench's stimulus, from the direct wdf_rtl --simulate: each stretch
+    // between resets simulated from rest on the samples taken (en high),
+    // held elsewhere; for the pipelined module its outputs delayed by the
+    // latency, zeros first.
     std::string expected_outputs(bool both) {
+        const int delay = latency();
         std::vector<std::string> x, ctrl;
         std::istringstream xs(read_text(dir + "/tb/wdf_lattice.x.mem")), cs(read_text(dir + "/tb/wdf_lattice.ctrl.mem"));
         for (std::string line; std::getline(xs, line);) x.push_back(line);
@@ -95,9 +136,11 @@ protected:
                 }
                 ++end;
             }
-            const program_result sim = rtl(std::string(GetParam().options) + " --simulate -", taken);
+            const program_result sim = rtl(GetParam().options + " --simulate -", taken);
             EXPECT_EQ(sim.status, 0) << sim.err;
-            std::istringstream outputs(sim.out);
+            std::string delayed;
+            for (int k = 0; k < delay; ++k) delayed += both ? "0 0\n" : "0\n";
+            std::istringstream outputs(delayed + sim.out);
             for (; n < end; ++n) {
                 if (std::stoi(ctrl[n], nullptr, 16) & 1) std::getline(outputs, held);
                 expected += held + "\n";
@@ -111,7 +154,7 @@ protected:
         const std::size_t at = o.find("--data-bits ");
         return at == std::string::npos ? 16 : std::stoi(o.substr(at + 12));
     }
-    bool both() const { return std::string(GetParam().options).find("--output both") != std::string::npos; }
+    bool both() const { return GetParam().options.find("--output both") != std::string::npos; }
 
     void expect_passes(const std::string& log) {
         std::istringstream ctrl(read_text(dir + "/tb/wdf_lattice.ctrl.mem"));
@@ -159,19 +202,16 @@ TEST_P(Verilog, YosysSynthesizesItAndCountsItsAdders) {
     const std::string stat = shell("yosys -p 'read_verilog lattice.v; proc; opt; stat'", status);
     ASSERT_EQ(status, 0) << stat;
     EXPECT_EQ(cells(stat, "$mul"), 0);
-    const program_result figures = rtl(GetParam().options);
+    const program_result figures = rtl(GetParam().module_options());
     ASSERT_EQ(figures.status, 0) << figures.err;
-    const std::string label = "adders and subtractors: ";
-    const std::size_t at = figures.out.find(label);
-    ASSERT_NE(at, std::string::npos) << figures.out;
-    const int counted = std::stoi(figures.out.substr(at + label.size()));
+    const int counted = figure(figures.out, "adders and subtractors: ");
     EXPECT_EQ(cells(stat, "$add") + cells(stat, "$sub"), counted) << stat.substr(stat.rfind("Number of cells"));
-    std::printf("%s: wdf_rtl %d adders and subtractors, yosys %d $add + %d $sub\n", GetParam().name, counted,
+    std::printf("%s: wdf_rtl %d adders and subtractors, yosys %d $add + %d $sub\n", GetParam().name.c_str(), counted,
                 cells(stat, "$add"), cells(stat, "$sub"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Designs, Verilog, ::testing::ValuesIn(CASES),
-                         [](const ::testing::TestParamInfo<verilog_case>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Designs, Verilog, ::testing::ValuesIn(runs()),
+                         [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
 
 class VerilogNames : public ScratchTest {};
 
