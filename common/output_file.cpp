@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -488,6 +489,22 @@ int open_closed_standard_descriptors() {
         if (opened != fd && opened >= 0) close(opened);
     }
     return closed;
+}
+
+bool prepare_standard_streams() {
+    const int closed = open_closed_standard_descriptors();
+    std::signal(SIGPIPE, SIG_IGN);
+    return (closed & 1 << STDOUT_FILENO) != 0;
+}
+
+bool refuse_closed_output(const char* program, std::FILE* err) {
+    report_error(err, program, MSG_CANNOT_WRITE, STANDARD_OUTPUT, std::strerror(EBADF));
+    return false;
+}
+
+int finish_standard_output(int status, std::FILE* out, const char* program, std::FILE* err) {
+    if (status == 2) return 2;
+    return flush_output_stream(out, STANDARD_OUTPUT, program, err) ? status : 2;
 }
 
 bool files_apart(const char* program, const named_file* outputs, int output_count, const named_file* inputs,

@@ -134,6 +134,20 @@ bool same_file(const char* input, const char* output);
 // receives a prompt or a message. Returns which were closed, bit 1 << fd.
 int open_closed_standard_descriptors();
 
+// The standard streams of a program's run: closed descriptors opened as
+// above, and SIGPIPE ignored, so that a closed pipe on standard output is a
+// write error the run reports with its reason, not a silent death by
+// signal. True when standard output was closed.
+bool prepare_standard_streams();
+
+// "<program>: cannot write standard output: <EBADF's reason>"; false.
+bool refuse_closed_output(const char* program, std::FILE* err);
+
+// A run's exit status once every line it printed on `out` has reached it:
+// `status`, or 2 after the line that says why. A run that failed (status 2)
+// has said why already.
+int finish_standard_output(int status, std::FILE* out, const char* program, std::FILE* err);
+
 // A file a run reads or writes: the option that names it (or, for an input,
 // what it is: "the report"), and its name; a null name is not given.
 struct named_file {

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 
 #include <memory>
 #include <cstring>
@@ -165,23 +164,14 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
 }  // namespace
 
 int response_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err, bool out_closed) {
-    if (out_closed) {
-        report_error(err, RESPONSE_PROGRAM, MSG_CANNOT_WRITE, STANDARD_OUTPUT, std::strerror(EBADF));
-        return 2;
-    }
-    const int status = run_response(argc, argv, in, out, err);
-    // Every line meant for standard output reached it, or the run failed
-    // (once: a failed run has said why).
-    if (status == 2) return 2;
-    return flush_output_stream(out, STANDARD_OUTPUT, RESPONSE_PROGRAM, err) ? status : 2;
+    // Every mode prints there.
+    if (out_closed && !refuse_closed_output(RESPONSE_PROGRAM, err)) return 2;
+    return finish_standard_output(run_response(argc, argv, in, out, err), out, RESPONSE_PROGRAM, err);
 }
 
 int response_program(int argc, char** argv) {
-    const int closed = open_closed_standard_descriptors();
-    // A closed pipe on standard output is then a write error the run reports
-    // with its reason, not a silent death by signal.
-    std::signal(SIGPIPE, SIG_IGN);
-    return response_main(argc, argv, stdin, stdout, stderr, (closed & 1 << STDOUT_FILENO) != 0);
+    const bool out_closed = prepare_standard_streams();
+    return response_main(argc, argv, stdin, stdout, stderr, out_closed);
 }
 
 }  // namespace wdf
