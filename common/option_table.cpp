@@ -72,9 +72,11 @@ bool refuse(const option_spec& s, const char* program, const char* option, const
     return refuse_option(err, program, option, option_expectation(s).c_str(), text);
 }
 
-// The number `text` reads as, the whole of it; a whole number is a number
-// of no fraction, so "1e3" is 1000 as it is for any other number.
+// The number `text` reads as, the whole of it, in decimal; a whole number
+// is a number of no fraction, so "1e3" is 1000 as it is for any other
+// number. strtod would read hexadecimal too ("0x10"), which no option means.
 bool read_number(const char* text, double& value) {
+    if (std::strpbrk(text, "xX") != nullptr) return false;
     char* end = nullptr;
     errno = 0;
     value = std::strtod(text, &end);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace wdf {
@@ -157,10 +158,15 @@ bool parse_options(const option_table<Options>& t, int argc, char** argv, Option
             have_operand = true;
             continue;
         }
-        // A value not written into the option is the next argument, whatever
-        // it is; a flag takes none.
+        // A value not written into the option is the next argument; a flag
+        // takes none. A name or a text given apart from its option never
+        // starts with "--": such an argument is the next option, and this
+        // one has no value ("--opt=--name" gives it one).
         const char* text = a.inline_value;
-        if (text == nullptr && e->spec.kind != OPTION_FLAG && i + 1 < argc) text = argv[++i];
+        const bool names = e->spec.kind == OPTION_FILE || e->spec.kind == OPTION_DIRECTORY || e->spec.kind == OPTION_TEXT;
+        if (text == nullptr && e->spec.kind != OPTION_FLAG && i + 1 < argc &&
+            !(names && std::strncmp(argv[i + 1], "--", 2) == 0))
+            text = argv[++i];
         option_value v{};
         if (!p::read_value(e->spec, t.program, a.name.c_str(), a.inline_value != nullptr, text, v, err)) return false;
         switch (e->spec.kind) {

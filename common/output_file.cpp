@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -428,6 +429,25 @@ bool write_output_file(const char* name, const std::string& text, const output_p
     return commit_output_file(f, err);
 }
 
+bool write_output_files(const std::string* names, const std::string* texts, int count, const output_policy& policy,
+                        std::FILE* err) {
+    if (count > MAX_OPEN_OUTPUTS) return false;
+    output_file files[MAX_OPEN_OUTPUTS] = {};
+    bool ok = true;
+    for (int k = 0; k < count && ok; ++k) {
+        ok = open_output_file(files[k], names[k].c_str(), policy, err);
+        errno = 0;
+        if (ok && std::fwrite(texts[k].data(), 1, texts[k].size(), files[k].fp) != texts[k].size()) {
+            const int error = errno ? errno : EIO;
+            refuse(files[k], OUTPUT_WRITE, error, err);
+            ok = false;
+        }
+    }
+    if (ok) ok = commit_output_files(files, count, err);
+    for (int k = 0; k < count; ++k) discard_output_file(files[k]);
+    return ok;
+}
+
 bool flush_output_stream(std::FILE* f, const char* name, const char* program, std::FILE* err) {
     const int error = stream_error(f, false);
     if (error != 0) report_error(err, program, MSG_CANNOT_WRITE, name, std::strerror(error));
@@ -438,7 +458,11 @@ namespace {
 
 // `name` with its directory made absolute and free of links: two names of a
 // file that does not exist yet are one file when these agree.
-std::string resolved_name(const char* name) {
+std::string resolved_name(const char* given) {
+    // Where the name's links lead, as a write would reach it: a dangling
+    // link names the file it would create.
+    char name[PATH_MAX];
+    if (!follow_links(given, name, sizeof name)) return std::string(given);
     const char* slash = std::strrchr(name, '/');
     const std::string dir = slash ? std::string(name, static_cast<std::size_t>(slash - name + 1)) : std::string("./");
     char real[PATH_MAX];
@@ -465,6 +489,22 @@ int open_closed_standard_descriptors() {
         if (opened != fd && opened >= 0) close(opened);
     }
     return closed;
+}
+
+bool prepare_standard_streams() {
+    const int closed = open_closed_standard_descriptors();
+    std::signal(SIGPIPE, SIG_IGN);
+    return (closed & 1 << STDOUT_FILENO) != 0;
+}
+
+bool refuse_closed_output(const char* program, std::FILE* err) {
+    report_error(err, program, MSG_CANNOT_WRITE, STANDARD_OUTPUT, std::strerror(EBADF));
+    return false;
+}
+
+int finish_standard_output(int status, std::FILE* out, const char* program, std::FILE* err) {
+    if (status == 2) return 2;
+    return flush_output_stream(out, STANDARD_OUTPUT, program, err) ? status : 2;
 }
 
 bool files_apart(const char* program, const named_file* outputs, int output_count, const named_file* inputs,

@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace wdf {
@@ -98,6 +99,27 @@ void discard_output_directory(output_directory& d);
 // The whole of `text` as the file `name`. False after a refusal on `err`.
 bool write_output_file(const char* name, const std::string& text, const output_policy& policy, std::FILE* err);
 
+// Each of `count` texts as its file, all written as one: every file is
+// finished before any replaces an earlier one, so a failure leaves every
+// earlier file as it was. At most MAX_OPEN_OUTPUTS files (fewer where a
+// directory made for them holds a slot). False after a refusal on `err`.
+bool write_output_files(const std::string* names, const std::string* texts, int count, const output_policy& policy,
+                        std::FILE* err);
+
+// What `print(std::FILE*)` writes, as text.
+template <class Print>
+std::string printed_text(Print print) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* f = open_memstream(&buffer, &size);
+    if (f == nullptr) return std::string();
+    print(f);
+    std::fclose(f);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
 // A stream that stays open (the standard output): flushed, with the
 // system's reason for its first failure. False after an error line on `err`.
 bool flush_output_stream(std::FILE* f, const char* name, const char* program, std::FILE* err);
@@ -111,6 +133,20 @@ bool same_file(const char* input, const char* output);
 // closed, so that no file the run opens later takes their descriptors and
 // receives a prompt or a message. Returns which were closed, bit 1 << fd.
 int open_closed_standard_descriptors();
+
+// The standard streams of a program's run: closed descriptors opened as
+// above, and SIGPIPE ignored, so that a closed pipe on standard output is a
+// write error the run reports with its reason, not a silent death by
+// signal. True when standard output was closed.
+bool prepare_standard_streams();
+
+// "<program>: cannot write standard output: <EBADF's reason>"; false.
+bool refuse_closed_output(const char* program, std::FILE* err);
+
+// A run's exit status once every line it printed on `out` has reached it:
+// `status`, or 2 after the line that says why. A run that failed (status 2)
+// has said why already.
+int finish_standard_output(int status, std::FILE* out, const char* program, std::FILE* err);
 
 // A file a run reads or writes: the option that names it (or, for an input,
 // what it is: "the report"), and its name; a null name is not given.

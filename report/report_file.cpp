@@ -35,6 +35,5 @@ bool open_report_file(report_file& r, const char* name, std::FILE* err) {
 
 bool commit_report_file(report_file& r, std::FILE* err) { return commit_output_file(r, err); }
 
-void discard_report_file(report_file& r) { discard_output_file(r); }
 
 }  // namespace wdf

@@ -20,7 +20,4 @@ bool open_report_file(report_file& r, const char* name, std::FILE* err);
 // target. False after a refusal on `err`; the temporary file is then removed.
 bool commit_report_file(report_file& r, std::FILE* err);
 
-// Closes and removes the temporary file, if it is still open.
-void discard_report_file(report_file& r);
-
 }  // namespace wdf

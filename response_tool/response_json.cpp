@@ -78,8 +78,7 @@ std::string lengths(const coefficient_report& r, const word_length_report* w) {
 
 }  // namespace
 
-bool write_json(const char* path, const response_results& res, std::FILE* out, std::FILE* err) {
-    const bool to_out = std::strcmp(path, "-") == 0;
+std::string json_text(const response_results& res) {
     const coefficient_report& r = *res.r;
     const tolerance& t = res.scheme;
     std::string json = "{\n";
@@ -98,11 +97,7 @@ bool write_json(const char* path, const response_results& res, std::FILE* out, s
     json += "  \"coefficient_words\": " + coefficient_set(res, res.words, res.crossover_words) + ",\n";
     json += "  \"min_bits\": " + lengths(r, res.lengths) + ",\n";
     json += "  \"status\": " + std::to_string(res.status) + "\n}\n";
-    if (to_out) {
-        std::fputs(json.c_str(), out);
-        return flush_output_stream(out, "standard output", RESPONSE_PROGRAM, err);
-    }
-    return write_output_file(path, json, tool_output(RESPONSE_PROGRAM), err);
+    return json;
 }
 
 }  // namespace wdf

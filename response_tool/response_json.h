@@ -21,7 +21,7 @@ struct response_results {
     int status;
 };
 
-// The object, written to `path` ("-": `out`). False after an error line.
-bool write_json(const char* path, const response_results& res, std::FILE* out, std::FILE* err);
+// The object's text.
+std::string json_text(const response_results& res);
 
 }  // namespace wdf

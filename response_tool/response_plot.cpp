@@ -275,10 +275,7 @@ void format_fixed(char* out, int size, double value, int decimals) {
         std::memmove(out, out + 1, std::strlen(out));
 }
 
-bool write_csv(const char* path, const plot_data& p, std::FILE* err) {
-    output_file file{};
-    if (!open_output_file(file, path, tool_output(RESPONSE_PROGRAM), err)) return false;
-    std::FILE* f = file.fp;
+void print_csv(std::FILE* f, const plot_data& p) {
     const axis x = full_axis(p);
     curve exact{}, words{}, exact_delay{}, words_delay{};
     attenuation_curve(*p.exact, p, x, exact);
@@ -295,13 +292,9 @@ bool write_csv(const char* path, const plot_data& p, std::FILE* err) {
         format_fixed(cells[3], sizeof cells[3], words_delay.v[k], 6);
         std::fprintf(f, "%.9g,%s,%s,%s,%s\n", x.at(k), cells[0], cells[1], cells[2], cells[3]);
     }
-    return commit_output_file(file, err);
 }
 
-bool write_svg(const char* path, const plot_data& p, std::FILE* err) {
-    output_file file{};
-    if (!open_output_file(file, path, tool_output(RESPONSE_PROGRAM), err)) return false;
-    std::FILE* f = file.fp;
+void print_svg(std::FILE* f, const plot_data& p) {
     const double left = 70, width = 710, gap = 64;
     panel main{"attenuation", left, 90, width, 300, full_axis(p), 0, 0};
     main.v_bottom = p.judged ? 10 * std::ceil((p.scheme.attn_stop + 30) / 10) : 120;
@@ -321,7 +314,6 @@ bool write_svg(const char* path, const plot_data& p, std::FILE* err) {
     if (pass_panel) svg_pass_panel(f, pass, p);
     if (delay_panel) svg_delay_panel(f, delay, p);
     std::fprintf(f, "</svg>\n");
-    return commit_output_file(file, err);
 }
 
 }  // namespace wdf

@@ -28,8 +28,8 @@ double tick_step(double lo, double hi, int most);
 // A number as a CSV cell with `decimals` decimals, never "-0.000000".
 void format_fixed(char* out, int size, double value, int decimals);
 
-// False after an error line on `err`.
-bool write_csv(const char* path, const plot_data& p, std::FILE* err);
-bool write_svg(const char* path, const plot_data& p, std::FILE* err);
+// The CSV of the plotted numbers and the SVG plot, printed on `f`.
+void print_csv(std::FILE* f, const plot_data& p);
+void print_svg(std::FILE* f, const plot_data& p);
 
 }  // namespace wdf

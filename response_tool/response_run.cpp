@@ -8,6 +8,7 @@
 #include <memory>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "analysis/lattice_response.h"
 #include "common/messages.h"
@@ -42,9 +43,10 @@ bool outputs_apart(const response_options& o, std::FILE* err) {
     return files_apart(RESPONSE_PROGRAM, outputs, 4, inputs, 2, err);
 }
 
-// The words chosen for the fewest adders, printed and written as a report:
-// 0 when written, 1 when no length is safe to start from, 2 after an error.
-int fewest_adders(std::FILE* text, const coefficient_report& r, const tolerance& t, const char* path, std::FILE* err) {
+// The words chosen for the fewest adders, printed, and the report of them
+// in `report`: 0 when found, 1 when no length is safe to start from.
+int fewest_adders(std::FILE* text, const coefficient_report& r, const tolerance& t, std::string& report,
+                  std::FILE* err) {
     chosen_words w{};
     const auto chosen_record = std::make_unique<coefficient_report>();
     coefficient_report& chosen = *chosen_record;
@@ -54,11 +56,18 @@ int fewest_adders(std::FILE* text, const coefficient_report& r, const tolerance&
     }
     chosen_report(r, w, chosen);
     print_chosen_words(text, chosen, w, t);
-    output_file f{};
-    if (!open_output_file(f, path, tool_output(RESPONSE_PROGRAM), err)) return 2;
-    write_report(f.fp, chosen);
-    return commit_output_file(f, err) ? 0 : 2;
+    report = printed_text([&](std::FILE* f) { write_report(f, chosen); });
+    return 0;
 }
+
+// The files a run writes, gathered so that they are written as one.
+struct run_files {
+    std::vector<std::string> names, texts;
+    void add(const char* name, std::string text) {
+        names.push_back(name);
+        texts.push_back(std::move(text));
+    }
+};
 
 int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
     response_options o{};
@@ -92,8 +101,22 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
 
     // With the JSON on standard output, the text goes nowhere.
     const bool json_out = o.json && std::strcmp(o.json, "-") == 0;
-    std::FILE* text = json_out ? std::fopen("/dev/null", "w") : out;
-    if (!text) text = out;
+    std::FILE* text = out;
+    char* sink = nullptr;
+    std::size_t sink_size = 0;
+    if (json_out) {
+        text = open_memstream(&sink, &sink_size);
+        if (!text) {
+            report_error(err, RESPONSE_PROGRAM, MSG_CANNOT_WRITE, STANDARD_OUTPUT, std::strerror(errno));
+            return 2;
+        }
+    }
+    const auto close_sink = [&] {
+        if (text == out) return;
+        std::fclose(text);
+        std::free(sink);
+        text = out;
+    };
 
     const lattice exact = lattice_of_values(r.order, r.gamma);
     const lattice words = lattice_of_digit_rows(r.order, r.adaptor_type, r.bin, r.bits);
@@ -116,37 +139,39 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
         res.lengths = &lengths;
         if (!print_word_lengths(text, r, lengths) && status == 0) status = 1;
     }
+    run_files files;
     if (o.fewest_adders) {
-        const int found = fewest_adders(text, r, t, o.fewest_adders, err);
-        if (found == 2) return 2;
-        if (found == 1 && status == 0) status = 1;
+        std::string chosen;
+        if (fewest_adders(text, r, t, chosen, err) == 0)
+            files.add(o.fewest_adders, std::move(chosen));
+        else if (status == 0)
+            status = 1;
     }
-    if (text != out) std::fclose(text);
+    close_sink();
     res.status = status;
     const plot_data plot{&exact, &words, t, edges, judged, r.bits, o.log_freq, o.group_delay};
-    if (o.csv && !write_csv(o.csv, plot, err)) return 2;
-    if (o.svg && !write_svg(o.svg, plot, err)) return 2;
-    if (o.json && !write_json(o.json, res, out, err)) return 2;
+    if (o.csv) files.add(o.csv, printed_text([&](std::FILE* f) { print_csv(f, plot); }));
+    if (o.svg) files.add(o.svg, printed_text([&](std::FILE* f) { print_svg(f, plot); }));
+    if (o.json && !json_out) files.add(o.json, json_text(res));
+    // Every file whole, or every earlier one as it was.
+    if (!write_output_files(files.names.data(), files.texts.data(), static_cast<int>(files.names.size()),
+                            tool_output(RESPONSE_PROGRAM), err))
+        return 2;
+    if (json_out) std::fputs(json_text(res).c_str(), out);
     return status;
 }
 
 }  // namespace
 
 int response_main(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err, bool out_closed) {
-    if (out_closed) {
-        report_error(err, RESPONSE_PROGRAM, MSG_CANNOT_WRITE, STANDARD_OUTPUT, std::strerror(EBADF));
-        return 2;
-    }
-    const int status = run_response(argc, argv, in, out, err);
-    // Every line meant for standard output reached it, or the run failed
-    // (once: a failed run has said why).
-    if (status == 2) return 2;
-    return flush_output_stream(out, STANDARD_OUTPUT, RESPONSE_PROGRAM, err) ? status : 2;
+    // Every mode prints there.
+    if (out_closed && !refuse_closed_output(RESPONSE_PROGRAM, err)) return 2;
+    return finish_standard_output(run_response(argc, argv, in, out, err), out, RESPONSE_PROGRAM, err);
 }
 
 int response_program(int argc, char** argv) {
-    const int closed = open_closed_standard_descriptors();
-    return response_main(argc, argv, stdin, stdout, stderr, (closed & 1 << STDOUT_FILENO) != 0);
+    const bool out_closed = prepare_standard_streams();
+    return response_main(argc, argv, stdin, stdout, stderr, out_closed);
 }
 
 }  // namespace wdf

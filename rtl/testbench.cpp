@@ -38,8 +38,9 @@ stimulus standard_stimulus(int data_bits) {
     return s;
 }
 
-std::vector<sample_out> expected_registers(const lattice_words& l, const word_format& f, const stimulus& s) {
-    bit_true_lattice model(l, f);
+std::vector<sample_out> expected_registers(const lattice_words& l, const word_format& f, const stimulus& s,
+                                           architecture clocking) {
+    clocked_lattice model(l, f, clocking);
     std::vector<sample_out> y;
     sample_out held{0, 0};
     for (std::size_t n = 0; n < s.x.size(); ++n) {
@@ -65,7 +66,7 @@ std::string hex_lines(const std::vector<std::int64_t>& values, int bits) {
     return text;
 }
 
-std::string bench_file(const std::string& module, const char* stem) { return module + "_" + stem; }
+std::string bench_file(const std::string& module, const char* stem) { return module + "." + stem; }
 
 std::string testbench_module(const std::string& module, int data_bits, output_choice outputs, int samples) {
     const bool both = outputs == OUTPUT_BOTH;

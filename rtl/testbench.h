@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fixedpoint/bit_true.h"
+#include "fixedpoint/pipeline.h"
 
 namespace wdf {
 
@@ -20,12 +20,14 @@ struct stimulus {
 stimulus standard_stimulus(int data_bits);
 
 // The output registers after each edge: cleared by rst, a new sample of
-// the model where en is high, held otherwise.
-std::vector<sample_out> expected_registers(const lattice_words& l, const word_format& f, const stimulus& s);
+// the model of `clocking` where en is high, held otherwise.
+std::vector<sample_out> expected_registers(const lattice_words& l, const word_format& f, const stimulus& s,
+                                           architecture clocking = ARCHITECTURE_DIRECT);
 
 // A file of the bench of `module`, named after it so that benches of
-// several modules share a directory: "<module>_<stem>" (x.mem, ctrl.mem,
-// y.mem, y_lp.mem, y_hp.mem, out.txt).
+// several modules share a directory: "<module>.<stem>" (tb.v, x.mem,
+// ctrl.mem, y.mem, y_lp.mem, y_hp.mem, out.txt). The dot is in no module
+// name, so no module's file is another's.
 std::string bench_file(const std::string& module, const char* stem);
 
 // The test bench module "tb_<module>", reading the vector files x.mem,

@@ -1,12 +1,14 @@
 // The lattice as one synthesizable Verilog-2005 module: exactly the
 // realization the bit-true model computes, every product written as the
-// shifts and additions of its CSD digits, one named wire per adder.
+// shifts and additions of its CSD digits, one named wire per adder. The
+// pipelined architecture is the same signal flow with registers between its
+// sections (fixedpoint/pipeline.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "fixedpoint/bit_true.h"
+#include "fixedpoint/pipeline.h"
 
 namespace wdf {
 
@@ -16,6 +18,7 @@ struct verilog_design {
     output_choice outputs;
     std::string module;
     std::vector<std::string> header;  // comment lines naming where it came from
+    architecture clocking = ARCHITECTURE_DIRECT;
 };
 
 // The module's text.

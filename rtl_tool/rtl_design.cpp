@@ -25,8 +25,8 @@ bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err) {
         case WORDS_TYPE0_VALUE: report_error(err, RTL_PROGRAM, MSG_TYPE0_WORD, o.report, index); return false;
         case WORDS_OK: break;
     }
-    d.structure = static_cast<architecture>(o.architecture);
     d.outputs = o.output >= 0 ? static_cast<output_choice>(o.output) : r.highpass ? OUTPUT_HP : OUTPUT_LP;
+    d.clocking = static_cast<architecture>(o.architecture);
     const auto quantize = static_cast<quantize_mode>(o.quantize);
     // Each mode computes what it prints: the summary everything; the files
     // the guard bits their headers name; the stream alone the guard bits

@@ -16,7 +16,7 @@ struct rtl_design {
     lattice_words words;
     word_format format;
     output_choice outputs;
-    architecture structure;
+    architecture clocking;
     bool analysed;       // gains and guard_needed hold (every mode but a stream with given guard bits)
     lattice_gains gains;
     int guard_needed;  // the fewest guard bits the headroom guarantees

@@ -1,5 +1,6 @@
 #include "rtl_tool/rtl_figures.h"
 
+#include "realization/lattice_sections.h"
 #include "report/report_layout.h"
 #include "rtl/verilog_serial.h"
 
@@ -21,6 +22,12 @@ constexpr const char* SERIAL_LINE =
     "signals in a RAM of %d words of %d bits\n";
 constexpr const char* CYCLES_LINE =
     "%scycles per sample: %d (ready again %d clocks after a sample is taken, %d after rst)\n";
+constexpr const char* PIPELINE_LINE = "%spipeline registers: %d (%d bits): input %d bits, section outputs %d of %d bits%s\n";
+constexpr const char* BALANCING_PART = ", balancing %d of %d bits";
+constexpr const char* LATENCY_LINE =
+    "%sarchitecture: %s, latency %d samples (the input register and the longer branch's %d section%s)\n";
+constexpr const char* LOOP_LINE = "%slongest loop: %d adders in series, %s: the bound on the clock period\n";
+constexpr const char* NO_LOOP_LINE = "%slongest loop: none (no delay drives the output)\n";
 constexpr const char* GUARD_LINE = "guard bits: %d needed (adaptor %d b%d, gain %.4f), %d used\n";
 constexpr const char* GUARD_UNSETTLED_LINE =
     "guard bits: no number suffices (the lattice never comes to rest), %d used\n";
@@ -96,11 +103,38 @@ void print_count_lines(std::FILE* out, const rtl_design& d, const char* prefix) 
     std::fprintf(out, ADDERS_LINE, prefix, c.total, c.adaptors, c.quantizers,
                  quantizes_waves(d.format.quantize) ? "waves'" : "products'", c.outputs);
     std::fprintf(out, REGISTERS_LINE, prefix, c.delays, internal_bits(d.format), c.delay_bits, c.output_bits);
-    if (d.structure != ARCHITECTURE_SERIAL) return;
+    const pipeline_registers p = registers_of(plan_of(d.words.order, d.clocking), d.format);
+    if (p.total > 0) {
+        char balancing[64] = "";
+        if (p.balancing > 0)
+            std::snprintf(balancing, sizeof balancing, BALANCING_PART, p.balancing, d.format.data_bits);
+        std::fprintf(out, PIPELINE_LINE, prefix, p.total, p.bits, d.format.data_bits, p.sections,
+                     internal_bits(d.format), balancing);
+    }
+    if (d.clocking != ARCHITECTURE_SERIAL) return;
     const serial_figures s = serial_figures_of(d.words, d.format, d.outputs);
     std::fprintf(out, SERIAL_LINE, prefix, s.adder_bits, s.operations, s.rom_words, s.rom_bits, s.ram_words,
                  s.ram_bits);
     std::fprintf(out, CYCLES_LINE, prefix, s.cycles, s.cycles - 1, s.clear_cycles);
+}
+
+void print_clocking_lines(std::FILE* out, const rtl_design& d, const char* prefix) {
+    const pipeline_plan p = plan_of(d.words.order, d.clocking);
+    if (p.latency == 0) return;
+    std::fprintf(out, LATENCY_LINE, prefix, ARCHITECTURE_NAMES[d.clocking], p.latency, p.latency - 1,
+                 p.latency == 2 ? "" : "s");
+    const longest_loop loop = longest_loop_of(d.words, d.format.quantize);
+    if (loop.section < 0) {
+        std::fprintf(out, NO_LOOP_LINE, prefix);
+        return;
+    }
+    char where[96];
+    if (loop.section == 0)
+        std::snprintf(where, sizeof where, "first-order section 0 (adaptor 0)");
+    else
+        std::snprintf(where, sizeof where, "second-order section %d (adaptors %d and %d)", loop.section,
+                      outer_adaptor(loop.section), inner_adaptor(loop.section));
+    std::fprintf(out, LOOP_LINE, prefix, loop.adders, where);
 }
 
 void print_figures(std::FILE* out, const rtl_design& d) {
@@ -116,6 +150,7 @@ void print_figures(std::FILE* out, const rtl_design& d) {
                      d.gains.input[i][0].l1, guard(0), d.gains.input[i][1].l1, guard(1));
     }
     print_count_lines(out, d, "");
+    print_clocking_lines(out, d, "");
     if (d.gains.settled)
         std::fprintf(out, GUARD_LINE, d.guard_needed, d.worst_adaptor, d.worst_port,
                      d.gains.input[d.worst_adaptor][d.worst_port - 1].l1, d.format.guard_bits);

@@ -22,8 +22,11 @@ void print_design_line(std::FILE* out, const rtl_design& d, const char* prefix);
 void print_format_line(std::FILE* out, const rtl_design& d, const char* prefix);
 
 hardware_count count_of(const rtl_design& d);
-// The adders and the registers, two lines.
+// The adders and the registers, two lines (pipelined: and the pipeline's;
+// serial: and the serial datapath and its clocks a sample).
 void print_count_lines(std::FILE* out, const rtl_design& d, const char* prefix);
+// The pipeline's latency and the longest loop, two lines; none for direct.
+void print_clocking_lines(std::FILE* out, const rtl_design& d, const char* prefix);
 
 void print_figures(std::FILE* out, const rtl_design& d);
 

@@ -15,7 +15,7 @@ constexpr const char* RTL_SYNOPSIS =
     "usage: wdf_rtl [REPORT] [--data-bits W] [--guard-bits G] [--quantize MODE]\n"
     "               [--overflow MODE] [--output lp|hp|both] [--simulate FILE|-]\n"
     "               [--verilog FILE] [--module NAME] [--testbench DIR]\n"
-    "               [--architecture direct|serial]\n";
+    "               [--architecture direct|pipelined|serial]\n";
 
 constexpr const char* RTL_ABOUT =
     "Builds the lattice of a coefficient report (default Coeff.dat) as fixed-point\n"
@@ -63,19 +63,24 @@ constexpr entry RTL_ENTRIES[] = {
                 "clk, rst (synchronous, clears the delays), en, x, and the\n"
                 "registered output y (y_lp and y_hp with both); every\n"
                 "product as the shifts and adds of its CSD digits\n"),
-    choice_option("--architecture", &O::architecture, ARCHITECTURE_NAMES, "A",
-                  "the module's structure: direct (the default: a sample\n"
-                  "every clock, the lattice one combinational block) or\n"
-                  "serial (one adder steps through the adaptors' operations,\n"
-                  "one a clock: a sample every N clocks, N in the summary,\n"
-                  "handed in while an output ready is high)\n"),
     text_option("--module", &O::module, "NAME", EXPECT_MODULE_NAME, module_name,
                 "the module's name (default wdf_lattice)\n"),
     directory_option("--testbench", &O::testbench, "DIR",
                      "a self-checking test bench in DIR with the module and its\n"
                      "vectors from the bit-true model (files named after the\n"
                      "module), written whole or not at all; run it with cd DIR &&\n"
-                     "iverilog -g2005 -o sim tb_NAME.v NAME.v && vvp sim\n"),
+                     "iverilog -g2005 -o sim NAME.tb.v NAME.v && vvp sim\n"),
+    choice_option("--architecture", &O::architecture, ARCHITECTURE_NAMES, "ARCH",
+                  "the module's clocking: direct (the default:\n"
+                  "the whole lattice in one clock from x to the output\n"
+                  "register, a sample every clock), pipelined (registers\n"
+                  "at the input, after every all-pass section and so before\n"
+                  "the output sum, the shorter branch balanced: the direct\n"
+                  "output delayed by the latency the figures print, as\n"
+                  "--simulate shows it) or serial (one adder steps through\n"
+                  "the adaptors' operations, one a clock: a sample every N\n"
+                  "clocks, N in the summary, handed in while an output\n"
+                  "ready is high)\n"),
     flag_option("--help", "-h", &O::help, nullptr),
 };
 
@@ -91,8 +96,8 @@ const std::string& rtl_usage() {
 }
 
 bool parse_rtl_options(int argc, char** argv, rtl_options& o, std::FILE* err) {
-    o = rtl_options{REPORT_NAME, 16, -1, QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE, -1, ARCHITECTURE_DIRECT,
-                    nullptr,     nullptr, DEFAULT_MODULE, nullptr, false};
+    o = rtl_options{REPORT_NAME, 16, -1, QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE, -1,
+                    nullptr,     nullptr, DEFAULT_MODULE, nullptr, ARCHITECTURE_DIRECT, false};
     return parse_options(RTL_TABLE, argc, argv, o, err);
 }
 

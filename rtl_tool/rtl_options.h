@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "fixedpoint/bit_true.h"
+#include "fixedpoint/pipeline.h"
 
 namespace wdf {
 
@@ -15,29 +15,24 @@ struct rtl_options {
     int quantize;    // a quantize_mode
     int overflow;    // an overflow_mode
     int output;      // an output_choice, or -1: the report's response
-    int architecture;  // an architecture
     const char* simulate;
     const char* verilog;
     const char* module;
     const char* testbench;
+    int architecture;  // an architecture
     bool help;
 };
 
-// The words of --quantize, --overflow and --output, indexed by the mode or
+// The words of --quantize, --overflow, --output and --architecture, indexed by the mode or
 // output they choose; the Verilog's header names its options by them too.
 constexpr const char* QUANTIZE_NAMES[] = {"truncate", "round", "magnitude"};
 constexpr const char* OVERFLOW_NAMES[] = {"saturate", "wrap"};
 constexpr const char* OUTPUT_NAMES[] = {"lp", "hp", "both"};
-// How the module is built: the lattice as one combinational block, a
-// sample every clock; or one adder stepping through its operations.
-enum architecture : int {
-    ARCHITECTURE_DIRECT = 0,
-    ARCHITECTURE_SERIAL = 1,
-};
-constexpr const char* ARCHITECTURE_NAMES[] = {"direct", "serial"};
+constexpr const char* ARCHITECTURE_NAMES[] = {"direct", "pipelined", "serial"};
 static_assert(QUANTIZE_TRUNCATE == 0 && QUANTIZE_ROUND == 1 && QUANTIZE_MAGNITUDE == 2, "QUANTIZE_NAMES");
 static_assert(OVERFLOW_SATURATE == 0 && OVERFLOW_WRAP == 1, "OVERFLOW_NAMES");
 static_assert(OUTPUT_LP == 0 && OUTPUT_HP == 1 && OUTPUT_BOTH == 2, "OUTPUT_NAMES");
+static_assert(ARCHITECTURE_DIRECT == 0 && ARCHITECTURE_PIPELINED == 1 && ARCHITECTURE_SERIAL == 2, "ARCHITECTURE_NAMES");
 
 // The ranges --data-bits and --guard-bits take: a data word of a sign and
 // at least one fraction bit, and each within the exact 64-bit arithmetic;

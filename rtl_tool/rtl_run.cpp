@@ -37,11 +37,6 @@ bool outputs_apart(const rtl_options& o, std::FILE* err) {
     return files_apart(RTL_PROGRAM, outputs.data(), static_cast<int>(outputs.size()), inputs, 2, err);
 }
 
-bool refuse_closed_output(const char* program, std::FILE* err) {
-    report_error(err, program, MSG_CANNOT_WRITE, STANDARD_OUTPUT, std::strerror(EBADF));
-    return false;
-}
-
 int run_rtl(int argc, char** argv, std::FILE* out, std::FILE* err, bool out_closed) {
     rtl_options o{};
     if (!parse_rtl_options(argc, argv, o, err)) return 2;
@@ -58,8 +53,7 @@ int run_rtl(int argc, char** argv, std::FILE* out, std::FILE* err, bool out_clos
     if (!prepare_design(o, d, err)) return 2;
     // --simulate beside --verilog or --testbench does both: the files
     // first, then the stream.
-    if (o.verilog && !write_verilog(d, o.module, o.verilog, err)) return 2;
-    if (o.testbench && !write_testbench(d, o.module, o.testbench, err)) return 2;
+    if ((o.verilog || o.testbench) && !write_rtl_files(d, o.module, o.verilog, o.testbench, err)) return 2;
     if (o.simulate) return simulate_file(d, o.simulate, out, err);
     if (!o.verilog && !o.testbench) print_figures(out, d);
     return 0;
@@ -68,16 +62,12 @@ int run_rtl(int argc, char** argv, std::FILE* out, std::FILE* err, bool out_clos
 }  // namespace
 
 int rtl_main(int argc, char** argv, std::FILE* out, std::FILE* err, bool out_closed) {
-    const int status = run_rtl(argc, argv, out, err, out_closed);
-    // Every line meant for standard output reached it, or the run failed
-    // (once: a failed run has said why).
-    if (status == 2) return 2;
-    return flush_output_stream(out, STANDARD_OUTPUT, RTL_PROGRAM, err) ? status : 2;
+    return finish_standard_output(run_rtl(argc, argv, out, err, out_closed), out, RTL_PROGRAM, err);
 }
 
 int rtl_program(int argc, char** argv) {
-    const int closed = open_closed_standard_descriptors();
-    return rtl_main(argc, argv, stdout, stderr, (closed & 1 << STDOUT_FILENO) != 0);
+    const bool out_closed = prepare_standard_streams();
+    return rtl_main(argc, argv, stdout, stderr, out_closed);
 }
 
 }  // namespace wdf

@@ -7,7 +7,7 @@
 
 #include "common/messages.h"
 #include "common/refusal.h"
-#include "fixedpoint/bit_true.h"
+#include "fixedpoint/pipeline.h"
 
 namespace wdf {
 
@@ -42,7 +42,8 @@ public:
         length = 0;
         too_long = false;
         for (;;) {
-            if (at_ == end_ && !fill()) return length > 0 || too_long;
+            // A line cut short by a read error is no line: the error is.
+            if (at_ == end_ && !fill()) return error_ == 0 && (length > 0 || too_long);
             const char* from = buffer_ + at_;
             const void* nl = std::memchr(from, '\n', end_ - at_);
             const std::size_t take = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - from) : end_ - at_;
@@ -151,12 +152,12 @@ bool parse_sample(const char* line, std::size_t length, long long low, long long
 }  // namespace
 
 int simulate_stream(const lattice_words& l, const word_format& f, output_choice outputs, std::FILE* in,
-                    const char* name, std::FILE* out, std::FILE* err) {
+                    const char* name, std::FILE* out, std::FILE* err, architecture clocking) {
     const long long high = (1LL << (f.data_bits - 1)) - 1, low = -high - 1;
     // Both are large: on the heap, once.
     const auto reader = std::make_unique<line_reader>(in);
     const auto writer = std::make_unique<sample_writer>(out);
-    bit_true_lattice fixed(l, f);
+    clocked_lattice fixed(l, f, clocking);
     char line[SAMPLE_LINE_BOUND];
     std::size_t length = 0;
     bool too_long = false;
@@ -200,7 +201,8 @@ int simulate_file(const rtl_design& d, const char* path, std::FILE* out, std::FI
         report_error(err, RTL_PROGRAM, MSG_CANNOT_READ, path, std::strerror(errno));
         return 2;
     }
-    const int status = simulate_stream(d.words, d.format, d.outputs, in, from_stdin ? STANDARD_INPUT : path, out, err);
+    const int status = simulate_stream(d.words, d.format, d.outputs, in, from_stdin ? STANDARD_INPUT : path, out, err,
+                                       d.clocking);
     if (!from_stdin) std::fclose(in);
     return status;
 }

@@ -14,12 +14,15 @@ constexpr std::size_t SAMPLE_LINE_BOUND = 64;
 
 // The bit-true model on the samples of `in`, one a line (a signed integer of
 // the data word, blanks around it allowed), each output written as it comes:
-// the chosen output, or "low-pass high-pass", a line each. The memory stays
+// the chosen output, or "low-pass high-pass", a line each, as the output
+// register of `clocking`'s module shows it after the edge that takes the
+// sample (pipelined: the latency's zeros first). The memory stays
 // the same however long the input. Exit status 0; 2 after a refusal naming
 // `name` and the line (the outputs of the lines before it are written), a
 // read error or a write error, each with the system's reason.
 int simulate_stream(const lattice_words& l, const word_format& f, output_choice outputs, std::FILE* in,
-                    const char* name, std::FILE* out, std::FILE* err);
+                    const char* name, std::FILE* out, std::FILE* err,
+                    architecture clocking = ARCHITECTURE_DIRECT);
 
 // The whole mode: exit status 0, or 2 after a refusal.
 int simulate_file(const rtl_design& d, const char* path, std::FILE* out, std::FILE* err);

@@ -22,14 +22,9 @@ namespace wdf {
 
 namespace {
 
+// A summary line (or lines) without its last line feed.
 std::string text_of(void (*print)(std::FILE*, const rtl_design&, const char*), const rtl_design& d) {
-    char* buf = nullptr;
-    std::size_t size = 0;
-    std::FILE* f = open_memstream(&buf, &size);
-    print(f, d, "");
-    std::fclose(f);
-    std::string text(buf, size);
-    std::free(buf);
+    std::string text = printed_text([&](std::FILE* f) { print(f, d, ""); });
     if (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
 }
@@ -51,34 +46,28 @@ std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
     h.push_back("options: --data-bits " + std::to_string(f.data_bits) + " --guard-bits " +
                 std::to_string(f.guard_bits) + " --quantize " + QUANTIZE_NAMES[f.quantize] + " --overflow " +
                 OVERFLOW_NAMES[f.overflow] + " --output " + OUTPUT_NAMES[d.outputs] +
-                (d.structure == ARCHITECTURE_SERIAL ? " --architecture serial" : ""));
+                (d.clocking == ARCHITECTURE_DIRECT ? "" : std::string(" --architecture ") + ARCHITECTURE_NAMES[d.clocking]));
     h.push_back(text_of(print_format_line, d));
     std::istringstream counts(text_of(print_count_lines, d));
     for (std::string line; std::getline(counts, line);) h.push_back(line);
+    std::istringstream clocking(text_of(print_clocking_lines, d));
+    for (std::string line; std::getline(clocking, line);) h.push_back(line);
     h.push_back("guard bits: " + std::to_string(f.guard_bits) + " used, " +
                 (d.gains.settled ? std::to_string(d.guard_needed) + " needed for no overflow"
                                  : std::string("no number suffices (the lattice never comes to rest)")));
     return h;
 }
 
-bool write_file(const std::string& path, const std::string& text, std::FILE* err) {
-    return write_output_file(path.c_str(), text, tool_output(RTL_PROGRAM), err);
-}
-
 std::string module_text(const rtl_design& d, const char* module) {
-    const verilog_design v{&d.words, d.format, d.outputs, module, header_lines(d, module)};
-    return d.structure == ARCHITECTURE_SERIAL ? verilog_serial_module(v) : verilog_module(v);
+    const verilog_design v{&d.words, d.format, d.outputs, module, header_lines(d, module), d.clocking};
+    return d.clocking == ARCHITECTURE_SERIAL ? verilog_serial_module(v) : verilog_module(v);
 }
 
 }  // namespace
 
-bool write_verilog(const rtl_design& d, const char* module, const char* path, std::FILE* err) {
-    return write_file(path, module_text(d, module), err);
-}
-
 std::vector<std::string> testbench_files(const char* module, bool both_outputs) {
-    std::vector<std::string> names{std::string(module) + ".v", "tb_" + std::string(module) + ".v"};
-    for (const char* stem : {"x.mem", "ctrl.mem"}) names.push_back(bench_file(module, stem));
+    std::vector<std::string> names{std::string(module) + ".v"};
+    for (const char* stem : {"tb.v", "x.mem", "ctrl.mem"}) names.push_back(bench_file(module, stem));
     if (both_outputs) {
         names.push_back(bench_file(module, "y_lp.mem"));
         names.push_back(bench_file(module, "y_hp.mem"));
@@ -88,61 +77,60 @@ std::vector<std::string> testbench_files(const char* module, bool both_outputs) 
     return names;
 }
 
-bool write_testbench(const rtl_design& d, const char* module, const char* dir, std::FILE* err) {
+bool write_rtl_files(const rtl_design& d, const char* module, const char* verilog, const char* dir, std::FILE* err) {
+    // Every file with its text: the module, then the bench's files in the
+    // order of testbench_files.
+    std::vector<std::string> paths, texts;
+    const std::string module_file = module_text(d, module);
+    if (verilog) {
+        paths.push_back(verilog);
+        texts.push_back(module_file);
+    }
     output_directory where{};
-    if (!open_output_directory(where, dir)) {
-        report_error(err, RTL_PROGRAM, MSG_CANNOT_CREATE_DIRECTORY, dir, std::strerror(errno));
-        return false;
-    }
-    const stimulus s = standard_stimulus(d.format.data_bits);
-    const std::vector<sample_out> y = expected_registers(d.words, d.format, s);
-    std::vector<std::int64_t> control, lp, hp;
-    for (std::size_t n = 0; n < s.x.size(); ++n) {
-        control.push_back(2 * s.rst[n] + s.en[n]);
-        lp.push_back(y[n].lp);
-        hp.push_back(y[n].hp);
-    }
-    const int bits = d.format.data_bits;
-    const bool both = d.outputs == OUTPUT_BOTH;
-    // In the order of testbench_files.
-    const int samples = static_cast<int>(s.x.size());
-    std::vector<std::string> texts{module_text(d, module),
-                                   d.structure == ARCHITECTURE_SERIAL
-                                       ? serial_testbench_module(module, bits, d.outputs, samples,
-                                                                 serial_figures_of(d.words, d.format, d.outputs).cycles)
-                                       : testbench_module(module, bits, d.outputs, samples),
-                                   hex_lines(s.x, bits), hex_lines(control, 2)};
-    if (both) {
-        texts.push_back(hex_lines(lp, bits));
-        texts.push_back(hex_lines(hp, bits));
-    } else {
-        texts.push_back(hex_lines(d.outputs == OUTPUT_HP ? hp : lp, bits));
-    }
-    // Every file is written before any replaces an earlier one: the bench
-    // is there whole, or the directory is as it was.
-    const std::vector<std::string> names = testbench_files(module, both);
-    std::vector<std::string> paths;
-    for (const std::string& name : names) paths.push_back(std::string(dir) + "/" + name);
-    // The directory takes one of the slots.
-    output_file files[MAX_OPEN_OUTPUTS - 1] = {};
-    const int count = static_cast<int>(names.size());
-    bool ok = true;
-    for (int k = 0; k < count && ok; ++k) {
-        ok = open_output_file(files[k], paths[static_cast<std::size_t>(k)].c_str(), tool_output(RTL_PROGRAM), err);
-        const std::string& text = texts[static_cast<std::size_t>(k)];
-        errno = 0;
-        if (ok && std::fwrite(text.data(), 1, text.size(), files[k].fp) != text.size()) {
-            const int error = errno ? errno : EIO;
-            report_error(err, RTL_PROGRAM, MSG_CANNOT_WRITE, files[k].name, std::strerror(error));
-            ok = false;
+    if (dir) {
+        if (!open_output_directory(where, dir)) {
+            report_error(err, RTL_PROGRAM, MSG_CANNOT_CREATE_DIRECTORY, dir, std::strerror(errno));
+            return false;
+        }
+        const stimulus s = standard_stimulus(d.format.data_bits);
+        const std::vector<sample_out> y = expected_registers(d.words, d.format, s, d.clocking);
+        std::vector<std::int64_t> control, lp, hp;
+        for (std::size_t n = 0; n < s.x.size(); ++n) {
+            control.push_back(2 * s.rst[n] + s.en[n]);
+            lp.push_back(y[n].lp);
+            hp.push_back(y[n].hp);
+        }
+        const int bits = d.format.data_bits;
+        const bool both = d.outputs == OUTPUT_BOTH;
+        for (const std::string& name : testbench_files(module, both)) paths.push_back(std::string(dir) + "/" + name);
+        const int samples = static_cast<int>(s.x.size());
+        // The serial module takes its samples by its own handshake; its
+        // outputs are the direct ones.
+        const std::string bench =
+            d.clocking == ARCHITECTURE_SERIAL
+                ? serial_testbench_module(module, bits, d.outputs, samples,
+                                          serial_figures_of(d.words, d.format, d.outputs).cycles)
+                : testbench_module(module, bits, d.outputs, samples);
+        for (const std::string& text : {module_file, bench, hex_lines(s.x, bits), hex_lines(control, 2)})
+            texts.push_back(text);
+        if (both) {
+            texts.push_back(hex_lines(lp, bits));
+            texts.push_back(hex_lines(hp, bits));
+        } else {
+            texts.push_back(hex_lines(d.outputs == OUTPUT_HP ? hp : lp, bits));
         }
     }
-    if (ok) ok = commit_output_files(files, count, err);
-    for (int k = 0; k < count; ++k) discard_output_file(files[k]);
-    if (ok)
-        keep_output_directory(where);
-    else
-        discard_output_directory(where);
+    // Every file is written before any replaces an earlier one: the files
+    // are there whole, or as they were (and a directory made for the bench
+    // goes again).
+    const bool ok = write_output_files(paths.data(), texts.data(), static_cast<int>(paths.size()),
+                                       tool_output(RTL_PROGRAM), err);
+    if (dir) {
+        if (ok)
+            keep_output_directory(where);
+        else
+            discard_output_directory(where);
+    }
     return ok;
 }
 

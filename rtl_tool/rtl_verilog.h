@@ -9,18 +9,17 @@
 
 namespace wdf {
 
-// Writes the module to `path`. False after a message on `err`.
-bool write_verilog(const rtl_design& d, const char* module, const char* path, std::FILE* err);
-
 // The files of the test bench, in `dir`, in the order they are written: the
-// module <module>.v, the bench tb_<module>.v, its input and control vectors,
+// module <module>.v, the bench <module>.tb.v, its input and control vectors,
 // and its expected outputs (y.mem, or y_lp.mem and y_hp.mem for both), each
 // vector file named after the module (bench_file).
 std::vector<std::string> testbench_files(const char* module, bool both_outputs);
 
-// Writes into `dir` (made if missing) the module as <module>.v, the test
-// bench tb_<module>.v and its vector files (testbench_files). False after a
-// message on `err`.
-bool write_testbench(const rtl_design& d, const char* module, const char* dir, std::FILE* err);
+// Writes the module to the file `verilog` and the test bench into `dir`
+// (made if missing): the module as <module>.v, the bench <module>.tb.v and
+// its vector files (testbench_files); either may be null. All are written
+// as one: each whole, or every earlier file as it was. False after a message
+// on `err`.
+bool write_rtl_files(const rtl_design& d, const char* module, const char* verilog, const char* dir, std::FILE* err);
 
 }  // namespace wdf

@@ -1,6 +1,5 @@
 #include "run/design_run.h"
 
-#include <csignal>
 #include <cstring>
 
 #include "common/design_state.h"
@@ -83,10 +82,9 @@ int coeff_main(int argc, char** argv, design_state& s, std::FILE* in, std::FILE*
 }  // namespace
 
 int coeff_main(int argc, char** argv, design_state& s) {
-    open_closed_standard_descriptors();
-    // A closed pipe on standard output is then a write error the run refuses
-    // with its reason, not a silent death by signal.
-    std::signal(SIGPIPE, SIG_IGN);
+    // The dialogue's prompts on a closed standard output go nowhere, as
+    // they always have: the report is what the run is for.
+    prepare_standard_streams();
     return coeff_main(argc, argv, s, stdin, stdout, stderr);
 }
 

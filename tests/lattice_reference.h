@@ -5,7 +5,6 @@
 #include <complex>
 
 #include "analysis/lattice_response.h"
-#include "realization/lattice_sections.h"
 
 namespace wdf {
 
@@ -15,10 +14,13 @@ inline std::complex<long double> output_by_definition(const lattice& l, long dou
     const cplx zi = std::polar(1.0L, -theta);
     const long double g0 = l.gamma[0];
     cplx a1 = (-g0 + zi) / (1.0L - g0 * zi), a2 = 1.0L;
-    for (int i = 1; i <= section_count(l.order); ++i) {
-        const long double g1 = l.gamma[outer_adaptor(i)], b = l.gamma[inner_adaptor(i)] * (g1 - 1);
+    // Written out here rather than through the library's own walk of the
+    // sections: section i holds gammas 2i - 1 and 2i, and the even sections
+    // join the first-order one in branch one.
+    for (int i = 1; i <= (l.order - 1) / 2; ++i) {
+        const long double g1 = l.gamma[2 * i - 1], b = l.gamma[2 * i] * (g1 - 1);
         const cplx section = (-g1 + b * zi + zi * zi) / (1.0L + b * zi - g1 * zi * zi);
-        (branch_of_section(i) == 1 ? a1 : a2) *= section;
+        (i % 2 == 0 ? a1 : a2) *= section;
     }
     return (highpass ? a1 - a2 : a1 + a2) / 2.0L;
 }

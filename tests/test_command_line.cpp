@@ -126,10 +126,10 @@ TEST_F(CommandLine, OutputThatIsTheReportReadIsRefusedBeforeAnythingIsWritten) {
         std::string given;   // the option's own argument
     } const rows[] = {
         {WDF_RTL_BIN, "--verilog", "--verilog", "out.v", "out.v"},
-        {WDF_RTL_BIN, "--testbench", "--testbench", "tb/wdf_lattice_x.mem", "tb"},
+        {WDF_RTL_BIN, "--testbench", "--testbench", "tb/wdf_lattice.x.mem", "tb"},
         {WDF_RTL_BIN, "--testbench", "--module lat --testbench", "tb/lat.v", "tb"},
-        {WDF_RTL_BIN, "--testbench", "--output both --testbench", "tb/wdf_lattice_y_hp.mem", "tb"},
-        {WDF_RTL_BIN, "--testbench", "--testbench", "tb/wdf_lattice_y.mem", "tb"},
+        {WDF_RTL_BIN, "--testbench", "--output both --testbench", "tb/wdf_lattice.y_hp.mem", "tb"},
+        {WDF_RTL_BIN, "--testbench", "--testbench", "tb/wdf_lattice.y.mem", "tb"},
         {WDF_RESPONSE_BIN, "--svg", "--fs 8 --svg", "plot.svg", "plot.svg"},
         {WDF_RESPONSE_BIN, "--csv", "--fs 8 --csv", "c.csv", "c.csv"},
         {WDF_RESPONSE_BIN, "--json", "--fs 8 --json", "out.json", "out.json"},
@@ -181,7 +181,7 @@ TEST_F(CommandLine, FailedWriteLeavesTheEarlierOutput) {
     ASSERT_EQ(mkdir(path("folder").c_str(), 0755), 0);
     write_text(path("folder/kept.txt"), "kept\n");
     ASSERT_EQ(mkdir(path("tb").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(path("tb/wdf_lattice_x.mem").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(path("tb/wdf_lattice.x.mem").c_str(), 0755), 0);
     ASSERT_EQ(mkdir(path("sealed").c_str(), 0755), 0);
     const std::string old_output = "an earlier output\n";
     write_text(path("sealed/out.v"), old_output);
@@ -207,7 +207,7 @@ TEST_F(CommandLine, FailedWriteLeavesTheEarlierOutput) {
         {WDF_RESPONSE_BIN, "--fs 8 --csv c.csv", "ulimit -f 1;", "c.csv", true,
          "wdf_response: cannot write c.csv: " + too_large},
         {WDF_RTL_BIN, "--verilog folder", "", "folder", false, "wdf_rtl: cannot write folder: " + is_directory},
-        {WDF_RTL_BIN, "--testbench tb", "", "tb/wdf_lattice_x.mem", false, "wdf_rtl: cannot write tb/wdf_lattice_x.mem: " + is_directory},
+        {WDF_RTL_BIN, "--testbench tb", "", "tb/wdf_lattice.x.mem", false, "wdf_rtl: cannot write tb/wdf_lattice.x.mem: " + is_directory},
         {WDF_RESPONSE_BIN, "--fs 8 --json folder", "", "folder", false,
          "wdf_response: cannot write folder: " + is_directory},
         {WDF_RESPONSE_BIN, SCHEME + " --fewest-adders folder", "", "folder", false,
@@ -312,6 +312,64 @@ TEST_F(CommandLine, StandardOutputThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(read_text(path("err.txt")), "");
 }
 
+// A run that fails writes none of its files: every earlier one stays, even
+// those whose own write would have succeeded.
+TEST_F(CommandLine, FailedRunLeavesEveryEarlierFile) {
+    write_text(path("design.txt"), std::string(DESIGN) + "\n");
+    write_text(path("not_a_directory"), "a file\n");
+    ASSERT_EQ(mkdir(path("blocker").c_str(), 0755), 0);
+    struct {
+        const char* program;
+        std::string args;
+        std::vector<std::string> kept;
+    } const rows[] = {
+        {WDF_RTL_BIN, "--verilog v.v --testbench not_a_directory", {"v.v"}},
+        {WDF_RESPONSE_BIN, "--answers design.txt --fewest-adders chosen.dat --csv c.csv --svg blocker",
+         {"chosen.dat", "c.csv"}},
+        {WDF_RESPONSE_BIN, "--answers design.txt --csv c.csv --json blocker", {"c.csv"}},
+    };
+    for (const auto& row : rows) {
+        for (const std::string& name : row.kept) write_text(path(name), "earlier\n");
+        const program_result r = run(row.program, row.args);
+        EXPECT_EQ(r.status, 2) << row.args;
+        for (const std::string& name : row.kept) EXPECT_EQ(read_text(path(name)), "earlier\n") << row.args << ": " << name;
+    }
+}
+
+// A symbolic link that leads nowhere yet names the file a write through it
+// would make: two outputs through it and its target are one file.
+TEST_F(CommandLine, DanglingLinkIsTheFileItLeadsTo) {
+    ASSERT_EQ(symlink("a.csv", path("link.svg").c_str()), 0);
+    const program_result r = run(WDF_RESPONSE_BIN, SCHEME + " --csv a.csv --svg link.svg");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "wdf_response: --csv: expected a file other than the one --svg writes, read 'a.csv'\n");
+    EXPECT_FALSE(exists(path("a.csv")));
+}
+
+// An option that names a file takes no value beginning with "--" unless it
+// is written into it: a forgotten name is refused, not taken from the next
+// option. Numbers are read in decimal only.
+TEST_F(CommandLine, MissingValueIsNotTakenFromTheNextOption) {
+    struct {
+        const char* program;
+        std::string args, err;
+    } const rows[] = {
+        {WDF_RTL_BIN, "--verilog --help", "wdf_rtl: --verilog: expected a file name, read nothing\n"},
+        {WDF_RTL_BIN, "--verilog --module x", "wdf_rtl: --verilog: expected a file name, read nothing\n"},
+        {WDF_RESPONSE_BIN, SCHEME + " --svg --csv c.csv", "wdf_response: --svg: expected a file name, read nothing\n"},
+        {WDF_RTL_BIN, "--data-bits 0x10", "wdf_rtl: --data-bits: expected a whole number from 2 to 60, read '0x10'\n"},
+    };
+    for (const auto& row : rows) {
+        const program_result r = run(row.program, row.args);
+        EXPECT_EQ(r.status, 2) << row.args;
+        EXPECT_EQ(r.err, row.err) << row.args;
+    }
+    for (const char* name : {"--help", "--module", "x", "c.csv"}) EXPECT_FALSE(exists(path(name))) << name;
+    // Written into the option, it is a name like any other.
+    EXPECT_EQ(run(WDF_RTL_BIN, "--verilog=--odd.v").status, 0);
+    EXPECT_TRUE(exists(path("--odd.v")));
+}
+
 // A name as long as the system allows is written: the temporary file then
 // takes a short name of its own beside it.
 TEST_F(CommandLine, LongestOutputNameIsWritten) {
@@ -357,15 +415,17 @@ TEST_F(CommandLine, TestBenchIsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(run(WDF_RTL_BIN, "--testbench fresh", "ulimit -f 21;").status, 2);
     EXPECT_FALSE(exists(path("fresh")));
 
-    // A second module beside the first.
+    // A second module beside the first, one whose name holds the first's
+    // and the bench's prefix too.
     ASSERT_EQ(run(WDF_RTL_BIN, "--data-bits 16 --output both --module other --testbench tb").status, 0);
+    ASSERT_EQ(run(WDF_RTL_BIN, "--module tb_wdf_lattice --testbench tb").status, 0);
     for (std::size_t k = 0; k < names.size(); ++k)
         EXPECT_EQ(read_text(path("tb/" + names[k])), before[k]) << names[k];
     const std::vector<std::string> all = leftovers(path("tb"));
-    EXPECT_EQ(all.size(), names.size() + 6);
+    EXPECT_EQ(all.size(), 2 * names.size() + 6);
     for (const std::string& name : all) {
         const bool first = std::find(names.begin(), names.end(), name) != names.end();
-        EXPECT_TRUE(first || name.find("other") != std::string::npos) << name;
+        EXPECT_TRUE(first || name.find("other") != std::string::npos || name.compare(0, 3, "tb_") == 0) << name;
     }
 }
 

@@ -40,6 +40,48 @@ std::string samples_text(const std::vector<std::int64_t>& x) {
     return text;
 }
 
+// --simulate of the pipelined module is the direct --simulate delayed by
+// the latency its figures print: that many zero lines first, then the
+// direct lines, one line an input sample; the figures' two forms of the
+// option alike.
+TEST_F(RtlTool, PipelinedSimulateIsTheDirectOneDelayed) {
+    struct row {
+        const char* answers;
+        const char* options;
+        int latency;  // counted by hand: the input register and the longer branch's sections
+    } const rows[] = {
+        {"LP Butter Normal 1 3.5 8 3 6 0.5 12", "--data-bits 8 --quantize round", 2},              // order 1
+        {"LP Ellip Normal 1 1.5 8 0.5 40 0.5 12", "--data-bits 12 --output both", 3},              // order 5
+        {"LP Butter Normal 1 1.27 8 0.5 60 0.5 16", "--data-bits 16 --quantize truncate", 9},      // order 31
+    };
+    for (const row& r : rows) {
+        design(r.answers);
+        std::vector<std::int64_t> x;
+        sample_source source(9);
+        for (int n = 0; n < 200; ++n) x.push_back(source.word(8));
+        write_text(dir + "/in.txt", samples_text(x));
+        const std::string o = r.options;
+        const program_result direct = rtl(o + " --simulate in.txt");
+        const program_result pipelined = rtl(o + " --architecture pipelined --simulate in.txt");
+        const program_result figures = rtl(o + " --architecture=pipelined");
+        ASSERT_EQ(direct.status, 0) << direct.err;
+        ASSERT_EQ(pipelined.status, 0) << pipelined.err;
+        ASSERT_EQ(figures.status, 0) << figures.err;
+        const bool both = o.find("both") != std::string::npos;
+        std::string want;
+        for (int k = 0; k < r.latency; ++k) want += both ? "0 0\n" : "0\n";
+        want += direct.out;
+        for (int k = 0; k < r.latency; ++k) want.erase(want.rfind('\n', want.size() - 2) + 1);
+        EXPECT_EQ(pipelined.out, want) << r.answers;
+        const std::string latency = "latency " + std::to_string(r.latency) + " samples";
+        EXPECT_NE(figures.out.find(latency), std::string::npos) << figures.out;
+        EXPECT_EQ(rtl(o).out.find("latency"), std::string::npos) << "the direct figures are unchanged";
+        EXPECT_EQ(figures.out.find("cycles per sample"), std::string::npos) << "no serial figures";
+        EXPECT_EQ(rtl(o + " --architecture serial").out.find("latency"), std::string::npos)
+            << "the serial figures have no pipeline";
+    }
+}
+
 // --simulate writes what the model computes, sample for sample, on both
 // outputs, from a file or the standard input.
 TEST_F(RtlTool, SimulateIsTheBitTrueModel) {
@@ -87,6 +129,7 @@ TEST_F(RtlTool, RefusalsNameTheOptionOrLine) {
         {"--quantize nearest", "wdf_rtl: --quantize: expected truncate, round or magnitude, read 'nearest'\n"},
         {"--overflow clip", "wdf_rtl: --overflow: expected saturate or wrap, read 'clip'\n"},
         {"--output bp", "wdf_rtl: --output: expected lp, hp or both, read 'bp'\n"},
+        {"--architecture bitserial", "wdf_rtl: --architecture: expected direct, pipelined or serial, read 'bitserial'\n"},
         {"--simulate", "wdf_rtl: --simulate: expected a file name, or - for the standard input, read nothing\n"},
         {"--frobnicate", "wdf_rtl: option: expected one listed by --help, read '--frobnicate'\n"},
         {"a.dat b.dat", "wdf_rtl: report file: expected one file only, read 'b.dat'\n"},
@@ -153,6 +196,8 @@ TEST_F(RtlTool, SimulateReportsEveryReadAndWriteError) {
         // a write error.
         {"trap '' PIPE; W --simulate many.txt | head -1 > /dev/null",
          "wdf_rtl: cannot write standard output: Broken pipe\n", 2},
+        // The same with SIGPIPE as it comes: the tool ignores it itself.
+        {"W --simulate many.txt | head -1 > /dev/null", "wdf_rtl: cannot write standard output: Broken pipe\n", 2},
     };
     for (const row& r : rows) {
         std::string command = r.command;

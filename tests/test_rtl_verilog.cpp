@@ -1,10 +1,12 @@
 // The emitted Verilog in real tools: Icarus Verilog and Verilator simulate
 // it bit for bit against wdf_rtl --simulate, Yosys synthesizes it and counts
-// the adders wdf_rtl prints. Every design and tool is a test of its own, so
-// CTest runs them side by side. A missing tool fails the test.
+// the adders wdf_rtl prints, each design in all three architectures. Every design,
+// architecture and tool is a test of its own, so CTest runs them side by
+// side. A missing tool fails the test.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +40,38 @@ const verilog_case CASES[] = {
     {"butter_order31", "LP Butter Normal 1 1.27 8 0.5 60 0.5 16", "--data-bits 16 --output both"},
 };
 
+// Each design in an architecture: the direct module under the design's
+// name, the pipelined and serial ones under its name and "_pipelined" or
+// "_serial".
+struct verilog_run {
+    std::string name;
+    const char* answers;
+    std::string options;       // the design's, for the direct module
+    std::string architecture;  // "direct", "pipelined" or "serial"
+
+    bool pipelined() const { return architecture == "pipelined"; }
+    std::string module_options() const {
+        return options + (architecture == "direct" ? "" : " --architecture " + architecture);
+    }
+};
+
+// Every design in each of `architectures`.
+std::vector<verilog_run> runs(std::initializer_list<const char*> architectures) {
+    std::vector<verilog_run> all;
+    for (const verilog_case& c : CASES)
+        for (const std::string a : architectures)
+            all.push_back(verilog_run{a == "direct" ? std::string(c.name) : std::string(c.name) + "_" + a, c.answers,
+                                      c.options, a});
+    return all;
+}
+
+// The number after `label` in the figures of `out`.
+int figure(const std::string& out, const std::string& label) {
+    const std::size_t at = out.find(label);
+    EXPECT_NE(at, std::string::npos) << label << " in\n" << out;
+    return at == std::string::npos ? -1 : std::stoi(out.substr(at + label.size()));
+}
+
 // Runs `command` in `dir`; its exit status and what it printed.
 std::string run_shell(const std::string& dir, const std::string& command, int& status) {
     const std::string full = "cd '" + dir + "' && (" + command + ") > .tool_out 2>&1";
@@ -46,18 +80,15 @@ std::string run_shell(const std::string& dir, const std::string& command, int& s
     return read_text(dir + "/.tool_out");
 }
 
-void PrintTo(const verilog_case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const verilog_run& c, std::ostream* os) { *os << c.name; }
 
-class Verilog : public ScratchTest, public ::testing::WithParamInterface<verilog_case> {
+class Verilog : public ScratchTest, public ::testing::WithParamInterface<verilog_run> {
 protected:
-    // wdf_rtl's options for the module.
-    virtual std::string options() const { return GetParam().options; }
-
     // Designs the report and writes the module and the test bench.
     void SetUp() override {
         ScratchTest::SetUp();
         ASSERT_LE(run_coeff(dir, std::string(GetParam().answers) + "\n").status, 0);
-        const program_result r = rtl(options() + " --verilog lattice.v --testbench tb");
+        const program_result r = rtl(GetParam().module_options() + " --verilog lattice.v --testbench tb");
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(r.out, "");
     }
@@ -68,12 +99,27 @@ protected:
         return run_shell(dir, command, status);
     }
 
+    // The pipelined module's latency as its figures print it; 0 for direct
+    // and serial.
+    int latency() {
+        if (!GetParam().pipelined()) return 0;
+        const program_result figures = rtl(GetParam().module_options());
+        EXPECT_EQ(figures.status, 0) << figures.err;
+        const int l = figure(figures.out, "latency ");
+        EXPECT_GT(l, 0);
+        return l;
+    }
+
     // What the output registers must hold after every edge of the test
-    // bench's stimulus, from wdf_rtl --simulate: each stretch between resets
-    // simulated from rest on the samples taken (en high), held elsewhere.
+    // bench's stimulus, from the direct wdf_rtl --simulate: each stretch
+    // between resets simulated from rest on the samples taken (en high),
+    // held elsewhere; for the pipelined module its outputs delayed by the
+    // latency, zeros first. The serial bench checks them at each of its
+    // lines, once the module is ready again.
     std::string expected_outputs(bool both) {
+        const int delay = latency();
         std::vector<std::string> x, ctrl;
-        std::istringstream xs(read_text(dir + "/tb/wdf_lattice_x.mem")), cs(read_text(dir + "/tb/wdf_lattice_ctrl.mem"));
+        std::istringstream xs(read_text(dir + "/tb/wdf_lattice.x.mem")), cs(read_text(dir + "/tb/wdf_lattice.ctrl.mem"));
         for (std::string line; std::getline(xs, line);) x.push_back(line);
         for (std::string line; std::getline(cs, line);) ctrl.push_back(line);
         EXPECT_EQ(x.size(), ctrl.size());
@@ -98,9 +144,11 @@ protected:
                 }
                 ++end;
             }
-            const program_result sim = rtl(options() + " --simulate -", taken);
+            const program_result sim = rtl(GetParam().options + " --simulate -", taken);
             EXPECT_EQ(sim.status, 0) << sim.err;
-            std::istringstream outputs(sim.out);
+            std::string delayed;
+            for (int k = 0; k < delay; ++k) delayed += both ? "0 0\n" : "0\n";
+            std::istringstream outputs(delayed + sim.out);
             for (; n < end; ++n) {
                 if (std::stoi(ctrl[n], nullptr, 16) & 1) std::getline(outputs, held);
                 expected += held + "\n";
@@ -114,14 +162,14 @@ protected:
         const std::size_t at = o.find("--data-bits ");
         return at == std::string::npos ? 16 : std::stoi(o.substr(at + 12));
     }
-    bool both() const { return std::string(GetParam().options).find("--output both") != std::string::npos; }
+    bool both() const { return GetParam().options.find("--output both") != std::string::npos; }
 
     void expect_passes(const std::string& log) {
-        std::istringstream ctrl(read_text(dir + "/tb/wdf_lattice_ctrl.mem"));
+        std::istringstream ctrl(read_text(dir + "/tb/wdf_lattice.ctrl.mem"));
         int edges = 0;
         for (std::string line; std::getline(ctrl, line);) ++edges;
         EXPECT_NE(log.find("PASS: " + std::to_string(edges) + " samples"), std::string::npos) << log;
-        EXPECT_EQ(read_text(dir + "/tb/wdf_lattice_out.txt"), expected_outputs(both()));
+        EXPECT_EQ(read_text(dir + "/tb/wdf_lattice.out.txt"), expected_outputs(both()));
     }
 
     // The simulation's log, kept for a further check.
@@ -141,7 +189,7 @@ protected:
         EXPECT_EQ(lint, "");
         sim_log = shell(
             "cd tb && verilator --binary --timing -Wno-fatal -Wno-lint -Wno-style -Mdir obj --top-module "
-            "tb_wdf_lattice -j 2 tb_wdf_lattice.v wdf_lattice.v > build.log 2>&1 && ./obj/Vtb_wdf_lattice",
+            "tb_wdf_lattice -j 2 wdf_lattice.tb.v wdf_lattice.v > build.log 2>&1 && ./obj/Vtb_wdf_lattice",
             status);
         ASSERT_EQ(status, 0) << sim_log << read_text(dir + "/tb/build.log");
         expect_passes(sim_log);
@@ -169,34 +217,26 @@ TEST_P(Verilog, YosysSynthesizesItAndCountsItsAdders) {
     const std::string stat = shell("yosys -p 'read_verilog lattice.v; proc; opt; stat'", status);
     ASSERT_EQ(status, 0) << stat;
     EXPECT_EQ(cells(stat, "$mul"), 0);
-    const program_result figures = rtl(GetParam().options);
+    const program_result figures = rtl(GetParam().module_options());
     ASSERT_EQ(figures.status, 0) << figures.err;
-    const std::string label = "adders and subtractors: ";
-    const std::size_t at = figures.out.find(label);
-    ASSERT_NE(at, std::string::npos) << figures.out;
-    const int counted = std::stoi(figures.out.substr(at + label.size()));
+    const int counted = figure(figures.out, "adders and subtractors: ");
     EXPECT_EQ(cells(stat, "$add") + cells(stat, "$sub"), counted) << stat.substr(stat.rfind("Number of cells"));
-    std::printf("%s: wdf_rtl %d adders and subtractors, yosys %d $add + %d $sub\n", GetParam().name, counted,
+    std::printf("%s: wdf_rtl %d adders and subtractors, yosys %d $add + %d $sub\n", GetParam().name.c_str(), counted,
                 cells(stat, "$add"), cells(stat, "$sub"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Designs, Verilog, ::testing::ValuesIn(CASES),
-                         [](const ::testing::TestParamInfo<verilog_case>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Designs, Verilog, ::testing::ValuesIn(runs({"direct", "pipelined"})),
+                         [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
 
 // The same designs as serial modules: the simulators take each sample by
 // the module's handshake, and its bench checks that every sample takes the
 // clocks the summary states.
 class SerialVerilog : public Verilog {
 protected:
-    std::string options() const override { return std::string(GetParam().options) + " --architecture serial"; }
-
     int cycles_per_sample() {
-        const program_result figures = rtl(options());
+        const program_result figures = rtl(GetParam().module_options());
         EXPECT_EQ(figures.status, 0) << figures.err;
-        const std::string label = "cycles per sample: ";
-        const std::size_t at = figures.out.find(label);
-        EXPECT_NE(at, std::string::npos) << figures.out;
-        return at == std::string::npos ? 0 : std::stoi(figures.out.substr(at + label.size()));
+        return figure(figures.out, "cycles per sample: ");
     }
 };
 
@@ -233,8 +273,8 @@ TEST_P(SerialVerilog, YosysSynthesizesItWithOneDatapathAdder) {
     EXPECT_EQ(cells(stat, "$add") + cells(stat, "$sub"), 4) << stat.substr(stat.rfind("Number of cells"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Designs, SerialVerilog, ::testing::ValuesIn(CASES),
-                         [](const ::testing::TestParamInfo<verilog_case>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Designs, SerialVerilog, ::testing::ValuesIn(runs({"serial"})),
+                         [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
 
 class VerilogNames : public ScratchTest {};
 

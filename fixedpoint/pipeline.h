@@ -1,0 +1,81 @@
+// How the lattice is laid out in clocked hardware, known once: the model,
+// the Verilog, the test bench's expected vectors and the figures all read
+// the registers and the latency from here.
+//
+// The direct architecture evaluates both branches in one clock from the
+// input x to the output register. The pipelined one registers the input,
+// the output of every all-pass section (a feed-forward cut-set: a section's
+// recursion stays within one clock, its delays untouched) and so each
+// branch's output before the output sum; the shorter branch is given
+// registers at its input so both branches' outputs are of the same sample.
+// Every register moves with en, one sample an enabled edge, and rst clears
+// them with the delays. A section at rest with zero input stays at rest and
+// gives zero (a quantized zero is zero in every mode), so the zeros the
+// registers hold after a reset pass through as zeros: the pipelined output
+// register shows the direct output delayed by `latency` samples, with that
+// many zeros first.
+//
+// The serial architecture steps one adder through the operations of a
+// sample (rtl/verilog_serial.h); it adds no pipeline registers and its
+// output register shows the direct outputs, so its plan is the direct one.
+#pragma once
+
+#include <cstdint>
+
+#include "fixedpoint/bit_true.h"
+
+namespace wdf {
+
+enum architecture : int {
+    ARCHITECTURE_DIRECT = 0,
+    ARCHITECTURE_PIPELINED = 1,
+    ARCHITECTURE_SERIAL = 2,
+};
+
+// The registers an architecture adds to the direct one, and its latency in
+// samples: the edges from taking x to showing its output, less the direct
+// module's (which shows it at the edge that takes x).
+struct pipeline_plan {
+    int sections[3];  // per branch (1, 2): its all-pass sections, the first-order one in branch 1
+    int balance[3];   // per branch: registers at its input that balance it with the longer one
+    int latency;      // the input register and one register per section of the longer branch
+};
+
+pipeline_plan plan_of(int order, architecture a);
+
+// What the added registers hold: the input register and the balancing ones
+// the data word (W bits), the sections' outputs the internal word (W + G).
+struct pipeline_registers {
+    int input, balancing, sections;
+    int total, bits;
+};
+pipeline_registers registers_of(const pipeline_plan& p, const word_format& f);
+
+// The longest chain of adders in series between two delays of one section:
+// the recursion's own path, which bounds the clock period however the
+// sections are pipelined. `section` is 0 for the first-order section, -1
+// where no delay drives the output.
+struct longest_loop {
+    int adders;
+    int section;
+};
+longest_loop longest_loop_of(const lattice_words& l, quantize_mode mode);
+
+// The bit-true model of an architecture: the direct model, its outputs
+// delayed by the plan's latency (zeros first).
+class clocked_lattice {
+public:
+    clocked_lattice(const lattice_words& l, const word_format& f, architecture a);
+
+    void reset();
+    sample_out step(std::int64_t x);
+    int latency() const { return latency_; }
+
+private:
+    bit_true_lattice direct_;
+    int latency_;
+    int next_ = 0;  // the oldest output in the line, the next to leave it
+    sample_out line_[GAMMA_CAPACITY + 1];
+};
+
+}  // namespace wdf
