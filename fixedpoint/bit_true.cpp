@@ -77,4 +77,10 @@ sample_out bit_true_lattice::step(std::int64_t x) {
     return sample_out{output_word(a1 + a2, format_), output_word(a1 - a2, format_)};
 }
 
+sample_out bit_true_lattice::branches(std::int64_t x) {
+    sample_out a{0, 0};
+    branch_step(l_, arith_, delay_, x, a.lp, a.hp);
+    return a;
+}
+
 }  // namespace wdf

@@ -81,6 +81,9 @@ public:
     void reset();
     // One input sample (within the data word) in, both outputs out.
     sample_out step(std::int64_t x);
+    // The same step, giving the branch outputs A1 and A2 before the output
+    // sum: signals of the internal word.
+    sample_out branches(std::int64_t x);
 
     std::int64_t* delays() { return delay_; }
     const std::int64_t* delays() const { return delay_; }

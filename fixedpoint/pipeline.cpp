@@ -138,4 +138,47 @@ sample_out clocked_lattice::step(std::int64_t x) {
     return out;
 }
 
+bool is_half_band(const lattice_words& l) {
+    if (!is_crossing(l.adaptor[0])) return false;
+    for (int i = 1; 2 * i < l.order; ++i)
+        if (!is_crossing(l.adaptor[inner_adaptor(i)])) return false;
+    return true;
+}
+
+rate_lattice::rate_lattice(const lattice_words& l, const word_format& f, sample_rate r) : direct_(l, f), rate_(r) {}
+
+void rate_lattice::reset() {
+    direct_.reset();
+    odd_ = false;
+    kept_ = sample_out{0, 0};
+}
+
+int rate_lattice::step(std::int64_t x, sample_out out[2]) {
+    switch (rate_) {
+        case RATE_DECIMATE: {
+            const sample_out y = direct_.step(x);
+            if (!odd_) {
+                kept_ = y;
+                odd_ = true;
+                return 0;
+            }
+            odd_ = false;
+            out[0] = kept_;
+            return 1;
+        }
+        case RATE_INTERPOLATE: {
+            const int bits = direct_.format().data_bits;
+            for (int k = 0; k < 2; ++k) {
+                const sample_out a = direct_.branches(k == 0 ? x : 0);
+                out[k] = sample_out{limit_word(a.lp + a.hp, bits, OVERFLOW_SATURATE),
+                                    limit_word(a.lp - a.hp, bits, OVERFLOW_SATURATE)};
+            }
+            return 2;
+        }
+        case RATE_FULL: break;
+    }
+    out[0] = direct_.step(x);
+    return 1;
+}
+
 }  // namespace wdf

@@ -78,4 +78,42 @@ private:
     sample_out line_[GAMMA_CAPACITY + 1];
 };
 
+// The sample rates of a bireciprocal (half-band) lattice, whose first-order
+// section is a plain delay and whose sections' inner adaptors are plain
+// crossings: branch 2 is a function of z^-2 and branch 1 of z^-1 z^-2, so
+// either can run at half the rate (the polyphase form).
+enum sample_rate : int {
+    RATE_FULL = 0,         // a sample in, a sample out
+    RATE_DECIMATE = 1,     // two samples in, one out
+    RATE_INTERPOLATE = 2,  // one sample in, two out
+};
+
+// Whether adaptor 0 and every section's inner adaptor are plain crossings.
+bool is_half_band(const lattice_words& l);
+
+// The bit-true model at a rate, the direct model's arithmetic throughout.
+// Decimating, output m is the full-rate output 2m (the 1st, 3rd, 5th, ...):
+// given at the second input of each pair, a final unpaired input giving
+// none. Interpolating, each input x gives two outputs, the full-rate outputs
+// on the zero-stuffed input x, 0: the sum (low-pass) or the difference
+// (high-pass) of the branch outputs without the halving, which makes up the
+// gain the zeros take away, each saturated to the data word. On that input
+// one branch output of each pair is zero: the first is branch 2's (negated
+// for the high-pass), the second branch 1's.
+class rate_lattice {
+public:
+    rate_lattice(const lattice_words& l, const word_format& f, sample_rate r);
+
+    void reset();
+    // One input sample in; the outputs it completes in `out`, their count
+    // returned (0 or 1 decimating, 2 interpolating, 1 at the full rate).
+    int step(std::int64_t x, sample_out out[2]);
+
+private:
+    bit_true_lattice direct_;
+    sample_rate rate_;
+    bool odd_ = false;  // decimating: the first input of a pair is in
+    sample_out kept_{0, 0};
+};
+
 }  // namespace wdf

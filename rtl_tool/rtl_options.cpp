@@ -15,7 +15,8 @@ constexpr const char* RTL_SYNOPSIS =
     "usage: wdf_rtl [REPORT] [--data-bits W] [--guard-bits G] [--quantize MODE]\n"
     "               [--overflow MODE] [--output lp|hp|both] [--simulate FILE|-]\n"
     "               [--verilog FILE] [--module NAME] [--testbench DIR]\n"
-    "               [--architecture direct|pipelined|serial]\n";
+    "               [--architecture direct|pipelined|serial]\n"
+    "               [--rate full|decimate|interpolate]\n";
 
 constexpr const char* RTL_ABOUT =
     "Builds the lattice of a coefficient report (default Coeff.dat) as fixed-point\n"
@@ -81,6 +82,15 @@ constexpr entry RTL_ENTRIES[] = {
                   "the adaptors' operations, one a clock: a sample every N\n"
                   "clocks, N in the summary, handed in while an output\n"
                   "ready is high)\n"),
+    choice_option("--rate", &O::rate, RATE_NAMES, "RATE",
+                  "for a bireciprocal (half-band) report, --simulate at\n"
+                  "its rates: full (the default: a sample in, a sample\n"
+                  "out), decimate (two samples in, one out: the full-rate\n"
+                  "outputs 1, 3, 5, ..., none for a final unpaired input;\n"
+                  "both bands with --output both) or interpolate (one\n"
+                  "sample in, two out: the full-rate outputs on the input\n"
+                  "with a zero after each sample, without the halving,\n"
+                  "saturated to the data word)\n"),
     flag_option("--help", "-h", &O::help, nullptr),
 };
 
@@ -97,7 +107,7 @@ const std::string& rtl_usage() {
 
 bool parse_rtl_options(int argc, char** argv, rtl_options& o, std::FILE* err) {
     o = rtl_options{REPORT_NAME, 16, -1, QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE, -1,
-                    nullptr,     nullptr, DEFAULT_MODULE, nullptr, ARCHITECTURE_DIRECT, false};
+                    nullptr,     nullptr, DEFAULT_MODULE, nullptr, ARCHITECTURE_DIRECT, RATE_FULL, false};
     return parse_options(RTL_TABLE, argc, argv, o, err);
 }
 

@@ -152,12 +152,13 @@ bool parse_sample(const char* line, std::size_t length, long long low, long long
 }  // namespace
 
 int simulate_stream(const lattice_words& l, const word_format& f, output_choice outputs, std::FILE* in,
-                    const char* name, std::FILE* out, std::FILE* err, architecture clocking) {
+                    const char* name, std::FILE* out, std::FILE* err, architecture clocking, sample_rate rate) {
     const long long high = (1LL << (f.data_bits - 1)) - 1, low = -high - 1;
     // Both are large: on the heap, once.
     const auto reader = std::make_unique<line_reader>(in);
     const auto writer = std::make_unique<sample_writer>(out);
     clocked_lattice fixed(l, f, clocking);
+    rate_lattice rated(l, f, rate);
     char line[SAMPLE_LINE_BOUND];
     std::size_t length = 0;
     bool too_long = false;
@@ -171,15 +172,22 @@ int simulate_stream(const lattice_words& l, const word_format& f, output_choice 
             status = 2;
             break;
         }
-        const sample_out y = fixed.step(x);
-        if (outputs == OUTPUT_BOTH) {
-            writer->put(y.lp);
-            writer->separate(' ');
-            writer->put(y.hp);
-        } else {
-            writer->put(outputs == OUTPUT_HP ? y.hp : y.lp);
+        sample_out y[2];
+        int count = 1;
+        if (rate == RATE_FULL)
+            y[0] = fixed.step(x);
+        else
+            count = rated.step(x, y);
+        for (int k = 0; k < count; ++k) {
+            if (outputs == OUTPUT_BOTH) {
+                writer->put(y[k].lp);
+                writer->separate(' ');
+                writer->put(y[k].hp);
+            } else {
+                writer->put(outputs == OUTPUT_HP ? y[k].hp : y[k].lp);
+            }
+            writer->separate('\n');
         }
-        writer->separate('\n');
         if (writer->failed()) break;
     }
     if (status == 0 && reader->error() != 0) {
@@ -202,7 +210,7 @@ int simulate_file(const rtl_design& d, const char* path, std::FILE* out, std::FI
         return 2;
     }
     const int status = simulate_stream(d.words, d.format, d.outputs, in, from_stdin ? STANDARD_INPUT : path, out, err,
-                                       d.clocking);
+                                       d.clocking, d.rate);
     if (!from_stdin) std::fclose(in);
     return status;
 }

@@ -17,12 +17,13 @@ constexpr std::size_t SAMPLE_LINE_BOUND = 64;
 // the chosen output, or "low-pass high-pass", a line each, as the output
 // register of `clocking`'s module shows it after the edge that takes the
 // sample (pipelined: the latency's zeros first). The memory stays
-// the same however long the input. Exit status 0; 2 after a refusal naming
+// the same however long the input. At a half-band `rate` (direct clocking
+// only) the outputs are rate_lattice's, a line each as they come. Exit status 0; 2 after a refusal naming
 // `name` and the line (the outputs of the lines before it are written), a
 // read error or a write error, each with the system's reason.
 int simulate_stream(const lattice_words& l, const word_format& f, output_choice outputs, std::FILE* in,
                     const char* name, std::FILE* out, std::FILE* err,
-                    architecture clocking = ARCHITECTURE_DIRECT);
+                    architecture clocking = ARCHITECTURE_DIRECT, sample_rate rate = RATE_FULL);
 
 // The whole mode: exit status 0, or 2 after a refusal.
 int simulate_file(const rtl_design& d, const char* path, std::FILE* out, std::FILE* err);

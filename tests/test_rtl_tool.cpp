@@ -239,7 +239,7 @@ TEST_F(RtlTool, HelpNamesEveryOption) {
     const program_result r = rtl("--help");
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--data-bits", "--guard-bits", "--quantize", "--overflow", "--output", "--simulate",
-                               "truncate", "round", "magnitude", "saturate", "wrap"})
+                               "--rate", "decimate", "interpolate", "truncate", "round", "magnitude", "saturate", "wrap"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -265,6 +265,69 @@ TEST_F(RtlTool, SerialSummaryAddsItsDatapathAndRate) {
     EXPECT_NE(lines.find("\ncycles per sample: "), std::string::npos) << lines;
     const std::string x = "0\n2047\n-2048\n5\n-7\n0\n0\n0\n";
     EXPECT_EQ(rtl("--data-bits 12 --architecture serial --simulate -", x).out, rtl("--data-bits 12 --simulate -", x).out);
+}
+
+// --rate on a half-band report: the decimated stream is every other line of
+// the full-rate one (none for a final unpaired input), the interpolated one
+// two lines an input, from the model's branches on the zero-stuffed input.
+TEST_F(RtlTool, RateStreamsAreTheFullRateModels) {
+    design("LP Ellip Birec 1.5 2.5 8 0.01 40 0.5 12");
+    std::vector<std::int64_t> x;
+    sample_source source(13);
+    for (int n = 0; n < 501; ++n) x.push_back(source.word(12));
+    const std::string o = "--data-bits 12 --quantize round --output both";
+    const program_result full = rtl(o + " --simulate -", samples_text(x));
+    const program_result rated = rtl(o + " --rate decimate --simulate -", samples_text(x));
+    ASSERT_EQ(full.status, 0) << full.err;
+    ASSERT_EQ(rated.status, 0) << rated.err;
+    std::istringstream lines(full.out);
+    std::string line, want;
+    for (int n = 0; std::getline(lines, line); ++n)
+        if (n % 2 == 0 && n + 1 < static_cast<int>(x.size())) want += line + "\n";
+    EXPECT_EQ(rated.out, want);
+    EXPECT_EQ(rtl(o + " --rate=full --simulate -", samples_text(x)).out, full.out);
+
+    const rtl_design_case d = design_case({"ellip_birec", {"LP", "Ellip", "Birec", 1.5f, 2.5f, 8, 0.01f, 40, 0.5f, 12}});
+    const program_result up = rtl("--data-bits 12 --guard-bits 4 --rate interpolate --simulate -", samples_text(x));
+    ASSERT_EQ(up.status, 0) << up.err;
+    bit_true_lattice model(d.words, word_format{12, 4, QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE});
+    std::string want_up;
+    for (const std::int64_t v : x)
+        for (const std::int64_t u : {v, std::int64_t{0}}) {
+            const sample_out a = model.branches(u);
+            want_up += std::to_string(std::max<std::int64_t>(-2048, std::min<std::int64_t>(2047, a.lp + a.hp))) + "\n";
+        }
+    EXPECT_EQ(up.out, want_up);
+}
+
+TEST_F(RtlTool, RateIsRefusedWhereItIsNotBuilt) {
+    const std::string half_band = "wdf_rtl: --rate: expected full for a report that is not half-band (its inner "
+                                  "adaptors are not all plain crossings), read '";
+    const std::string simulate_only =
+        "wdf_rtl: --rate: the Verilog and the summary of the half-band rates are not built yet: use --simulate\n";
+    design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 12");
+    EXPECT_EQ(rtl("--rate decimate --simulate -", "1\n").err, half_band + "decimate'\n");
+    EXPECT_EQ(rtl("--rate interpolate").err, half_band + "interpolate'\n");
+    EXPECT_EQ(rtl("--rate full --simulate -", "1\n").status, 0);
+    EXPECT_EQ(rtl("--rate half").err, "wdf_rtl: --rate: expected full, decimate or interpolate, read 'half'\n");
+    design("LP Ellip Birec 1.5 2.5 8 0.01 40 0.5 12");
+    struct row {
+        std::string args, err;
+    } const rows[] = {
+        {"--rate decimate", simulate_only},
+        {"--rate interpolate --verilog m.v", simulate_only},
+        {"--rate decimate --testbench tb --simulate -", simulate_only},
+        {"--rate decimate --architecture pipelined --simulate -",
+         "wdf_rtl: --rate: expected full with --architecture pipelined or serial (the half-band rates model the "
+         "direct architecture), read 'decimate'\n"},
+    };
+    for (const row& r : rows) {
+        const program_result p = rtl(r.args, "1\n");
+        EXPECT_EQ(p.status, 2) << r.args;
+        EXPECT_EQ(p.err, r.err) << r.args;
+        EXPECT_EQ(p.out, "") << r.args;
+    }
+    EXPECT_FALSE(exists(dir + "/m.v"));
 }
 
 }  // namespace
