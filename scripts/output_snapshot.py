@@ -112,7 +112,7 @@ RTL_ERRORS = [
     ["--output", "bp"], ["--verilog"], ["--module", "1bad"], ["--module"], ["--testbench"],
     ["--simulate"], ["--simulate", "missing.txt"], ["missing.dat"], ["--simulate", "bad.txt"],
     ["--help=1"], ["--data-bits=1"], ["--verilog", "Coeff.dat"], ["--architecture", "bitserial"],
-    ["--architecture"],
+    ["--architecture"], ["--rate", "half"], ["--rate", "decimate", "--simulate", "in.txt"],
 ]
 
 SAMPLES = "\n".join(str(v) for v in [0, 1000, -1000, 32767, -32768, 5, 0, 0, 123, -7] * 8) + "\n"
