@@ -10,7 +10,7 @@
 
 namespace wdf {
 
-std::string option_expectation(const option_spec& s) {
+std::string option_expectation(const option_rule& s) {
     if (s.expected != nullptr) return s.expected;
     switch (s.kind) {
         case OPTION_FLAG: return EXPECT_NO_VALUE;
@@ -34,7 +34,7 @@ std::string option_expectation(const option_spec& s) {
     return "";
 }
 
-std::string option_help(const option_spec& s, int column) {
+std::string option_help(const option_rule& s, int column) {
     if (s.help == nullptr) return "";
     std::string label = s.name;
     if (s.value_name != nullptr) label += std::string(" ") + s.value_name;
@@ -62,13 +62,13 @@ split_argument split(const char* arg) {
     return {std::string(arg, equals), equals + 1};
 }
 
-bool names(const option_spec& s, const std::string& name) {
+bool names(const option_rule& s, const std::string& name) {
     return name == s.name || (s.alias != nullptr && name == s.alias);
 }
 
 namespace {
 
-bool refuse(const option_spec& s, const char* program, const char* option, const char* text, std::FILE* err) {
+bool refuse(const option_rule& s, const char* program, const char* option, const char* text, std::FILE* err) {
     return refuse_option(err, program, option, option_expectation(s).c_str(), text);
 }
 
@@ -85,7 +85,7 @@ bool read_number(const char* text, double& value) {
 
 }  // namespace
 
-bool read_value(const option_spec& s, const char* program, const char* option, bool inline_value, const char* text,
+bool read_value(const option_rule& s, const char* program, const char* option, bool inline_value, const char* text,
                 option_value& v, std::FILE* err) {
     switch (s.kind) {
         case OPTION_FLAG:

@@ -22,7 +22,7 @@ enum option_kind : int {
 };
 
 // An entry apart from the field it fills.
-struct option_spec {
+struct option_rule {
     const char* name;        // "--fs"
     const char* alias;       // a second spelling ("-h"), or null
     option_kind kind;
@@ -47,7 +47,7 @@ struct option_value {
 
 template <class Options>
 struct option_entry {
-    option_spec spec;
+    option_rule rule;
     bool Options::*flag;
     double Options::*number;
     int Options::*whole;         // OPTION_WHOLE, OPTION_CHOICE
@@ -110,11 +110,11 @@ constexpr option_entry<O> text_option(const char* name, const char* O::*field, c
 
 // What the value of `s` is expected to be, as its refusal says it:
 // "a whole number from 2 to 60", "saturate or wrap", ...
-std::string option_expectation(const option_spec& s);
+std::string option_expectation(const option_rule& s);
 
 // The entry's lines of --help: the name (and value name, and alias) at two
 // spaces, the lines from `column` on. Empty for an entry without lines.
-std::string option_help(const option_spec& s, int column);
+std::string option_help(const option_rule& s, int column);
 
 // The parser's steps that do not depend on the tool's options record.
 namespace option_parsing {
@@ -127,11 +127,11 @@ struct split_argument {
 };
 split_argument split(const char* arg);
 
-bool names(const option_spec& s, const std::string& name);
+bool names(const option_rule& s, const std::string& name);
 
 // Reads the value `text` (null where none was given) of `s`, given as
 // `option`. False after a refusal on `err`.
-bool read_value(const option_spec& s, const char* program, const char* option, bool inline_value, const char* text,
+bool read_value(const option_rule& s, const char* program, const char* option, bool inline_value, const char* text,
                 option_value& v, std::FILE* err);
 
 // An argument that starts with '-' and names no entry; a second operand.
@@ -150,7 +150,7 @@ bool parse_options(const option_table<Options>& t, int argc, char** argv, Option
         const p::split_argument a = p::split(argv[i]);
         const option_entry<Options>* e = nullptr;
         for (int k = 0; k < t.count && e == nullptr; ++k)
-            if (p::names(t.entries[k].spec, a.name)) e = &t.entries[k];
+            if (p::names(t.entries[k].rule, a.name)) e = &t.entries[k];
         if (e == nullptr) {
             if (argv[i][0] == '-') return p::refuse_unknown(t.program, argv[i], err);
             if (have_operand) return p::refuse_second_operand(t.program, argv[i], err);
@@ -163,13 +163,13 @@ bool parse_options(const option_table<Options>& t, int argc, char** argv, Option
         // starts with "--": such an argument is the next option, and this
         // one has no value ("--opt=--name" gives it one).
         const char* text = a.inline_value;
-        const bool names = e->spec.kind == OPTION_FILE || e->spec.kind == OPTION_DIRECTORY || e->spec.kind == OPTION_TEXT;
-        if (text == nullptr && e->spec.kind != OPTION_FLAG && i + 1 < argc &&
+        const bool names = e->rule.kind == OPTION_FILE || e->rule.kind == OPTION_DIRECTORY || e->rule.kind == OPTION_TEXT;
+        if (text == nullptr && e->rule.kind != OPTION_FLAG && i + 1 < argc &&
             !(names && std::strncmp(argv[i + 1], "--", 2) == 0))
             text = argv[++i];
         option_value v{};
-        if (!p::read_value(e->spec, t.program, a.name.c_str(), a.inline_value != nullptr, text, v, err)) return false;
-        switch (e->spec.kind) {
+        if (!p::read_value(e->rule, t.program, a.name.c_str(), a.inline_value != nullptr, text, v, err)) return false;
+        switch (e->rule.kind) {
             case OPTION_FLAG: o.*e->flag = true; break;
             case OPTION_NUMBER: o.*e->number = v.number; break;
             case OPTION_WHOLE:
@@ -187,7 +187,7 @@ bool parse_options(const option_table<Options>& t, int argc, char** argv, Option
 template <class Options>
 std::string usage_text(const option_table<Options>& t) {
     std::string text = std::string(t.synopsis) + "\n" + t.about + "\n";
-    for (int k = 0; k < t.count; ++k) text += option_help(t.entries[k].spec, t.help_column);
+    for (int k = 0; k < t.count; ++k) text += option_help(t.entries[k].rule, t.help_column);
     return text + "\n" + t.after;
 }
 

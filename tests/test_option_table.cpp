@@ -120,9 +120,9 @@ TEST(OptionTable, RefusalsNameTheOptionAndTheRangeOfItsEntry) {
 }
 
 TEST(OptionTable, ExpectationsListTheNamesOfAChoice) {
-    const option_spec two = choice_option("--answer", &demo_options::choice, TWO_NAMES, "A", nullptr).spec;
+    const option_rule two = choice_option("--answer", &demo_options::choice, TWO_NAMES, "A", nullptr).rule;
     EXPECT_EQ(option_expectation(two), "yes or no");
-    EXPECT_EQ(option_expectation(DEMO_ENTRIES[3].spec), "first, second or third");
+    EXPECT_EQ(option_expectation(DEMO_ENTRIES[3].rule), "first, second or third");
 }
 
 TEST(OptionTable, UsageAlignsEveryEntrysLinesAtTheColumn) {
