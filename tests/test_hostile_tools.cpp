@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -477,8 +478,31 @@ TEST_F(HostileTools, EndingSignalRemovesTheDirectoryMadeForABench) {
     }
 }
 
+// Writes `text` to the file `path`; false where it cannot.
+bool write_proc(const char* path, const std::string& text) {
+    const int fd = open(path, O_WRONLY);
+    if (fd < 0) return false;
+    const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return ok;
+}
+
+// Mount rights without being root: this test's process (CTest runs each
+// test in one of its own) enters a user namespace of its own, where it is
+// root over a mount namespace of its own. False where the kernel allows no
+// such namespace.
+bool enter_own_namespace() {
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    return write_proc("/proc/self/setgroups", "deny") &&
+           write_proc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+           write_proc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+}
+
 // A small file system of its own, mounted over a directory for the test's
-// length; `mounted` is false where the test may not mount one.
+// length: directly with the right to mount, else in a namespace of the
+// test's own. `mounted` is false only where the machine allows neither.
 struct small_device {
     std::string path;
     bool mounted = false;
@@ -486,6 +510,8 @@ struct small_device {
         if (mkdir(path.c_str(), 0755) != 0) return;
         const std::string options = "size=" + std::to_string(bytes);
         mounted = mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+        if (!mounted && errno == EPERM && enter_own_namespace())
+            mounted = mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
     }
     ~small_device() {
         if (mounted) umount2(path.c_str(), MNT_DETACH);
@@ -502,7 +528,8 @@ TEST_F(HostileTools, FullDeviceLeavesTheEarlierOutputOrTheNewOne) {
     constexpr int TRIALS = 10;
     constexpr std::size_t PAGE = 4096;
     small_device device(dir + "/device", 1 << 20);
-    if (!device.mounted) GTEST_SKIP() << "no small file system can be mounted here (it needs CAP_SYS_ADMIN)";
+    // A limit of the machine itself: no right to mount and no user namespace.
+    if (!device.mounted) GTEST_SKIP() << "this machine allows no file system to be mounted, not even in a user namespace";
     const std::string where = device.path;
     write_text(where + "/Coeff.dat", the_report);
     write_text(where + "/answers.txt", std::string(DESIGN) + "\n");
