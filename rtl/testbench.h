@@ -33,8 +33,15 @@ std::string bench_file(const std::string& module, const char* stem);
 // The test bench module "tb_<module>", reading the vector files x.mem,
 // ctrl.mem and y.mem (y_lp.mem and y_hp.mem with both outputs) of its
 // module from the directory it runs in, writing every output it sees to its
-// out.txt, and ending with "PASS: N samples" or "FAIL: ...".
-std::string testbench_module(const std::string& module, int data_bits, output_choice outputs, int samples);
+// out.txt, and ending with "PASS: N samples" or "FAIL: ...". One clock
+// edge a line for the direct and pipelined modules. With `cycles` (the
+// serial module's clocks a sample), one line each time the module is
+// ready: a line with en high hands its sample in and waits until ready
+// again, `cycles` - 1 clocks later, meanwhile holding en high with another
+// word at x, which the module must not take; every line's output is checked
+// once the module is ready again.
+std::string testbench_module(const std::string& module, int data_bits, output_choice outputs, int samples,
+                             int cycles = 0);
 
 // The vector files: one hexadecimal two's-complement word a line.
 std::string hex_lines(const std::vector<std::int64_t>& values, int bits);

@@ -29,13 +29,7 @@ serial_figures serial_figures_of(const lattice_words& l, const word_format& f, o
 // with both outputs).
 std::string verilog_serial_module(const verilog_design& v);
 
-// The test bench "tb_<module>" of a serial module: the stimulus and
-// expected outputs of testbench_module (rtl/testbench.h), one line of them
-// each time the module is ready: a line with en high hands its sample in
-// and waits until ready again, `cycles` - 1 clocks later; meanwhile en
-// stays high with another word at x, which the module must not take. Every
-// line's output is checked once the module is ready again.
-std::string serial_testbench_module(const std::string& module, int data_bits, output_choice outputs, int samples,
-                                    int cycles);
+// Its test bench is testbench_module (rtl/testbench.h) with the module's
+// cycles a sample.
 
 }  // namespace wdf

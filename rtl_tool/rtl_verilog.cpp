@@ -106,11 +106,9 @@ bool write_rtl_files(const rtl_design& d, const char* module, const char* verilo
         const int samples = static_cast<int>(s.x.size());
         // The serial module takes its samples by its own handshake; its
         // outputs are the direct ones.
-        const std::string bench =
-            d.clocking == ARCHITECTURE_SERIAL
-                ? serial_testbench_module(module, bits, d.outputs, samples,
-                                          serial_figures_of(d.words, d.format, d.outputs).cycles)
-                : testbench_module(module, bits, d.outputs, samples);
+        const int cycles =
+            d.clocking == ARCHITECTURE_SERIAL ? serial_figures_of(d.words, d.format, d.outputs).cycles : 0;
+        const std::string bench = testbench_module(module, bits, d.outputs, samples, cycles);
         for (const std::string& text : {module_file, bench, hex_lines(s.x, bits), hex_lines(control, 2)})
             texts.push_back(text);
         if (both) {
