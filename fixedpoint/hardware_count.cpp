@@ -14,7 +14,7 @@ namespace {
 constexpr std::uint64_t READS_A1 = 1, READS_A2 = 2, ADDERS = ~std::uint64_t{3};
 
 // One adaptor's signal flow, counted: every + and - of the flow is an
-// adder, the product one per CSD digit after its first and one more to
+// adder, the product its CSD digits less one (or its graph's adders) and one more to
 // round, and a wave carrying the product's fraction bits one more to bring
 // it toward zero (as the Verilog writes them). A zero input (a delay that
 // holds zero) turns the adders it meets into wires, as a synthesizer does:
@@ -38,7 +38,7 @@ struct count_arith {
     }
     value product(int, value d) {
         value p = d;
-        for (int t = 1; t < word->terms; ++t) p = adder(p.from, false, false);
+        for (int t = 0; t < product_adders(*word); ++t) p = adder(p.from, false, false);
         if (mode == QUANTIZE_ROUND) p = adder(p.from, false, true);
         p.fraction = quantizes_waves(mode);
         return p;
@@ -117,6 +117,16 @@ bool delay_drives_output(const lattice_words& l, int i) {
 }
 
 int live_adaptor_adders(const lattice_words& l, int i, quantize_mode mode) { return live_of(l, i, mode).all; }
+
+int multiplier_adders(const lattice_words& l, multiplier_form form) {
+    int n = 0;
+    for (int i = 0; i < l.order; ++i) {
+        const adaptor_word& a = l.adaptor[i];
+        if (a.type == 0 || a.word == 0 || !adaptor_drives_output(l, i)) continue;
+        n += form == MULTIPLIERS_GRAPH ? graph_adders_of_word(a.word) : a.terms - 1;
+    }
+    return n;
+}
 
 hardware_count count_hardware(const lattice_words& l, int data_bits, int guard_bits, quantize_mode mode,
                               int outputs) {

@@ -8,8 +8,8 @@
 
 namespace wdf {
 
-// Per adaptor: the difference d, one fewer than the non-zero CSD digits of
-// its word for the shift-and-add product, each of b1, b2 that is not a
+// Per adaptor: the difference d, the product's adders (one fewer than the
+// non-zero CSD digits of its word, or its adder graph's), each of b1, b2 that is not a
 // wire, and the quantization's adders: one for a rounded product, none for
 // a truncated one, and with magnitude truncation of the waves one for each
 // wave (the correction that brings a negative wave toward zero). A
@@ -51,6 +51,10 @@ struct hardware_count {
     int delay_bits;      // their bits: W + G each
     int output_bits;     // the output registers' bits: W each
 };
+
+// The products' adders of the adaptors that drive an output, built in the
+// given form.
+int multiplier_adders(const lattice_words& l, multiplier_form form);
 
 // `outputs` is 1, or 2 for both the low-pass and the high-pass output.
 hardware_count count_hardware(const lattice_words& l, int data_bits, int guard_bits, quantize_mode mode,

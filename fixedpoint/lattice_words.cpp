@@ -23,6 +23,25 @@ words_fault words_of_rows(int order, const int* adaptor_type, const int (*csd)[R
     return WORDS_OK;
 }
 
+void choose_multipliers(lattice_words& l, multiplier_form form) {
+    l.multipliers = form;
+    for (int i = 0; i < l.order; ++i) {
+        adaptor_word& a = l.adaptor[i];
+        a.graphed = form == MULTIPLIERS_GRAPH && a.word > 0;
+        a.graph = a.graphed ? minimum_graph(a.word >> trailing_zero_bits(a.word)) : adder_graph{};
+    }
+}
+
+int product_adders(const adaptor_word& a) {
+    if (a.word == 0) return 0;
+    return a.graphed ? a.graph.adders : a.terms - 1;
+}
+
+int product_depth(const adaptor_word& a) {
+    if (a.word == 0) return 0;
+    return a.graphed ? graph_depth(a.graph) : a.terms - 1;
+}
+
 int trailing_zero_bits(std::int64_t word) {
     int n = 0;
     while (word != 0 && word % 2 == 0) {

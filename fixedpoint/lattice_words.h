@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/design_state.h"
+#include "realization/adder_graph.h"
 
 namespace wdf {
 
@@ -44,13 +45,24 @@ struct adaptor_word {
     std::int64_t word;  // alpha * 2^bits, the value of the CSD word
     int terms;          // non-zero CSD digits, most significant first
     csd_term term[ROW_DIGITS];
+    bool graphed = false;  // the product is `graph` rather than the CSD digits
+    adder_graph graph{};   // of the word's odd part
 };
 
 struct lattice_words {
     int order;  // odd, 1 to MAX_ORDER
     int bits;   // fraction bits K of every coefficient word
     adaptor_word adaptor[GAMMA_CAPACITY];
+    multiplier_form multipliers;
 };
+
+// Builds every non-zero word's product in the given form.
+void choose_multipliers(lattice_words& l, multiplier_form form);
+
+// The adders of an adaptor's product (none for a word of zero), and of
+// them the most in series.
+int product_adders(const adaptor_word& a);
+int product_depth(const adaptor_word& a);
 
 // Why a report's words cannot be built as they stand.
 enum words_fault : int {

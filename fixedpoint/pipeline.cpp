@@ -36,8 +36,8 @@ namespace {
 // section's sources (its input, and its delays), the most adders in series
 // on a path from that source, or -1 where none leads. The adders are those
 // the Verilog writes and the hardware count counts: every + and -, the
-// product's chain of one adder per CSD digit after its first and one more to
-// round, and one more for a wave brought toward zero from the product's
+// product's adders in series (its CSD chain, or the depth of its graph) and
+// one more to round, and one more for a wave brought toward zero from the product's
 // fraction bits. A zero operand (a delay that holds zero) leaves no adder,
 // as the synthesizer and the count see it: x + 0, x - 0 and 0 + x are x.
 constexpr int SOURCES = 3;  // the section input, its first delay, its second
@@ -59,7 +59,7 @@ struct depth_arith {
         return v;
     }
     value product(int i, value d) const {
-        value p = after(d, l->adaptor[i].terms - 1 + (mode == QUANTIZE_ROUND ? 1 : 0));
+        value p = after(d, product_depth(l->adaptor[i]) + (mode == QUANTIZE_ROUND ? 1 : 0));
         p.fraction = quantizes_waves(mode);
         return p;
     }

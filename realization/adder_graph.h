@@ -10,6 +10,17 @@
 
 namespace wdf {
 
+// How the products are built: the shifted sum of the CSD digits (one adder
+// a digit after the first), or the minimum adder graph of the word's odd
+// part shifted by its trailing zeros; the same product either way.
+enum multiplier_form : int {
+    MULTIPLIERS_CSD = 0,
+    MULTIPLIERS_GRAPH = 1,
+};
+
+// The words of --multipliers, indexed by the form.
+constexpr const char* MULTIPLIER_NAMES[] = {"csd", "graph"};
+
 // A graph never needs more adders than the CSD word's digits less one, and
 // a word has at most ROW_DIGITS digits.
 constexpr int MAX_GRAPH_ADDERS = ROW_DIGITS;

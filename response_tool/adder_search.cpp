@@ -9,6 +9,7 @@
 #include "analysis/word_lengths.h"
 #include "common/messages.h"
 #include "common/refusal.h"
+#include "realization/adder_graph.h"
 #include "realization/realization.h"
 
 namespace wdf {
@@ -35,6 +36,14 @@ struct candidate_list {
     std::int64_t value[CANDIDATES];
     int count;
 };
+
+// What a word costs the search: its non-zero CSD digits, or its adder
+// graph's adders and one more for a non-zero word (so that a word of zero
+// saves as much either way).
+int word_cost(std::int64_t n, bool graph) {
+    if (!graph) return csd_weight(n);
+    return n == 0 ? 0 : graph_adders_of_word(n) + 1;
+}
 
 struct search_state {
     const coefficient_report& r;
@@ -73,7 +82,7 @@ struct search_state {
         const std::int64_t before = w.chosen[i];
         w.chosen[i] = v;
         if (meets_now()) {
-            digits += csd_weight(v) - csd_weight(before);
+            digits += word_cost(v, w.graph) - word_cost(before, w.graph);
             return true;
         }
         w.chosen[i] = before;
@@ -112,7 +121,7 @@ void candidates_of(int type, double alpha, int units, const chosen_words& w, can
     for (std::int64_t v = lo; v <= hi && c.count < CANDIDATES; ++v)
         if (keeps_type(type, std::ldexp(static_cast<double>(v), -w.grid_bits))) c.value[c.count++] = v;
     std::sort(c.value, c.value + c.count, [&](std::int64_t a, std::int64_t b) {
-        const int da = csd_weight(a), db = csd_weight(b);
+        const int da = word_cost(a, w.graph), db = word_cost(b, w.graph);
         if (da != db) return da < db;
         const std::int64_t ea = a > centre ? a - centre : centre - a;
         const std::int64_t eb = b > centre ? b - centre : centre - b;
@@ -126,10 +135,10 @@ bool greedy_pass(search_state& st, const int* order, const candidate_list* cands
     bool improved = false;
     for (int k = 0; k < st.r.order && !st.out_of_budget(); ++k) {
         const int i = order[k];
-        const int now = csd_weight(st.w.chosen[i]);
+        const int now = word_cost(st.w.chosen[i], st.w.graph);
         for (int c = 0; c < cands[i].count && !st.out_of_budget(); ++c) {
             const std::int64_t v = cands[i].value[c];
-            if (csd_weight(v) >= now) break;
+            if (word_cost(v, st.w.graph) >= now) break;
             if (st.try_value(i, v)) {
                 improved = true;
                 break;
@@ -141,10 +150,11 @@ bool greedy_pass(search_state& st, const int* order, const candidate_list* cands
 
 // The values of a coefficient with at most `max_weight` digits, nearest
 // `from` first, at most `limit` of them (`from` itself left out).
-int nearest_values(const candidate_list& c, std::int64_t from, int max_weight, int limit, std::int64_t* out) {
+int nearest_values(const candidate_list& c, std::int64_t from, int max_weight, int limit, bool graph,
+                   std::int64_t* out) {
     int n = 0;
     for (int k = 0; k < c.count; ++k)
-        if (c.value[k] != from && csd_weight(c.value[k]) <= max_weight) out[n++] = c.value[k];
+        if (c.value[k] != from && word_cost(c.value[k], graph) <= max_weight) out[n++] = c.value[k];
     auto distance = [from](std::int64_t v) { return v > from ? v - from : from - v; };
     std::sort(out, out + n, [&](std::int64_t a, std::int64_t b) {
         return distance(a) != distance(b) ? distance(a) < distance(b) : a < b;
@@ -162,23 +172,24 @@ bool exchange_round(search_state& st, const int* order, const candidate_list* ca
         const int i = order[k];
         if (!searched(st.r.adaptor_type[i])) continue;
         const std::int64_t keep_i = st.w.chosen[i];
-        const int weight_i = csd_weight(keep_i);
-        const int n_first = nearest_values(cands[i], keep_i, weight_i - 1, EXCHANGE_FIRST, first);
+        const int weight_i = word_cost(keep_i, st.w.graph);
+        const int n_first = nearest_values(cands[i], keep_i, weight_i - 1, EXCHANGE_FIRST, st.w.graph, first);
         bool done = false;
         for (int c = 0; c < n_first && !done && !st.out_of_budget(); ++c) {
             const std::int64_t vi = first[c];
-            const int saved = weight_i - csd_weight(vi);
+            const int saved = weight_i - word_cost(vi, st.w.graph);
             st.w.chosen[i] = vi;
             for (int m = 0; m < st.r.order && !done && !st.out_of_budget(); ++m) {
                 const int j = order[st.r.order - 1 - m];  // the most sensitive first
                 if (j == i || !searched(st.r.adaptor_type[j])) continue;
                 const std::int64_t keep_j = st.w.chosen[j];
-                const int weight_j = csd_weight(keep_j);
-                const int n_second = nearest_values(cands[j], keep_j, weight_j + saved - 1, EXCHANGE_SECOND, second);
+                const int weight_j = word_cost(keep_j, st.w.graph);
+                const int n_second =
+                    nearest_values(cands[j], keep_j, weight_j + saved - 1, EXCHANGE_SECOND, st.w.graph, second);
                 for (int d = 0; d < n_second && !st.out_of_budget(); ++d) {
                     st.w.chosen[j] = second[d];
                     if (st.meets_now()) {
-                        st.digits += csd_weight(second[d]) - weight_j - saved;
+                        st.digits += word_cost(second[d], st.w.graph) - weight_j - saved;
                         done = improved = true;
                         break;
                     }
@@ -217,7 +228,8 @@ int word_bits(std::int64_t n, int grid_bits) {
     return grid_bits - __builtin_ctzll(static_cast<std::uint64_t>(n));
 }
 
-bool search_fewest_adders(const coefficient_report& r, const tolerance& t, chosen_words& w, std::FILE* progress) {
+bool search_fewest_adders(const coefficient_report& r, const tolerance& t, bool graph, chosen_words& w,
+                          std::FILE* progress) {
     const auto space = std::make_unique<search_space>();
     design_state& coeffs = space->coeffs;
     design_state& words = space->words;
@@ -225,6 +237,7 @@ bool search_fewest_adders(const coefficient_report& r, const tolerance& t, chose
     const word_lengths lengths = lengths_that_meet(coeffs, t, SCHEME_GRID_POINTS);
     w = chosen_words{};
     w.order = r.order;
+    w.graph = graph;
     if (lengths.fewest_safe == 0) return false;
     w.safe_bits = lengths.fewest_safe;
     w.grid_bits = std::min(MAX_FRAC_BITS, w.safe_bits + SEARCH_EXTRA_BITS);
@@ -242,7 +255,7 @@ bool search_fewest_adders(const coefficient_report& r, const tolerance& t, chose
     }
 
     search_state st{r, t, w, progress, std::chrono::steady_clock::now(), std::chrono::steady_clock::now(), 0, 0};
-    for (int i = 0; i < r.order; ++i) st.digits += csd_weight(w.chosen[i]);
+    for (int i = 0; i < r.order; ++i) st.digits += word_cost(w.chosen[i], graph);
 
     // Least sensitive first: a coefficient whose last place moves the
     // response least has the most room to shed digits.
@@ -278,7 +291,7 @@ bool search_fewest_adders(const coefficient_report& r, const tolerance& t, chose
         for (const int* ord : order) {
             for (int i = 0; i < r.order; ++i) w.chosen[i] = space->start[i];
             st.digits = 0;
-            for (int i = 0; i < r.order; ++i) st.digits += csd_weight(w.chosen[i]);
+            for (int i = 0; i < r.order; ++i) st.digits += word_cost(w.chosen[i], graph);
             for (int round = 0; round < ROUNDS && !st.out_of_budget(); ++round) {
                 bool improved = false;
                 while (greedy_pass(st, ord, cands) && !st.out_of_budget()) improved = true;
@@ -328,18 +341,25 @@ void chosen_report(const coefficient_report& r, const chosen_words& w, coefficie
         }
 }
 
+namespace {
+
+// What the table prints of a word: its CSD digits, or its graph's adders.
+int printed_cost(std::int64_t n, bool graph) { return graph ? graph_adders_of_word(n) : csd_weight(n); }
+
+}  // namespace
+
 void print_chosen_words(std::FILE* out, const coefficient_report& chosen, const chosen_words& w, const tolerance& t) {
     std::fprintf(out, "%-12s %10s %8s %6s\n", "coefficient", "truncated", "chosen", "bits");
     int before = 0, after = 0;
     for (int i = 0; i < w.order; ++i) {
-        const int a = csd_weight(w.truncated[i]), b = csd_weight(w.chosen[i]);
+        const int a = printed_cost(w.truncated[i], w.graph), b = printed_cost(w.chosen[i], w.graph);
         before += a;
         after += b;
         std::fprintf(out, "alpha%-7d %10d %8d %6d\n", i, a, b, word_bits(w.chosen[i], w.grid_bits));
     }
     std::fprintf(out, "%-12s %10d %8d %6d\n", "total", before, after, w.bits);
-    std::fprintf(out, "non-zero CSD digits: %d truncated at the safe length of %d bits, %d chosen (%d fewer, %.1f %%)\n",
-                 before, w.safe_bits, after, before - after, before > 0 ? 100.0 * (before - after) / before : 0.0);
+    std::fprintf(out, "%s: %d truncated at the safe length of %d bits, %d chosen (%d fewer, %.1f %%)\n",
+                 w.graph ? "multiplier adders as minimum adder graphs" : "non-zero CSD digits", before, w.safe_bits, after, before - after, before > 0 ? 100.0 * (before - after) / before : 0.0);
     std::fprintf(out, "lattices tried: %d (at most %d)\n", w.evaluations, SEARCH_BUDGET);
     const achieved a = measure(lattice_of_values(chosen.order, chosen.gamma), t, SCHEME_GRID_POINTS);
     std::fprintf(out, "chosen words: pass band loss %.4f dB, stop band attenuation %.4f dB\n", a.pass_loss, a.stop_attn);

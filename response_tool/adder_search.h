@@ -30,6 +30,7 @@ struct chosen_words {
     int bits;        // the common length of the chosen words (the report's rows)
     std::int64_t truncated[GAMMA_CAPACITY], chosen[GAMMA_CAPACITY];  // on the grid
     int evaluations;
+    bool graph;  // words cost their adder graphs' adders, not their CSD digits
 };
 
 // Non-zero digits of the canonical signed digit form of n >= 0.
@@ -40,17 +41,20 @@ int word_bits(std::int64_t n, int grid_bits);
 
 // Searches from the truncated words at the safe length (which must meet the
 // scheme) for the words with the fewest non-zero CSD digits in total that
-// meet it: never more digits than the truncation. `progress`, when not
+// meet it, or with `graph` the fewest adders of their minimum adder graphs
+// (each word's adders and one for each non-zero word): never more than the
+// truncation. `progress`, when not
 // null, gets a line about every second while the search runs longer than
 // one. False when no length up to 29 bits is safe.
-bool search_fewest_adders(const coefficient_report& r, const tolerance& t, chosen_words& w, std::FILE* progress);
+bool search_fewest_adders(const coefficient_report& r, const tolerance& t, bool graph, chosen_words& w,
+                          std::FILE* progress);
 
 // The report of the chosen words, in the designer's layout: gamma lines the
 // gammas they realize, the same adaptor types, alpha lines their values,
 // the binary and CSD rows of all at the common length.
 void chosen_report(const coefficient_report& r, const chosen_words& w, coefficient_report& out);
 
-// Per coefficient and in total: the non-zero digits truncated and chosen and
+// Per coefficient and in total: the non-zero digits (or graph adders) truncated and chosen and
 // the chosen word's length; then the figures the chosen words reach.
 void print_chosen_words(std::FILE* out, const coefficient_report& chosen, const chosen_words& w, const tolerance& t);
 

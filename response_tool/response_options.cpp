@@ -10,6 +10,7 @@
 #include "common/option_table.h"
 #include "common/refusal.h"
 #include "common/scheme_rules.h"
+#include "realization/adder_graph.h"
 
 namespace wdf {
 
@@ -39,7 +40,8 @@ constexpr const char* RESPONSE_SYNOPSIS =
     "usage: wdf_response [REPORT] [--answers TEXT|FILE|-] [--fs F] [--pass F --stop F]\n"
     "                    [--ripple DB] [--atten DB] [--min-bits] [--svg FILE]\n"
     "                    [--log-freq] [--group-delay] [--csv FILE] [--json FILE|-]\n"
-    "                    [--fewest-adders FILE] [--points N] [--help]\n";
+    "                    [--fewest-adders FILE] [--multipliers csd|graph]\n"
+    "                    [--points N] [--help]\n";
 
 constexpr const char* RESPONSE_ABOUT =
     "Reads a coefficient report (default Coeff.dat) and measures the filter its exact\n"
@@ -82,10 +84,14 @@ constexpr entry RESPONSE_ENTRIES[] = {
                 "(words are not monotone in quality), with the non-zero CSD\n"
                 "digits of each coefficient at each\n"),
     file_option("--fewest-adders", &O::fewest_adders, "FILE",
-                "words chosen for the fewest non-zero CSD digits (the\n"
-                "adders of a multiplier-free filter) that still meet the scheme,\n"
-                "searched near the truncated words at the safe length, written\n"
-                "to FILE as a report; never more digits than the truncation\n"),
+                "words chosen for the fewest adders of a multiplier-free\n"
+                "filter (--multipliers) that still meet the scheme, searched\n"
+                "near the truncated words at the safe length, written to FILE\n"
+                "as a report; never more adders than the truncation\n"),
+    choice_option("--multipliers", &O::multipliers, MULTIPLIER_NAMES, "FORM",
+                  "what --fewest-adders counts: graph (the default: the\n"
+                  "adders of each word's minimum adder graph, as wdf_rtl\n"
+                  "builds it) or csd (the non-zero CSD digits)\n"),
     file_option("--svg", &O::svg, "FILE",
                 "plot of the attenuation over frequency with the scheme's mask,\n"
                 "and of the pass band's loss on a scale fitted to the ripple\n"
@@ -117,6 +123,7 @@ const std::string& response_usage() {
 
 bool parse_response_options(int argc, char** argv, response_options& o, std::FILE* err) {
     o = response_options{};
+    o.multipliers = MULTIPLIERS_GRAPH;
     o.report = REPORT_NAME;
     o.fs = o.pass = o.stop = o.ripple = o.atten = NOT_GIVEN;
     o.points = SCHEME_GRID_POINTS;

@@ -45,12 +45,12 @@ bool outputs_apart(const response_options& o, std::FILE* err) {
 
 // The words chosen for the fewest adders, printed, and the report of them
 // in `report`: 0 when found, 1 when no length is safe to start from.
-int fewest_adders(std::FILE* text, const coefficient_report& r, const tolerance& t, std::string& report,
+int fewest_adders(std::FILE* text, const coefficient_report& r, const tolerance& t, bool graph, std::string& report,
                   std::FILE* err) {
     chosen_words w{};
     const auto chosen_record = std::make_unique<coefficient_report>();
     coefficient_report& chosen = *chosen_record;
-    if (!search_fewest_adders(r, t, w, err)) {
+    if (!search_fewest_adders(r, t, graph, w, err)) {
         std::fprintf(text, "no word length up to %d fraction bits is safe: nothing to search from\n", MAX_FRAC_BITS);
         return 1;
     }
@@ -142,7 +142,7 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
     run_files files;
     if (o.fewest_adders) {
         std::string chosen;
-        if (fewest_adders(text, r, t, chosen, err) == 0)
+        if (fewest_adders(text, r, t, o.multipliers == 1, chosen, err) == 0)
             files.add(o.fewest_adders, std::move(chosen));
         else if (status == 0)
             status = 1;

@@ -62,15 +62,67 @@ verilog_arith::value verilog_arith::sum(const value& a, char op, const value& b)
     return s;
 }
 
+namespace {
+
+// `name`, `from` bits wide, as `to` bits: sign-extended, or its low bits
+// where the value fits them.
+std::string fitted(const std::string& name, int from, int to) {
+    if (from <= to) return extended(name, from, to);
+    return "$signed(" + name + "[" + std::to_string(to - 1) + ":0])";
+}
+
+// `name` shifted left by `shift` places as `to` bits.
+std::string shifted(const std::string& name, int from, int shift, int to) {
+    if (shift == 0) return fitted(name, from, to);
+    return "$signed({" + fitted(name, from, to - shift) + ", " + std::to_string(shift) + "'b0})";
+}
+
+}  // namespace
+
+// The word's odd part times d by its adder graph: g_i_k = f_k * d, each
+// from two earlier ones shifted, the right shift of a sum exact; all at the
+// width of the largest sum. The product is the last shifted left by the
+// word's trailing zeros.
+std::string verilog_arith::graph_product(int i, const value& d) {
+    const adaptor_word& a = l_.adaptor[i];
+    const adder_graph& g = a.graph;
+    std::int64_t f[MAX_GRAPH_ADDERS + 1];
+    graph_values(g, f);
+    int top = 1;
+    for (int k = 0; k < g.adders; ++k)
+        for (std::int64_t v = f[k + 1] << g.adder[k].right_shift; (v >> top) != 0;) ++top;
+    const int width = d.bits + top;
+    std::vector<std::string> node{d.name};
+    std::vector<int> bits{d.bits};
+    for (int k = 0; k < g.adders; ++k) {
+        const graph_adder& s = g.adder[k];
+        const std::string name = "g_" + std::to_string(i) + "_" + std::to_string(k + 1);
+        const std::string sum = s.right_shift == 0 ? name : name + "_s";
+        put(lines_, "    wire signed [%d:0] %s = %s %c %s;\n", width - 1, sum.c_str(),
+            shifted(node[s.x], bits[s.x], s.x_shift, width).c_str(), s.subtract ? '-' : '+',
+            shifted(node[s.y], bits[s.y], s.y_shift, width).c_str());
+        if (s.right_shift != 0)
+            put(lines_, "    wire signed [%d:0] %s = $signed({{%d{%s[%d]}}, %s[%d:%d]});\n", width - 1, name.c_str(),
+                s.right_shift, sum.c_str(), width - 1, sum.c_str(), width - 1, s.right_shift);
+        node.push_back(name);
+        bits.push_back(width);
+    }
+    const std::string p = indexed("p", i);
+    put(lines_, "    wire signed [%d:0] %s = %s;\n", w_.product - 1, p.c_str(),
+        shifted(node.back(), bits.back(), trailing_zero_bits(a.word), w_.product).c_str());
+    return p;
+}
+
 // alpha * d at full precision, as the shifted sum of d by its CSD digits:
-// p_i_t. Quantizing the product, it is then brought to the data word's
-// fraction bits: q_i; quantizing the waves, q_i is the product at full
-// precision.
+// p_i_t, or by its adder graph: p_i. Quantizing the product, it is then
+// brought to the data word's fraction bits: q_i; quantizing the waves, q_i
+// is the product at full precision.
 verilog_arith::value verilog_arith::product(int i, const value& d) {
     multiplied_ = true;
     const adaptor_word& a = l_.adaptor[i];
     std::string last;
-    for (int t = 0; t < a.terms; ++t) {
+    if (a.graphed) last = graph_product(i, d);
+    for (int t = 0; t < a.terms && !a.graphed; ++t) {
         const int shift = w_.bits - a.term[t].place;
         // d shifted left: sign extension on top, zeros below.
         const std::string ext = extended(d.name, d.bits, w_.product - shift);

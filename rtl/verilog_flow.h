@@ -66,6 +66,7 @@ public:
 
 private:
     std::string operand(const value& v, int bits) const;
+    std::string graph_product(int i, const value& d);
     std::string bind(const value& raw, const std::string& name);
     void limited(std::string& lines, const std::string& name, const std::string& raw) const;
     void toward_zero(std::string& lines, const std::string& name, const std::string& full) const;

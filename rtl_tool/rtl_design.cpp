@@ -25,6 +25,10 @@ bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err) {
         case WORDS_TYPE0_VALUE: report_error(err, RTL_PROGRAM, MSG_TYPE0_WORD, o.report, index); return false;
         case WORDS_OK: break;
     }
+    // The serial adder steps through the CSD digits Horner-wise: a graph's
+    // adds would need shifts of any length of stored partial products.
+    choose_multipliers(d.words, o.architecture == ARCHITECTURE_SERIAL ? MULTIPLIERS_CSD
+                                                                        : static_cast<multiplier_form>(o.multipliers));
     d.outputs = o.output >= 0 ? static_cast<output_choice>(o.output) : r.highpass ? OUTPUT_HP : OUTPUT_LP;
     d.clocking = static_cast<architecture>(o.architecture);
     d.rate = static_cast<sample_rate>(o.rate);

@@ -16,6 +16,8 @@ constexpr const char* TABLE_HEAD = "adaptor  type  CSD digits  adders   gain to 
 constexpr const char* TABLE_ROW = "%7d  %4d  %10d  %6d  %11.4f  %5d  %11.4f  %5d\n";
 constexpr const char* ADDERS_LINE =
     "%sadders and subtractors: %d (adaptors %d, of them %d for the %s quantization; outputs %d)\n";
+constexpr const char* MULTIPLIERS_LINE =
+    "%smultiplier adders: %d as minimum adder graphs, %d as CSD digits; built as %s\n";
 constexpr const char* REGISTERS_LINE = "%sregisters: %d delays of %d bits (%d bits), output %d bits\n";
 constexpr const char* SERIAL_LINE =
     "%sserial: one adder/subtractor of %d bits, %d operations a sample from a ROM of %d words of %d bits, "
@@ -102,6 +104,9 @@ void print_count_lines(std::FILE* out, const rtl_design& d, const char* prefix) 
     const hardware_count c = count_of(d);
     std::fprintf(out, ADDERS_LINE, prefix, c.total, c.adaptors, c.quantizers,
                  quantizes_waves(d.format.quantize) ? "waves'" : "products'", c.outputs);
+    std::fprintf(out, MULTIPLIERS_LINE, prefix, multiplier_adders(d.words, MULTIPLIERS_GRAPH),
+                 multiplier_adders(d.words, MULTIPLIERS_CSD),
+                 d.words.multipliers == MULTIPLIERS_GRAPH ? "adder graphs" : "CSD digits");
     std::fprintf(out, REGISTERS_LINE, prefix, c.delays, internal_bits(d.format), c.delay_bits, c.output_bits);
     const pipeline_registers p = registers_of(plan_of(d.words.order, d.clocking), d.format);
     if (p.total > 0) {

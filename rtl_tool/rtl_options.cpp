@@ -16,7 +16,7 @@ constexpr const char* RTL_SYNOPSIS =
     "               [--overflow MODE] [--output lp|hp|both] [--simulate FILE|-]\n"
     "               [--verilog FILE] [--module NAME] [--testbench DIR]\n"
     "               [--architecture direct|pipelined|serial]\n"
-    "               [--rate full|decimate|interpolate]\n";
+    "               [--rate full|decimate|interpolate] [--multipliers csd|graph]\n";
 
 constexpr const char* RTL_ABOUT =
     "Builds the lattice of a coefficient report (default Coeff.dat) as fixed-point\n"
@@ -63,7 +63,7 @@ constexpr entry RTL_ENTRIES[] = {
                 "the same realization as a synthesizable Verilog-2005 module:\n"
                 "clk, rst (synchronous, clears the delays), en, x, and the\n"
                 "registered output y (y_lp and y_hp with both); every\n"
-                "product as the shifts and adds of its CSD digits\n"),
+                "product as shifts and adds (--multipliers)\n"),
     text_option("--module", &O::module, "NAME", EXPECT_MODULE_NAME, module_name,
                 "the module's name (default wdf_lattice)\n"),
     directory_option("--testbench", &O::testbench, "DIR",
@@ -91,6 +91,9 @@ constexpr entry RTL_ENTRIES[] = {
                   "sample in, two out: the full-rate outputs on the input\n"
                   "with a zero after each sample, without the halving,\n"
                   "saturated to the data word)\n"),
+    choice_option("--multipliers", &O::multipliers, MULTIPLIER_NAMES, "FORM",
+                  "products as minimum adder graphs (graph, the default;\n"
+                  "serial: CSD) or CSD digits (csd); the same output\n"),
     flag_option("--help", "-h", &O::help, nullptr),
 };
 
@@ -107,7 +110,7 @@ const std::string& rtl_usage() {
 
 bool parse_rtl_options(int argc, char** argv, rtl_options& o, std::FILE* err) {
     o = rtl_options{REPORT_NAME, 16, -1, QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE, -1,
-                    nullptr,     nullptr, DEFAULT_MODULE, nullptr, ARCHITECTURE_DIRECT, RATE_FULL, false};
+                    nullptr,     nullptr, DEFAULT_MODULE, nullptr, ARCHITECTURE_DIRECT, RATE_FULL, MULTIPLIERS_GRAPH, false};
     return parse_options(RTL_TABLE, argc, argv, o, err);
 }
 

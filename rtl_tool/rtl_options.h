@@ -21,6 +21,7 @@ struct rtl_options {
     const char* testbench;
     int architecture;  // an architecture
     int rate;          // a sample_rate
+    int multipliers;   // a multiplier_form
     bool help;
 };
 
@@ -34,6 +35,7 @@ constexpr const char* RATE_NAMES[] = {"full", "decimate", "interpolate"};
 static_assert(QUANTIZE_TRUNCATE == 0 && QUANTIZE_ROUND == 1 && QUANTIZE_MAGNITUDE == 2, "QUANTIZE_NAMES");
 static_assert(OVERFLOW_SATURATE == 0 && OVERFLOW_WRAP == 1, "OVERFLOW_NAMES");
 static_assert(OUTPUT_LP == 0 && OUTPUT_HP == 1 && OUTPUT_BOTH == 2, "OUTPUT_NAMES");
+static_assert(MULTIPLIERS_CSD == 0 && MULTIPLIERS_GRAPH == 1, "MULTIPLIER_NAMES");
 static_assert(RATE_FULL == 0 && RATE_DECIMATE == 1 && RATE_INTERPOLATE == 2, "RATE_NAMES");
 static_assert(ARCHITECTURE_DIRECT == 0 && ARCHITECTURE_PIPELINED == 1 && ARCHITECTURE_SERIAL == 2, "ARCHITECTURE_NAMES");
 

@@ -46,7 +46,10 @@ std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
     h.push_back("options: --data-bits " + std::to_string(f.data_bits) + " --guard-bits " +
                 std::to_string(f.guard_bits) + " --quantize " + QUANTIZE_NAMES[f.quantize] + " --overflow " +
                 OVERFLOW_NAMES[f.overflow] + " --output " + OUTPUT_NAMES[d.outputs] +
-                (d.clocking == ARCHITECTURE_DIRECT ? "" : std::string(" --architecture ") + ARCHITECTURE_NAMES[d.clocking]));
+                (d.clocking == ARCHITECTURE_DIRECT ? "" : std::string(" --architecture ") + ARCHITECTURE_NAMES[d.clocking]) +
+                (d.words.multipliers == MULTIPLIERS_GRAPH || d.clocking == ARCHITECTURE_SERIAL
+                     ? ""
+                     : std::string(" --multipliers ") + MULTIPLIER_NAMES[d.words.multipliers]));
     h.push_back(text_of(print_format_line, d));
     std::istringstream counts(text_of(print_count_lines, d));
     for (std::string line; std::getline(counts, line);) h.push_back(line);

@@ -12,6 +12,7 @@
 #include "common/design_state.h"
 #include "design_fixture.h"
 #include "program_runner.h"
+#include "realization/adder_graph.h"
 #include "realization/realization.h"
 #include "report/report_reader.h"
 #include "response_tool/adder_search.h"
@@ -75,8 +76,9 @@ const search_case CASES[] = {
 };
 
 // The $add and $sub cells Yosys counts in the module wdf_rtl writes for a report.
-int synthesized_adders(const std::string& dir, const std::string& report) {
-    const program_result v = run_in(dir, WDF_RTL_BIN, "", report + " --verilog lattice.v");
+int synthesized_adders(const std::string& dir, const std::string& report, const char* multipliers) {
+    const program_result v =
+        run_in(dir, WDF_RTL_BIN, "", report + " --verilog lattice.v --multipliers " + multipliers);
     EXPECT_EQ(v.status, 0) << v.err;
     const std::string command =
         "cd '" + dir + "' && yosys -q -p 'read_verilog lattice.v; proc; opt; tee -o stat.txt stat' > /dev/null 2>&1";
@@ -97,6 +99,13 @@ int csd_digits(const coefficient_report& r) {
     return n;
 }
 
+// The adders of the reports' words as minimum adder graphs.
+int graph_adders(const coefficient_report& r) {
+    int n = 0;
+    for (int i = 0; i < r.order; ++i) n += graph_adders_of_word(word_units(r.csd[i], r.bits));
+    return n;
+}
+
 // The typed answers of a case, for the scheme they describe.
 answers typed_answers(const char* text) {
     static char words[3][8];
@@ -113,7 +122,7 @@ TEST_F(ChosenWords, TheReportMeetsTheSchemeWithFewerAddersThanTruncation) {
         write_text(dir + "/design.txt", std::string(c.answers) + "\n");
         ASSERT_EQ(run_in(dir, WDF_COEFF_BIN, std::string(c.answers) + "\n").status, 0) << c.answers;
         // The exit status still judges the report's own words, which may miss.
-        const program_result r = run_in(dir, WDF_RESPONSE_BIN, "", "--answers design.txt --fewest-adders chosen.dat");
+        const program_result r = run_in(dir, WDF_RESPONSE_BIN, "", "--answers design.txt --fewest-adders chosen.dat --multipliers csd");
         ASSERT_NE(r.status, 2) << c.answers << "\n" << r.out << r.err;
         ASSERT_TRUE(exists(dir + "/chosen.dat")) << c.answers;
         // wdf_response judges the chosen words as it judges any report.
@@ -161,10 +170,20 @@ TEST_F(ChosenWords, TheReportMeetsTheSchemeWithFewerAddersThanTruncation) {
         chosen_total += after;
 
         // Every digit saved is an adder fewer in the synthesized module.
-        const int adders_before = synthesized_adders(dir, "Coeff.dat");
-        const int adders_after = synthesized_adders(dir, "chosen.dat");
+        const int adders_before = synthesized_adders(dir, "Coeff.dat", "csd");
+        const int adders_after = synthesized_adders(dir, "chosen.dat", "csd");
         EXPECT_GE(adders_before - adders_after, before - after)
             << c.answers << ": " << adders_before << " adders truncated, " << adders_after << " chosen";
+
+        // Counting the adder graphs' adders, every adder the search saves
+        // is one fewer in the module built of adder graphs too.
+        ASSERT_NE(run_in(dir, WDF_RESPONSE_BIN, "", "--answers design.txt --fewest-adders graph.dat").status, 2);
+        ASSERT_TRUE(load_report((dir + "/graph.dat").c_str(), chosen, error)) << c.answers << ": " << error;
+        const int graph_before = graph_adders(truncated), graph_after = graph_adders(chosen);
+        EXPECT_LE(graph_after, graph_before) << c.answers;
+        EXPECT_GE(synthesized_adders(dir, "Coeff.dat", "graph") - synthesized_adders(dir, "graph.dat", "graph"),
+                  graph_before - graph_after)
+            << c.answers;
     }
     // Not a fixed figure, but the search must do something on the table.
     EXPECT_LT(chosen_total, truncated_total);
@@ -220,7 +239,7 @@ TEST_F(ChosenWords, EveryChosenReportReadsBackInBothTools) {
         write_text(dir + "/design.txt", std::string(answers) + "\n");
         if (run_in(dir, WDF_COEFF_BIN, std::string(answers) + "\n").status != 0) continue;
         std::remove((dir + "/chosen.dat").c_str());
-        const program_result r = run_in(dir, WDF_RESPONSE_BIN, "", "--answers design.txt --fewest-adders chosen.dat");
+        const program_result r = run_in(dir, WDF_RESPONSE_BIN, "", "--answers design.txt --fewest-adders chosen.dat --multipliers csd");
         ASSERT_NE(r.status, 2) << answers << "\n" << r.err;
         if (!exists(dir + "/chosen.dat")) continue;
         ++written;

@@ -245,12 +245,13 @@ TEST_F(RtlTool, HelpNamesEveryOption) {
 
 
 // The serial architecture changes the module, not the filter: its summary
-// is the direct one with two lines more after the registers, its adder as
+// is the direct one with CSD multipliers (which its adder steps through)
+// with two lines more after the registers, its adder as
 // wide as a product (internal word 17 bits, two bits of headroom for the
 // sums, 12 coefficient bits), and the model's stream the same.
 TEST_F(RtlTool, SerialSummaryAddsItsDatapathAndRate) {
     design("LP Butter Normal 1000 1400 8000 0.1 50 0.5 12");
-    const program_result direct = rtl("--data-bits 12");
+    const program_result direct = rtl("--data-bits 12 --multipliers csd");
     const program_result serial = rtl("--data-bits 12 --architecture serial");
     ASSERT_EQ(direct.status, 0) << direct.err;
     ASSERT_EQ(serial.status, 0) << serial.err;
