@@ -1,6 +1,8 @@
 #include "response_tool/adder_search.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -31,6 +33,13 @@ constexpr int WINDOWS[] = {4, 8, 16, SEARCH_UNITS};
 constexpr int ROUNDS = 4;
 constexpr int EXCHANGE_FIRST = 4;
 constexpr int EXCHANGE_SECOND = 8;
+
+// Lattices of at most this many searched coefficients are searched wider
+// too (recentre_round), with this many more lattices judged at most, from
+// this many cheaper values of each coefficient.
+constexpr int WIDE_SEARCH_MAX = 9;
+constexpr int WIDE_BUDGET = 200000;
+constexpr int RECENTRE_VALUES = 8;
 
 struct candidate_list {
     std::int64_t value[CANDIDATES];
@@ -64,6 +73,7 @@ struct search_state {
     }
 
     bool out_of_budget() const { return w.evaluations >= SEARCH_BUDGET; }
+    bool out_of_wide_budget() const { return w.evaluations >= SEARCH_BUDGET + WIDE_BUDGET; }
 
     // One lattice judged against the scheme, with the progress line.
     bool meets_now() {
@@ -131,12 +141,13 @@ void candidates_of(int type, double alpha, int units, const chosen_words& w, can
 
 // One greedy pass: each coefficient in turn takes its first value with
 // fewer digits that keeps the scheme met.
-bool greedy_pass(search_state& st, const int* order, const candidate_list* cands) {
+bool greedy_pass(search_state& st, const int* order, const candidate_list* cands, bool wide = false) {
     bool improved = false;
-    for (int k = 0; k < st.r.order && !st.out_of_budget(); ++k) {
+    const auto spent = [&] { return wide ? st.out_of_wide_budget() : st.out_of_budget(); };
+    for (int k = 0; k < st.r.order && !spent(); ++k) {
         const int i = order[k];
         const int now = word_cost(st.w.chosen[i], st.w.graph);
-        for (int c = 0; c < cands[i].count && !st.out_of_budget(); ++c) {
+        for (int c = 0; c < cands[i].count && !spent(); ++c) {
             const std::int64_t v = cands[i].value[c];
             if (word_cost(v, st.w.graph) >= now) break;
             if (st.try_value(i, v)) {
@@ -166,27 +177,28 @@ int nearest_values(const candidate_list& c, std::int64_t from, int max_weight, i
 // another coefficient j moves a little, with fewer new digits than i gave
 // up, to win back what i's move cost the response.
 bool exchange_round(search_state& st, const int* order, const candidate_list* cands, std::int64_t* first,
-                    std::int64_t* second) {
+                    std::int64_t* second, bool wide = false) {
     bool improved = false;
-    for (int k = 0; k < st.r.order && !st.out_of_budget(); ++k) {
+    const auto spent = [&] { return wide ? st.out_of_wide_budget() : st.out_of_budget(); };
+    for (int k = 0; k < st.r.order && !spent(); ++k) {
         const int i = order[k];
         if (!searched(st.r.adaptor_type[i])) continue;
         const std::int64_t keep_i = st.w.chosen[i];
         const int weight_i = word_cost(keep_i, st.w.graph);
         const int n_first = nearest_values(cands[i], keep_i, weight_i - 1, EXCHANGE_FIRST, st.w.graph, first);
         bool done = false;
-        for (int c = 0; c < n_first && !done && !st.out_of_budget(); ++c) {
+        for (int c = 0; c < n_first && !done && !spent(); ++c) {
             const std::int64_t vi = first[c];
             const int saved = weight_i - word_cost(vi, st.w.graph);
             st.w.chosen[i] = vi;
-            for (int m = 0; m < st.r.order && !done && !st.out_of_budget(); ++m) {
+            for (int m = 0; m < st.r.order && !done && !spent(); ++m) {
                 const int j = order[st.r.order - 1 - m];  // the most sensitive first
                 if (j == i || !searched(st.r.adaptor_type[j])) continue;
                 const std::int64_t keep_j = st.w.chosen[j];
                 const int weight_j = word_cost(keep_j, st.w.graph);
                 const int n_second =
                     nearest_values(cands[j], keep_j, weight_j + saved - 1, EXCHANGE_SECOND, st.w.graph, second);
-                for (int d = 0; d < n_second && !st.out_of_budget(); ++d) {
+                for (int d = 0; d < n_second && !spent(); ++d) {
                     st.w.chosen[j] = second[d];
                     if (st.meets_now()) {
                         st.digits += word_cost(second[d], st.w.graph) - weight_j - saved;
@@ -202,6 +214,82 @@ bool exchange_round(search_state& st, const int* order, const candidate_list* ca
     return improved;
 }
 
+// A wider neighbourhood for a lattice of few coefficients: one coefficient
+// takes a value with fewer adders, the others are moved on the grid to win
+// back the margin that costs (each in turn, in halving steps, while the
+// margin grows), and the descents then shed what they can from there. It
+// reaches words where several coefficients move at once, one to save an
+// adder and the others, at no more adders, to make up for it.
+bool recentre_round(search_state& st, const int* order, int searchable, const candidate_list* cands,
+                    std::int64_t* values, std::int64_t* first, std::int64_t* second) {
+    std::int64_t base[GAMMA_CAPACITY];
+    for (int i = 0; i < st.r.order; ++i) base[i] = st.w.chosen[i];
+    const int base_digits = st.digits;
+    const std::int64_t unit = std::int64_t{1} << (st.w.grid_bits - st.w.safe_bits);
+    const std::int64_t top = std::int64_t{1} << (st.w.grid_bits - 1);
+    for (int a = 0; a < searchable && !st.out_of_wide_budget(); ++a) {
+        const int i = order[a];
+        const int n = nearest_values(cands[i], base[i], word_cost(base[i], st.w.graph) - 1, RECENTRE_VALUES,
+                                     st.w.graph, values);
+        for (int c = 0; c < n && !st.out_of_wide_budget(); ++c) {
+            for (int k = 0; k < st.r.order; ++k) st.w.chosen[k] = base[k];
+            st.w.chosen[i] = values[c];
+            double margin = margin_of(st.current(), st.t);
+            ++st.w.evaluations;
+            // The margin is the smaller of two bands': where single moves
+            // stall on its ridge, two coefficients move together.
+            const auto try_move = [&](int j, std::int64_t dj, int k, std::int64_t dk) {
+                const std::int64_t keep_j = st.w.chosen[j], keep_k = k >= 0 ? st.w.chosen[k] : 0;
+                const std::int64_t vj = keep_j + dj, vk = keep_k + dk;
+                if (vj < 0 || vj > top || !keeps_type(st.r.adaptor_type[j], st.value_of(vj))) return false;
+                if (k >= 0 && (vk < 0 || vk > top || !keeps_type(st.r.adaptor_type[k], st.value_of(vk)))) return false;
+                st.w.chosen[j] = vj;
+                if (k >= 0) st.w.chosen[k] = vk;
+                ++st.w.evaluations;
+                const double m = margin_of(st.current(), st.t);
+                if (m > margin) {
+                    margin = m;
+                    return true;
+                }
+                st.w.chosen[j] = keep_j;
+                if (k >= 0) st.w.chosen[k] = keep_k;
+                return false;
+            };
+            for (std::int64_t step = unit * 8; step >= 1 && !st.out_of_wide_budget(); step /= 2) {
+                for (bool moved = true; moved && !st.out_of_wide_budget();) {
+                    moved = false;
+                    for (int b = 0; b < searchable; ++b) {
+                        const int j = order[b];
+                        if (j == i) continue;
+                        for (const std::int64_t delta : {step, -step}) moved = try_move(j, delta, -1, 0) || moved;
+                    }
+                    if (moved) continue;
+                    for (int b = 0; b < searchable; ++b)
+                        for (int e = b + 1; e < searchable; ++e) {
+                            const int j = order[b], k = order[e];
+                            if (j == i || k == i) continue;
+                            for (const std::int64_t dj : {step, -step})
+                                for (const std::int64_t dk : {step, -step}) moved = try_move(j, dj, k, dk) || moved;
+                        }
+                }
+            }
+            if (margin < 0 || !st.meets_now()) continue;
+            st.digits = 0;
+            for (int k = 0; k < st.r.order; ++k) st.digits += word_cost(st.w.chosen[k], st.w.graph);
+            for (int round = 0; round < ROUNDS && !st.out_of_wide_budget(); ++round) {
+                bool improved = false;
+                while (greedy_pass(st, order, cands, true)) improved = true;
+                if (exchange_round(st, order, cands, first, second, true)) improved = true;
+                if (!improved) break;
+            }
+            if (st.digits < base_digits) return true;
+        }
+    }
+    for (int k = 0; k < st.r.order; ++k) st.w.chosen[k] = base[k];
+    st.digits = base_digits;
+    return false;
+}
+
 // What one search works on, too large for the stack: the coefficients and
 // their truncated words, the candidate values of every coefficient and the
 // scratch of the exchanges.
@@ -211,7 +299,7 @@ struct search_space {
     double sensitivity[GAMMA_CAPACITY];
     int order[2][GAMMA_CAPACITY];
     std::int64_t start[GAMMA_CAPACITY], best[GAMMA_CAPACITY];
-    std::int64_t first[CANDIDATES], second[CANDIDATES];
+    std::int64_t values[CANDIDATES], first[CANDIDATES], second[CANDIDATES];
 };
 
 }  // namespace
@@ -305,6 +393,13 @@ bool search_fewest_adders(const coefficient_report& r, const tolerance& t, bool 
         }
     }
     for (int i = 0; i < r.order; ++i) w.chosen[i] = best[i];
+    w.budget = SEARCH_BUDGET;
+    if (searchable <= WIDE_SEARCH_MAX) {
+        w.budget += WIDE_BUDGET;
+        st.digits = st.best_digits;
+        while (recentre_round(st, order[0], searchable, cands, space->values, space->first, space->second)) {
+        }
+    }
 
     w.bits = 0;
     for (int i = 0; i < r.order; ++i) w.bits = std::max(w.bits, word_bits(w.chosen[i], w.grid_bits));
@@ -360,7 +455,7 @@ void print_chosen_words(std::FILE* out, const coefficient_report& chosen, const 
     std::fprintf(out, "%-12s %10d %8d %6d\n", "total", before, after, w.bits);
     std::fprintf(out, "%s: %d truncated at the safe length of %d bits, %d chosen (%d fewer, %.1f %%)\n",
                  w.graph ? "multiplier adders as minimum adder graphs" : "non-zero CSD digits", before, w.safe_bits, after, before - after, before > 0 ? 100.0 * (before - after) / before : 0.0);
-    std::fprintf(out, "lattices tried: %d (at most %d)\n", w.evaluations, SEARCH_BUDGET);
+    std::fprintf(out, "lattices tried: %d (at most %d)\n", w.evaluations, w.budget);
     const achieved a = measure(lattice_of_values(chosen.order, chosen.gamma), t, SCHEME_GRID_POINTS);
     std::fprintf(out, "chosen words: pass band loss %.4f dB, stop band attenuation %.4f dB\n", a.pass_loss, a.stop_attn);
 }

@@ -19,8 +19,9 @@ namespace wdf {
 constexpr int SEARCH_EXTRA_BITS = 3;
 constexpr int SEARCH_UNITS = 32;
 
-// The most lattices one search evaluates against the scheme; it stops there
-// with the best words found so far.
+// The most lattices one search's descents evaluate against the scheme; they
+// stop there with the best words found so far (a lattice of few
+// coefficients is then searched wider, with a budget of its own).
 constexpr int SEARCH_BUDGET = 40000;
 
 struct chosen_words {
@@ -31,6 +32,7 @@ struct chosen_words {
     std::int64_t truncated[GAMMA_CAPACITY], chosen[GAMMA_CAPACITY];  // on the grid
     int evaluations;
     bool graph;  // words cost their adder graphs' adders, not their CSD digits
+    int budget;  // the most lattices the search could judge
 };
 
 // Non-zero digits of the canonical signed digit form of n >= 0.

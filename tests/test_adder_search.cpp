@@ -189,6 +189,29 @@ TEST_F(ChosenWords, TheReportMeetsTheSchemeWithFewerAddersThanTruncation) {
     EXPECT_LT(chosen_total, truncated_total);
 }
 
+// Two designs where words several coefficients away from the descents'
+// reach meet with fewer digits (found by an exhaustive search of the grid
+// and window): 14 digits, e.g. 8704, 12544, 6016, 5888 and 1528 / 2^15, and
+// 11, e.g. 1088, 1280, 768, 384 and 1248 / 2^12.
+TEST_F(ChosenWords, TheWiderSearchReachesTheFewestDigitsOfSmallDesigns) {
+    const struct {
+        const char* answers;
+        int digits;
+    } cases[] = {{"HP Ellip Normal 2 1.5 8 0.2 45 0.5 12", 14}, {"LP Ellip Normal 1 1.3 8 1 40 0.5 12", 11}};
+    for (const auto& c : cases) {
+        write_text(dir + "/design.txt", std::string(c.answers) + "\n");
+        ASSERT_EQ(run_in(dir, WDF_COEFF_BIN, std::string(c.answers) + "\n").status, 0) << c.answers;
+        ASSERT_NE(run_in(dir, WDF_RESPONSE_BIN, "", "--answers design.txt --fewest-adders chosen.dat --multipliers csd")
+                      .status,
+                  2);
+        EXPECT_EQ(run_in(dir, WDF_RESPONSE_BIN, "", "chosen.dat --answers design.txt").status, 0) << c.answers;
+        static coefficient_report chosen;
+        std::string error;
+        ASSERT_TRUE(load_report((dir + "/chosen.dat").c_str(), chosen, error)) << error;
+        EXPECT_LE(csd_digits(chosen), c.digits) << c.answers;
+    }
+}
+
 TEST_F(ChosenWords, NoSafeLengthLeavesNothingToSearchFrom) {
     // The scheme asks more than the design reaches (about 50 dB), so no word
     // length up to 29 bits meets it.

@@ -38,6 +38,8 @@ const verilog_case CASES[] = {
     {"ellip_hp_20bit", "HP Ellip Normal 3 2.5 8 0.5 60 0.5 16", "--data-bits 20 --quantize round --output both"},
     {"butter_birec_hp", "LP Butter Birec 1.5 2.5 8 0.01 40 0.5 12", "--data-bits 14 --output hp"},
     {"butter_order31", "LP Butter Normal 1 1.27 8 0.5 60 0.5 16", "--data-bits 16 --output both"},
+    {"ellip_lp_16bit_csd", "LP Ellip Normal 1 1.5 8 0.5 40 0.5 12", "--data-bits 16 --multipliers csd"},
+    {"ellip_lp_24bit_words", "LP Ellip Normal 1 1.5 8 0.5 60 0.5 24", "--data-bits 12 --quantize round"},
 };
 
 // Each design in an architecture: the direct module under the design's
