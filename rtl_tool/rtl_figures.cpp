@@ -1,5 +1,7 @@
 #include "rtl_tool/rtl_figures.h"
 
+#include <string>
+
 #include "realization/lattice_sections.h"
 #include "report/report_layout.h"
 #include "rtl/verilog_serial.h"
@@ -36,10 +38,22 @@ constexpr const char* GUARD_UNSETTLED_LINE =
 constexpr const char* NOISE_HEAD = "output noise, %s, %d pseudo-random full-scale samples:\n";
 constexpr const char* NOISE_LINE = "  %-10s SNR %6.2f dB, noise %.3f LSB r.m.s.\n";
 constexpr const char* CYCLES_NONE =
-    "limit cycles (%d random initial states, zero input): none; every state at rest within %d samples\n";
+    "limit cycles, zero input (%d random initial states, each run until at rest or repeating, at most %d samples): "
+    "none; every state at rest within %d samples\n";
 constexpr const char* CYCLES_FOUND =
-    "limit cycles (%d random initial states, zero input): %d of them not at rest after %d samples; largest: %s, "
-    "%lld LSB at the output, %lld LSB in the delays\n";
+    "limit cycles, zero input (%d random initial states, each run until at rest or repeating, at most %d samples): "
+    "%d of them not at rest; largest: %s, %lld LSB at the output, %lld LSB in the delays\n";
+constexpr const char* CONSTANT_HEAD =
+    "limit cycles, constant input (%d runs at %d levels, from reset and from random states, each until still or "
+    "repeating, at most %d samples): ";
+constexpr const char* CONSTANT_NONE = "none; every run still within %d samples\n";
+constexpr const char* CONSTANT_FOUND =
+    "%d of them end on a cycle; largest from %s at input %lld: period %d, the output between %lld and %lld\n";
+constexpr const char* CONSTANT_UNSETTLED = "%d of them neither still nor repeating\n";
+constexpr const char* REMEDY_CLEAN = "  the constant-input cycles go with %s, which leaves no zero-input cycle either\n";
+constexpr const char* REMEDY_TRADE = "  the constant-input cycles go only with %s, which leaves zero-input cycles\n";
+constexpr const char* REMEDY_NONE = "  none of these removes the constant-input cycles\n";
+constexpr const char* REMEDY_LINE = "  with %s: %d of %d constant-input runs on a cycle, %d of %d zero-input states not at rest\n";
 
 const char* response_title(bool highpass) { return highpass ? "high-pass" : "low-pass"; }
 
@@ -52,19 +66,65 @@ void print_noise(std::FILE* out, const rtl_design& d, bool highpass) {
 }
 
 void print_limit_cycles(std::FILE* out, const rtl_design& d) {
-    const limit_cycle_result c = find_limit_cycles(d.words, d.format, d.outputs, LIMIT_CYCLE_TRIALS,
-                                                   limit_cycle_run(d.gains.settle), LIMIT_CYCLE_SEED);
+    const int run = limit_cycle_run(d.gains.settle, d.format);
+    const limit_cycle_result c =
+        find_limit_cycles(d.words, d.format, d.outputs, LIMIT_CYCLE_TRIALS, run, LIMIT_CYCLE_SEED);
     if (c.persistent == 0) {
-        std::fprintf(out, CYCLES_NONE, c.trials, c.longest_to_rest);
-        return;
+        std::fprintf(out, CYCLES_NONE, c.trials, c.run, c.longest_to_rest);
+    } else {
+        char period[64];
+        if (c.period > 0)
+            std::snprintf(period, sizeof period, "period %d", c.period);
+        else
+            std::snprintf(period, sizeof period, "no repeat within %d samples", c.run);
+        std::fprintf(out, CYCLES_FOUND, c.trials, c.run, c.persistent, period, static_cast<long long>(c.peak_output),
+                     static_cast<long long>(c.peak_state));
     }
-    char period[64];
-    if (c.period > 0)
-        std::snprintf(period, sizeof period, "period %d", c.period);
+    const constant_cycle_result k = find_constant_cycles(d.words, d.format, d.outputs, run, LIMIT_CYCLE_SEED);
+    std::fprintf(out, CONSTANT_HEAD, k.runs, k.levels, k.run);
+    if (k.cycles > 0)
+        std::fprintf(out, CONSTANT_FOUND, k.cycles, k.from_reset ? "reset" : "a random state",
+                     static_cast<long long>(k.input), k.period, static_cast<long long>(k.low),
+                     static_cast<long long>(k.high));
+    else if (k.unsettled > 0)
+        std::fprintf(out, CONSTANT_UNSETTLED, k.unsettled);
     else
-        std::snprintf(period, sizeof period, "no repeat within %d samples", c.run);
-    std::fprintf(out, CYCLES_FOUND, c.trials, c.persistent, c.run, period, static_cast<long long>(c.peak_output),
-                 static_cast<long long>(c.peak_state));
+        std::fprintf(out, CONSTANT_NONE, k.longest_to_rest);
+    if (k.cycles == 0) return;
+    // What else the cycles meet: the other quantizations, and more guard bits.
+    struct remedy {
+        word_format f;
+        char name[48];
+    } remedies[4];
+    int n = 0;
+    for (const quantize_mode m : {QUANTIZE_TRUNCATE, QUANTIZE_ROUND, QUANTIZE_MAGNITUDE}) {
+        if (m == d.format.quantize) continue;
+        remedies[n].f = d.format;
+        remedies[n].f.quantize = m;
+        std::snprintf(remedies[n++].name, sizeof remedies[0].name, "--quantize %s", QUANTIZE_NAMES[m]);
+    }
+    for (int more = 1; more <= 2; ++more) {
+        remedies[n].f = d.format;
+        remedies[n].f.guard_bits += more;
+        std::snprintf(remedies[n++].name, sizeof remedies[0].name, "--guard-bits %d", d.format.guard_bits + more);
+    }
+    std::string clean, trade;
+    for (int i = 0; i < n; ++i) {
+        if (internal_bits(remedies[i].f) + d.words.bits > MAX_WORD_BITS_TOTAL) continue;
+        const constant_cycle_result kr = find_constant_cycles(d.words, remedies[i].f, d.outputs, run, LIMIT_CYCLE_SEED);
+        const limit_cycle_result cr =
+            find_limit_cycles(d.words, remedies[i].f, d.outputs, REMEDY_TRIALS, run, LIMIT_CYCLE_SEED);
+        std::fprintf(out, REMEDY_LINE, remedies[i].name, kr.cycles, kr.runs, cr.persistent, cr.trials);
+        if (kr.cycles > 0 || kr.unsettled > 0) continue;
+        std::string& to = cr.persistent == 0 ? clean : trade;
+        to += (to.empty() ? "" : " or ") + std::string(remedies[i].name);
+    }
+    if (!clean.empty())
+        std::fprintf(out, REMEDY_CLEAN, clean.c_str());
+    else if (!trade.empty())
+        std::fprintf(out, REMEDY_TRADE, trade.c_str());
+    else
+        std::fprintf(out, REMEDY_NONE);
 }
 
 }  // namespace

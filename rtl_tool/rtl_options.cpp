@@ -24,8 +24,8 @@ constexpr const char* RTL_ABOUT =
     "how it behaves: adders and subtractors, registers, the gain from the input to\n"
     "every adaptor output and the guard bits that keep it from overflow, the output\n"
     "noise of the quantization (measured on the bit-true model against the same\n"
-    "structure in double, and predicted), and a zero-input limit-cycle test. Every\n"
-    "option also takes the form --opt=value.\n";
+    "structure in double, and predicted), and limit-cycle tests at zero and constant\n"
+    "input. Every option also takes the form --opt=value.\n";
 
 constexpr const char* RTL_AFTER = "Exit status: 0 done, 2 any error.\n";
 

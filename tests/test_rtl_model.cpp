@@ -356,7 +356,7 @@ TEST(LimitCycles, MagnitudeTruncationWithSaturationLeavesNone) {
             lattice_gains g{};
             const word_format f{16, guard_needed(d.words, mode, 16, g), mode, OVERFLOW_SATURATE};
             const limit_cycle_result r = find_limit_cycles(d.words, f, d.highpass ? OUTPUT_HP : OUTPUT_LP,
-                                                           LIMIT_CYCLE_TRIALS, limit_cycle_run(g.settle),
+                                                           LIMIT_CYCLE_TRIALS, limit_cycle_run(g.settle, f),
                                                            LIMIT_CYCLE_SEED);
             std::printf("%-15s %-9s %3d of %d persist", c.name, mode == QUANTIZE_TRUNCATE ? "truncate" : "magnitude",
                         r.persistent, r.trials);
@@ -376,6 +376,56 @@ TEST(LimitCycles, MagnitudeTruncationWithSaturationLeavesNone) {
         }
     }
     EXPECT_GT(truncation_cycles, 0) << "plain truncation showed no limit cycle on any design";
+}
+
+// Under a constant input magnitude truncation does not keep every state
+// from a permanent oscillation: from reset, 30,000 samples of -37 into this
+// order-27 Butterworth at 16 bits leave the output cycling -27, -27, -26,
+// -26, -26, -26, -27 (found by an independent bit-true model). The search
+// finds such cycles among its levels, and plain truncation of the products
+// leaves none of them (while it leaves zero-input ones, which the summary
+// says beside it).
+TEST(LimitCycles, ConstantInputCanSettleIntoACycleFromReset) {
+    const rtl_design_case d = design_case({"butter_lp_16", {"LP", "Butter", "Normal", 1, 1.4f, 8, 0.1f, 70, 0.5f, 16}});
+    lattice_gains g{};
+    const word_format f{16, guard_needed(d.words, QUANTIZE_MAGNITUDE, 16, g), QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE};
+    bit_true_lattice model(d.words, f);
+    std::vector<std::int64_t> y;
+    for (int n = 0; n < 30000; ++n) y.push_back(model.step(-37).lp);
+    const std::vector<std::int64_t> cycle = {-27, -27, -26, -26, -26, -26, -27};
+    // The last two periods: the cycle, at some phase, twice.
+    std::vector<std::int64_t> tail(y.end() - 14, y.end()), rotated;
+    bool found = false;
+    for (int phase = 0; phase < 7 && !found; ++phase) {
+        rotated.clear();
+        for (int k = 0; k < 14; ++k) rotated.push_back(cycle[static_cast<std::size_t>((k + phase) % 7)]);
+        found = rotated == tail;
+    }
+    EXPECT_TRUE(found);
+
+    const int run = limit_cycle_run(g.settle, f);
+    const constant_cycle_result c = find_constant_cycles(d.words, f, OUTPUT_LP, run, LIMIT_CYCLE_SEED);
+    EXPECT_GT(c.cycles, 0);
+    EXPECT_GT(c.period, 1);
+    EXPECT_LT(c.high - c.low, 4);
+    word_format truncate = f;
+    truncate.quantize = QUANTIZE_TRUNCATE;
+    EXPECT_EQ(find_constant_cycles(d.words, truncate, OUTPUT_LP, run, LIMIT_CYCLE_SEED).cycles, 0);
+}
+
+// The order-27 elliptic at 24 bits decays slowly: its states take up to
+// 47,246 samples to come to rest (an independent bit-true model), beyond a
+// cap of 32,768. The run grows with the decay, so every state comes to rest.
+TEST(LimitCycles, TheRunGrowsWithTheSlowestDecay) {
+    const rtl_design_case d =
+        design_case({"ellip_27", {"LP", "Ellip", "Normal", 1, 1.005f, 8, 0.01f, 110, 0.5f, 24}});
+    lattice_gains g{};
+    const word_format f{24, guard_needed(d.words, QUANTIZE_MAGNITUDE, 24, g), QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE};
+    const int run = limit_cycle_run(g.settle, f);
+    EXPECT_GT(run, 47246);
+    const limit_cycle_result r = find_limit_cycles(d.words, f, OUTPUT_LP, 5, run, LIMIT_CYCLE_SEED);
+    EXPECT_EQ(r.persistent, 0);
+    EXPECT_GT(r.longest_to_rest, 32768);
 }
 
 // Why none survives: a magnitude-truncated wave never exceeds the exact
