@@ -51,25 +51,26 @@ run_result run_until_repeat(bit_true_lattice& fixed, int order, std::int64_t x, 
     return run_result{RUN_UNSETTLED, run, 0};
 }
 
-std::int64_t output_of(const sample_out& y, output_choice outputs) { return outputs == OUTPUT_HP ? y.hp : y.lp; }
-
 struct oscillation {
-    std::int64_t peak_output, peak_state, low, high;
+    std::int64_t peak_output, peak_state;
+    std::int64_t low[2], high[2];  // of the low-pass and the high-pass output
 };
 
 // One period more from a state on a cycle, with the peaks and the range
 // of the output seen.
 oscillation follow(bit_true_lattice& fixed, int order, output_choice outputs, std::int64_t x, int period) {
-    oscillation o{0, 0, 0, 0};
+    oscillation o{0, 0, {0, 0}, {0, 0}};
     for (int n = 0; n < period; ++n) {
         const sample_out y = fixed.step(x);
         const std::int64_t out = outputs == OUTPUT_LP   ? magnitude(y.lp)
                                  : outputs == OUTPUT_HP ? magnitude(y.hp)
                                                         : std::max(magnitude(y.lp), magnitude(y.hp));
         o.peak_output = std::max(o.peak_output, out);
-        const std::int64_t v = output_of(y, outputs);
-        o.low = n == 0 ? v : std::min(o.low, v);
-        o.high = n == 0 ? v : std::max(o.high, v);
+        for (int k = 0; k < 2; ++k) {
+            const std::int64_t v = k == 0 ? y.lp : y.hp;
+            o.low[k] = n == 0 ? v : std::min(o.low[k], v);
+            o.high[k] = n == 0 ? v : std::max(o.high[k], v);
+        }
         for (int i = 0; i < order; ++i) o.peak_state = std::max(o.peak_state, magnitude(fixed.delays()[i]));
     }
     return o;
@@ -164,13 +165,16 @@ constant_cycle_result find_constant_cycles(const lattice_words& l, const word_fo
         }
         ++r.cycles;
         const oscillation o = follow(fixed, l.order, outputs, s.x, e.period);
-        if (o.high - o.low > swing) {
-            swing = o.high - o.low;
+        for (int k = 0; k < 2; ++k) {
+            if ((k == 0 && outputs == OUTPUT_HP) || (k == 1 && outputs == OUTPUT_LP)) continue;
+            if (o.high[k] - o.low[k] <= swing) continue;
+            swing = o.high[k] - o.low[k];
             r.input = s.x;
             r.from_reset = s.from_reset;
             r.period = e.period;
-            r.low = o.low;
-            r.high = o.high;
+            r.highpass = k == 1;
+            r.low = o.low[k];
+            r.high = o.high[k];
         }
     }
     r.levels = static_cast<int>(seen.size());

@@ -59,11 +59,12 @@ struct constant_cycle_result {
     int longest_to_rest;  // most samples a run that came to rest took
     int run;
     // The cycle of the largest output swing: its input, whether it starts
-    // from reset, its period and its output's range (LSB), the first
-    // output the choice names (low-pass for both).
+    // from reset, its period, the output it swings most at (of those the
+    // choice has) and that output's range (LSB).
     std::int64_t input;
     bool from_reset;
     int period;
+    bool highpass;
     std::int64_t low, high;
 };
 

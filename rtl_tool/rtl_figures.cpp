@@ -48,7 +48,7 @@ constexpr const char* CONSTANT_HEAD =
     "repeating, at most %d samples): ";
 constexpr const char* CONSTANT_NONE = "none; every run still within %d samples\n";
 constexpr const char* CONSTANT_FOUND =
-    "%d of them end on a cycle; largest from %s at input %lld: period %d, the output between %lld and %lld\n";
+    "%d of them end on a cycle; largest from %s at input %lld: period %d, the %s output between %lld and %lld\n";
 constexpr const char* CONSTANT_UNSETTLED = "%d of them neither still nor repeating\n";
 constexpr const char* REMEDY_CLEAN = "  the constant-input cycles go with %s, which leaves no zero-input cycle either\n";
 constexpr const char* REMEDY_TRADE = "  the constant-input cycles go only with %s, which leaves zero-input cycles\n";
@@ -84,7 +84,7 @@ void print_limit_cycles(std::FILE* out, const rtl_design& d) {
     std::fprintf(out, CONSTANT_HEAD, k.runs, k.levels, k.run);
     if (k.cycles > 0)
         std::fprintf(out, CONSTANT_FOUND, k.cycles, k.from_reset ? "reset" : "a random state",
-                     static_cast<long long>(k.input), k.period, static_cast<long long>(k.low),
+                     static_cast<long long>(k.input), k.period, response_title(k.highpass), static_cast<long long>(k.low),
                      static_cast<long long>(k.high));
     else if (k.unsettled > 0)
         std::fprintf(out, CONSTANT_UNSETTLED, k.unsettled);
