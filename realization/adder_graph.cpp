@@ -1,5 +1,6 @@
 #include "realization/adder_graph.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -400,5 +401,33 @@ adder_graph minimum_graph(std::int64_t odd) {
 }
 
 int graph_adders_of_word(std::int64_t word) { return word <= 0 ? 0 : minimum_graph(odd_part(word)).adders; }
+
+int estimated_graph_adders(std::int64_t word) {
+    if (word <= 0) return 0;
+    const i64 c = odd_part(word);
+    if (bit_length(c) <= ESTIMATE_EXACT_BITS) return minimum_graph(c).adders;
+    static std::mutex lock;
+    static std::map<i64, int> known;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        const auto at = known.find(c);
+        if (at != known.end()) return at->second;
+    }
+    const auto digits = csd_digits(c);
+    int best = static_cast<int>(digits.size()) - 1;
+    for (std::size_t p = 1; p < digits.size(); ++p) {
+        i64 high = 0, low = 0;
+        for (std::size_t k = 0; k < digits.size(); ++k) {
+            if (k < p)
+                high += digits[k].second * (i64{1} << (digits[k].first - digits[p - 1].first));
+            else
+                low += digits[k].second * (i64{1} << digits[k].first);
+        }
+        best = std::min(best, estimated_graph_adders(high) + estimated_graph_adders(low < 0 ? -low : low) + 1);
+    }
+    const std::lock_guard<std::mutex> hold(lock);
+    known.emplace(c, best);
+    return best;
+}
 
 }  // namespace wdf

@@ -65,4 +65,12 @@ adder_graph minimum_graph(std::int64_t odd);
 // The adders of minimum_graph of a non-negative word's odd part: 0 for 0.
 int graph_adders_of_word(std::int64_t word);
 
+// A quicker bound for a search over many words: the exact minimum for odd
+// parts of up to ESTIMATE_EXACT_BITS bits; beyond, the fewer of the CSD
+// digits less one and, over every split of the CSD digits into a high and a
+// low part, the parts' bounds and one adder more (values they might share
+// counted twice). Never below graph_adders_of_word up to EXACT_GRAPH_BITS.
+constexpr int ESTIMATE_EXACT_BITS = 16;
+int estimated_graph_adders(std::int64_t word);
+
 }  // namespace wdf

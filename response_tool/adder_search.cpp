@@ -38,7 +38,7 @@ constexpr int EXCHANGE_SECOND = 8;
 // too (recentre_round), with this many more lattices judged at most, from
 // this many cheaper values of each coefficient.
 constexpr int WIDE_SEARCH_MAX = 9;
-constexpr int WIDE_BUDGET = 200000;
+constexpr int WIDE_BUDGET = 40000;
 constexpr int RECENTRE_VALUES = 8;
 
 struct candidate_list {
@@ -47,11 +47,11 @@ struct candidate_list {
 };
 
 // What a word costs the search: its non-zero CSD digits, or its adder
-// graph's adders and one more for a non-zero word (so that a word of zero
-// saves as much either way).
+// graph's adders (estimated beyond 16 bits, for speed) and one more for a
+// non-zero word (so that a word of zero saves as much either way).
 int word_cost(std::int64_t n, bool graph) {
     if (!graph) return csd_weight(n);
-    return n == 0 ? 0 : graph_adders_of_word(n) + 1;
+    return n == 0 ? 0 : estimated_graph_adders(n) + 1;
 }
 
 struct search_state {

@@ -1,5 +1,6 @@
 #include "rtl_tool/rtl_figures.h"
 
+#include <cmath>
 #include <string>
 
 #include "realization/lattice_sections.h"
@@ -37,6 +38,14 @@ constexpr const char* GUARD_UNSETTLED_LINE =
     "guard bits: no number suffices (the lattice never comes to rest), %d used\n";
 constexpr const char* NOISE_HEAD = "output noise, %s, %d pseudo-random full-scale samples:\n";
 constexpr const char* NOISE_LINE = "  %-10s SNR %6.2f dB, noise %.3f LSB r.m.s.\n";
+// The prediction takes every quantization error as independent of the
+// signals; on every tested design and mode it holds within 1 dB where the
+// output signal of the measurement exceeds this many LSB r.m.s., and below
+// it has missed by up to 23 dB (a narrow-band Chebyshev at 6 to 10 bits).
+constexpr double PREDICTION_MIN_SIGNAL_LSB = 64;
+constexpr const char* PREDICTION_NOTE =
+    "  the prediction holds within 1 dB where the output signal exceeds %.0f LSB r.m.s.; here it is %.1f LSB, "
+    "where it has missed by up to 23 dB\n";
 constexpr const char* CYCLES_NONE =
     "limit cycles, zero input (%d random initial states, each run until at rest or repeating, at most %d samples): "
     "none; every state at rest within %d samples\n";
@@ -63,6 +72,8 @@ void print_noise(std::FILE* out, const rtl_design& d, bool highpass) {
     const noise_figures p = predicted_noise(d.gains, d.format, highpass);
     std::fprintf(out, NOISE_LINE, "measured", m.snr_db, m.rms_lsb);
     std::fprintf(out, NOISE_LINE, "predicted", p.snr_db, p.rms_lsb);
+    const double signal_lsb = m.rms_lsb * std::pow(10.0, m.snr_db / 20);
+    if (signal_lsb < PREDICTION_MIN_SIGNAL_LSB) std::fprintf(out, PREDICTION_NOTE, PREDICTION_MIN_SIGNAL_LSB, signal_lsb);
 }
 
 void print_limit_cycles(std::FILE* out, const rtl_design& d) {

@@ -268,6 +268,22 @@ TEST_F(RtlTool, SerialSummaryAddsItsDatapathAndRate) {
     EXPECT_EQ(rtl("--data-bits 12 --architecture serial --simulate -", x).out, rtl("--data-bits 12 --simulate -", x).out);
 }
 
+// The noise prediction takes the errors as independent of the signals; on a
+// narrow-band design at 8 bits the output signal is a few LSB and the
+// prediction misses the measurement by 10 dB: the summary says so there,
+// and not at 12 bits, where the two agree within 1 dB.
+TEST_F(RtlTool, NoisePredictionSaysWhereItStopsHolding) {
+    design("LP Cheby Normal 0.05 0.2 8 0.5 50 0.5 24");
+    const std::string note = "the prediction holds within 1 dB where the output signal exceeds 64 LSB r.m.s.";
+    EXPECT_NE(rtl("--data-bits 8").out.find(note), std::string::npos);
+    const program_result wide = rtl("--data-bits 12");
+    EXPECT_EQ(wide.out.find(note), std::string::npos) << wide.out;
+    const std::size_t m = wide.out.find("measured   SNR"), p = wide.out.find("predicted  SNR");
+    ASSERT_NE(m, std::string::npos);
+    ASSERT_NE(p, std::string::npos);
+    EXPECT_NEAR(std::stod(wide.out.substr(m + 14)), std::stod(wide.out.substr(p + 14)), 1.0);
+}
+
 // --rate on a half-band report: the decimated stream is every other line of
 // the full-rate one (none for a final unpaired input), the interpolated one
 // two lines an input, from the model's branches on the zero-stuffed input.
