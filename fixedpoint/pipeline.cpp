@@ -122,6 +122,21 @@ longest_loop longest_loop_of(const lattice_words& l, quantize_mode mode) {
     return best;
 }
 
+hardware_count count_at_rate(hardware_count c, const lattice_words& l, const word_format& f, sample_rate r,
+                             output_choice outputs) {
+    if (r == RATE_FULL) return c;
+    c.delays = 0;
+    for (int i = 1; i <= section_count(l.order); ++i)
+        if (delay_drives_output(l, outer_adaptor(i))) ++c.delays;
+    c.delay_bits = c.delays * internal_bits(f);
+    if (r == RATE_INTERPOLATE) {
+        c.outputs = outputs == OUTPUT_LP ? 0 : 1;
+        c.output_bits *= 2;
+    }
+    c.total = c.adaptors + c.outputs;
+    return c;
+}
+
 bool is_half_band(const lattice_words& l) {
     if (!is_crossing(l.adaptor[0])) return false;
     for (int i = 1; 2 * i < l.order; ++i)

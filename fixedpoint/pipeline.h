@@ -31,6 +31,7 @@
 #include <cstdint>
 
 #include "fixedpoint/bit_true.h"
+#include "fixedpoint/hardware_count.h"
 
 namespace wdf {
 
@@ -83,6 +84,14 @@ struct longest_loop {
     int section;
 };
 longest_loop longest_loop_of(const lattice_words& l, quantize_mode mode);
+
+// The hardware of the direct count `c` at a rate: at half the rate the
+// first-order section and every inner adaptor's delay go (a section keeps
+// its outer adaptor's, where that drives an output); the interpolator's
+// outputs are the branch outputs unhalved, so no sum and no quantizer, a
+// negation for the high-pass first one, and two output registers an output.
+hardware_count count_at_rate(hardware_count c, const lattice_words& l, const word_format& f, sample_rate r,
+                             output_choice outputs);
 
 // Whether adaptor 0 and every section's inner adaptor are plain crossings.
 bool is_half_band(const lattice_words& l);
