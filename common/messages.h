@@ -235,7 +235,7 @@ constexpr const char* EXPECT_CSD_VALUE = "a CSD word of the value of binary word
 constexpr const char* READ_CARRIAGE_RETURN = "%s ending in a carriage return (report lines end in a line feed alone)";
 constexpr const char* MSG_REPORT_TOO_LARGE = "%s: larger than any report (more than %d bytes)";
 constexpr const char* MSG_REPORT_NO_DESIGN = "%s: the report holds no design (Error in Filter specifications)";
-constexpr const char* MSG_SEARCH_PROGRESS = "searching for fewer adders: %d lattices tried, %d non-zero CSD digits";
+constexpr const char* MSG_SEARCH_PROGRESS = "searching for fewer adders: %d lattices tried, %d %s";
 
 // wdf_rtl: options, reports and sample files. The options are refused in
 // the frame above; the report's own faults name the report and the adaptor.

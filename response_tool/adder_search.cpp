@@ -81,7 +81,8 @@ struct search_state {
         const auto now = std::chrono::steady_clock::now();
         if (progress && now - start > std::chrono::seconds(1) && now - last_line > std::chrono::seconds(1)) {
             report_error(progress, RESPONSE_PROGRAM, MSG_SEARCH_PROGRESS, w.evaluations,
-                         best_digits < digits ? best_digits : digits);
+                         best_digits < digits ? best_digits : digits,
+                         w.graph ? "graph adders and non-zero words" : "non-zero CSD digits");
             last_line = now;
         }
         return meets_scheme(current(), t, SCHEME_GRID_POINTS);

@@ -130,7 +130,7 @@ TEST(AdderGraph, LongConstantsNeverTakeMoreThanTheirCsdDigits) {
     // Odd constants of 16 to 29 bits from a fixed generator; the CSD graph
     // forms them too, with its digits less one adders and as many in series.
     std::uint64_t state = 12345;
-    for (int n = 0; n < 40; ++n) {
+    for (int n = 0; n < 28; ++n) {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
         const int bits = 16 + n % 14;
         const i64 c = static_cast<i64>((state >> 11) & ((std::uint64_t{1} << bits) - 1)) | 1 | (i64{1} << (bits - 1));

@@ -420,7 +420,9 @@ TEST(LimitCycles, TheRunGrowsWithTheSlowestDecay) {
     const rtl_design_case d =
         design_case({"ellip_27", {"LP", "Ellip", "Normal", 1, 1.005f, 8, 0.01f, 110, 0.5f, 24}});
     lattice_gains g{};
-    const word_format f{24, guard_needed(d.words, QUANTIZE_MAGNITUDE, 24, g), QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE};
+    analyse_gains(d.words, QUANTIZE_MAGNITUDE, g, false);  // the noise's sign parts are not needed
+    int adaptor = 0, port = 0;
+    const word_format f{24, guard_bits_needed(d.words, g, 24, adaptor, port), QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE};
     const int run = limit_cycle_run(g.settle, f);
     EXPECT_GT(run, 47246);
     const limit_cycle_result r = find_limit_cycles(d.words, f, OUTPUT_LP, 5, run, LIMIT_CYCLE_SEED);
