@@ -290,7 +290,8 @@ adder_graph graph_of(const values& formed) {
         bool known = false;
         for (int k = 0; k <= g.adders; ++k) known = known || f[k] == t;
         if (known) continue;
-        if (!step_to(f, g.adders + 1, t, g.adder[g.adders])) return adder_graph{-1, {}};
+        if (g.adders == MAX_GRAPH_ADDERS || !step_to(f, g.adders + 1, t, g.adder[g.adders]))
+            return adder_graph{-1, {}};
         f[++g.adders] = t;
     }
     return g;

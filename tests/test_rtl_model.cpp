@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "fixedpoint/bit_true.h"
@@ -13,6 +14,7 @@
 #include "fixedpoint/hardware_count.h"
 #include "fixedpoint/limit_cycles.h"
 #include "fixedpoint/noise.h"
+#include "fixedpoint/pipeline.h"
 #include "fixedpoint/signal_flow.h"
 #include "realization/lattice_sections.h"
 #include "rtl_fixture.h"
@@ -557,6 +559,36 @@ TEST(HardwareCount, EllipticExample) {
     const hardware_count both = count_hardware(d.words, 12, 5, QUANTIZE_TRUNCATE, 2);
     EXPECT_EQ(both.total, 33 + 2);  // no quantizers; one subtractor and one adder at the outputs
     EXPECT_EQ(both.output_bits, 24);
+}
+
+// With adder graphs every design keeps its figures but the products':
+// each live adaptor sheds its CSD chain's adders less its graph's, the
+// longest loop never grows, and on the elliptic example (words of 5, 4, 6,
+// 3 and 5 CSD digits) the graphs take 15 adders where the digits take 18.
+TEST(HardwareCount, AdderGraphsShedOnlyTheProductsAdders) {
+    for (const rtl_case& c : rtl_cases()) {
+        rtl_design_case d = design_case(c);
+        const hardware_count csd = count_hardware(d.words, 16, 5, QUANTIZE_MAGNITUDE, 1);
+        const longest_loop csd_loop = longest_loop_of(d.words, QUANTIZE_MAGNITUDE);
+        int shed = 0;
+        for (int i = 0; i < d.words.order; ++i) {
+            const adaptor_word& a = d.words.adaptor[i];
+            if (a.type != 0 && a.word != 0 && adaptor_drives_output(d.words, i))
+                shed += a.terms - 1 - graph_adders_of_word(a.word);
+        }
+        EXPECT_EQ(multiplier_adders(d.words, MULTIPLIERS_CSD) - multiplier_adders(d.words, MULTIPLIERS_GRAPH), shed)
+            << c.name;
+        choose_multipliers(d.words, MULTIPLIERS_GRAPH);
+        const hardware_count graph = count_hardware(d.words, 16, 5, QUANTIZE_MAGNITUDE, 1);
+        EXPECT_EQ(graph.total, csd.total - shed) << c.name;
+        EXPECT_EQ(graph.quantizers, csd.quantizers) << c.name;
+        EXPECT_EQ(graph.delays, csd.delays) << c.name;
+        EXPECT_LE(longest_loop_of(d.words, QUANTIZE_MAGNITUDE).adders, csd_loop.adders) << c.name;
+        if (std::string(c.name) == "ellip_lp") {
+            EXPECT_EQ(multiplier_adders(d.words, MULTIPLIERS_CSD), 18);
+            EXPECT_EQ(multiplier_adders(d.words, MULTIPLIERS_GRAPH), 15);
+        }
+    }
 }
 
 // The elliptic example at two bits: words 1, 1, 0, 0, 1 quarters. Adaptor
