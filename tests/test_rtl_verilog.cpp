@@ -41,6 +41,8 @@ const verilog_case CASES[] = {
     {"butter_order31", "LP Butter Normal 1 1.27 8 0.5 60 0.5 16", "--data-bits 16 --output both"},
     {"ellip_lp_16bit_csd", "LP Ellip Normal 1 1.5 8 0.5 40 0.5 12", "--data-bits 16 --multipliers csd"},
     {"ellip_lp_24bit_words", "LP Ellip Normal 1 1.5 8 0.5 60 0.5 24", "--data-bits 12 --quantize round"},
+    // Its word 14517 / 2^15 has a graph whose last adder's sum is shifted right.
+    {"butter_order1_graph_shift", "LP Butter Normal 2.650146484375 3.9 8 3 6 0.5 15", "--data-bits 12"},
 };
 
 // Each design in an architecture, at a rate, with an interface: the direct
