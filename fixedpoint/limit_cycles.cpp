@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fixedpoint/gains.h"
 #include "fixedpoint/noise.h"
 
 namespace wdf {
@@ -79,10 +80,13 @@ oscillation follow(bit_true_lattice& fixed, int order, output_choice outputs, st
 }  // namespace
 
 int limit_cycle_run(int settle, const word_format& f) {
+    // A lattice whose impulse response never dies away has a pole on the
+    // unit circle: no decay to scale by.
+    if (settle >= GAIN_SAMPLE_LIMIT) return LIMIT_CYCLE_RUN_UNSETTLED;
     // settle samples take the slowest decay down by 2^-53.
     const double places = internal_bits(f) + 8;
     const double run = 2.0 * settle * places / 53.0 + 4096.0;
-    return run > 1e8 ? 100000000 : static_cast<int>(run);
+    return run > LIMIT_CYCLE_RUN_MAX ? LIMIT_CYCLE_RUN_MAX : static_cast<int>(run);
 }
 
 limit_cycle_result find_limit_cycles(const lattice_words& l, const word_format& f, output_choice outputs, int trials,
@@ -105,7 +109,8 @@ limit_cycle_result find_limit_cycles(const lattice_words& l, const word_format& 
         if (e.end == RUN_UNSETTLED) ++r.unsettled;
         std::int64_t state[GAMMA_CAPACITY];
         std::memcpy(state, fixed.delays(), sizeof state);
-        const oscillation o = follow(fixed, l.order, outputs, 0, e.end == RUN_UNSETTLED ? run : e.period);
+        const oscillation o =
+            follow(fixed, l.order, outputs, 0, e.end == RUN_UNSETTLED ? std::min(run, LIMIT_CYCLE_RUN_UNSETTLED) : e.period);
         if (r.persistent == 1 || o.peak_state > r.peak_state ||
             (o.peak_state == r.peak_state && o.peak_output > r.peak_output)) {
             r.period = e.period;

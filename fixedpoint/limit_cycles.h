@@ -31,7 +31,12 @@ constexpr std::uint64_t LIMIT_CYCLE_SEED = 7;
 // The samples a run is given to come to rest or repeat, for a lattice whose
 // impulse response dies away (by 2^-53) within `settle` samples: twice the
 // time its slowest decay takes from 2^8 beyond full scale of the internal
-// word to below its last place, and 4096 samples more for the last places.
+// word to below its last place, and 4096 samples more for the last places;
+// at most LIMIT_CYCLE_RUN_MAX, and LIMIT_CYCLE_RUN_UNSETTLED for a lattice
+// whose response never dies away (a word of zero giving gamma 1 or -1). An
+// oscillation that does not repeat is followed that many samples at most.
+constexpr int LIMIT_CYCLE_RUN_MAX = 1 << 22;
+constexpr int LIMIT_CYCLE_RUN_UNSETTLED = 1 << 15;
 int limit_cycle_run(int settle, const word_format& f);
 
 // Each trial starts from delays evenly spread over the internal word and

@@ -38,8 +38,8 @@ constexpr int EXCHANGE_SECOND = 8;
 // too (recentre_round), with this many more lattices judged at most, from
 // this many cheaper values of each coefficient.
 constexpr int WIDE_SEARCH_MAX = 9;
-constexpr int WIDE_BUDGET = 40000;
-constexpr int RECENTRE_VALUES = 8;
+constexpr int WIDE_BUDGET = 12000;
+constexpr int RECENTRE_VALUES = 4;
 
 struct candidate_list {
     std::int64_t value[CANDIDATES];
