@@ -93,6 +93,17 @@ constexpr const char* NOTE_WORDS_LENGTHS =
     "%d bits are the fewest that meet it, and every length from %d to 29 meets it";
 constexpr const char* NOTE_WORDS_NONE = "no length up to 29 bits meets it";
 
+// The last line of a design run, once the report is in place: the file, the
+// approximation, response and structure, the order and the word length.
+constexpr const char* NOTE_WRITTEN = "%s written: %s %s, %s, order %d, coefficient words of %d fraction bits";
+constexpr const char* WRITTEN_APPROXIMATIONS[] = {"Butterworth", "Chebyshev", "elliptic"};
+constexpr const char* WRITTEN_LOWPASS = "low-pass";
+constexpr const char* WRITTEN_HIGHPASS = "high-pass";
+constexpr const char* WRITTEN_NORMAL = "normal structure";
+constexpr const char* WRITTEN_BIREC = "bireciprocal structure";
+// Chebyshev has no half-band form: Birec designs the mirrored scheme normally.
+constexpr const char* WRITTEN_CHEBY_BIREC = "normal structure (Chebyshev has no bireciprocal form)";
+
 // Refusals of the design stages.
 constexpr const char* MSG_ORDER_LIMIT = "the tolerance scheme needs order %.0f, above the limit of 99";
 constexpr const char* MSG_ORDER_UNBOUNDED =
