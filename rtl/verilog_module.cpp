@@ -212,7 +212,12 @@ private:
         while (block.size() >= 2 && block.compare(block.size() - 2, 2, "\n\n") == 0) block.pop_back();
         std::string events = reads[0];
         for (std::size_t k = 1; k < reads.size(); ++k) events += (k % 8 == 0 ? " or\n        " : " or ") + reads[k];
-        return declarations + "\n    always @(" + events + ") begin\n" + block + "    end\n\n";
+        // Each sum is as wide as its exact value; a quantization keeps its
+        // high bits, a wrap or a limit its low ones, so some bits of these
+        // variables are never read, on purpose (Verilator -Wall's UNUSED).
+        return "    // verilator lint_off UNUSEDSIGNAL\n" + declarations +
+               "    // verilator lint_on UNUSEDSIGNAL\n\n    always @(" + events + ") begin\n" + block +
+               "    end\n\n";
     }
 
     // State, pipeline and output registers update together, on a rising
