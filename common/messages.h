@@ -268,6 +268,18 @@ constexpr const char* MSG_TYPE0_WORD = "%s: adaptor %d: type 0 (a plain crossing
 constexpr const char* MSG_UNSETTLED =
     "%s: the words' lattice never comes to rest (a word of zero makes a gamma of 1 or -1), so no number of guard "
     "bits keeps it from overflow: give --guard-bits";
+// The data word against the scheme of --answers: the note when its
+// bit-true stop band falls short, then the fewest data bits that reach it.
+constexpr const char* OPTION_DATA_BITS = "--data-bits";
+constexpr const char* NOTE_DATA_SHORT =
+    "%d-bit data words cannot reach the stop band attenuation of %g dB: the bit-true stop band reaches %.2f dB, "
+    "the noise floor lies %.2f dB below a full-scale sine; %s";
+constexpr const char* NOTE_DATA_FEWEST = "%d data bits are the fewest that do (--data-bits auto)";
+constexpr const char* NOTE_DATA_WORDS_MISS =
+    "no data word does, as the coefficient words themselves reach only %.2f dB";
+constexpr const char* NOTE_DATA_NONE = "no data word of up to %d bits does";
+constexpr const char* EXPECT_DATA_BITS_AUTO = "a whole number from %d to %d, or auto beside --answers";
+constexpr const char* MSG_DATA_BITS_AUTO = "--data-bits auto: %s";
 constexpr const char* DEFAULT_MODULE = "wdf_lattice";
 constexpr const char* EXPECT_MODULE_NAME =
     "a Verilog name: a letter or _, then letters, digits or _ (at most 64), not a Verilog or SystemVerilog keyword";

@@ -16,7 +16,7 @@
 #include "common/refusal.h"
 #include "report/report_layout.h"
 #include "report/report_reader.h"
-#include "response_tool/answer_scheme.h"
+#include "run/answer_scheme.h"
 #include "run/filter_report.h"
 #include "response_tool/adder_search.h"
 #include "response_tool/bit_search.h"
@@ -92,7 +92,7 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
     }
     if (o.answers) {
         tolerance held{};
-        if (!scheme_from_answers(o.answers, in, r, held, err)) return 2;
+        if (!scheme_from_answers(RESPONSE_PROGRAM, o.answers, in, r, held, err)) return 2;
         fill_from_answers(o, held);
     }
     tolerance t{};
