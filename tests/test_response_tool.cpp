@@ -15,6 +15,7 @@
 #include "analysis/lattice_response.h"
 #include "analysis/scheme_measure.h"
 #include "common/messages.h"
+#include "common/refusal.h"
 #include "design_fixture.h"
 #include "program_runner.h"
 #include "report/report_reader.h"
@@ -45,6 +46,53 @@ TEST_F(Tool, OutputMatchesItsGoldenFiles) {
         EXPECT_EQ(r.status, 0) << g.file << ": " << r.err;
         EXPECT_EQ(r.out, golden(g.file)) << g.file;
     }
+}
+
+// Figures in dB keep the digits they need: four decimals, two significant
+// digits below 0.001 dB.
+TEST(FigureDigits, SmallFiguresKeepTwoSignificantDigits) {
+    const struct {
+        double value;
+        const char* text;
+    } rows[] = {
+        {0, "0.0000"},          {1.0e-9, "1.0e-9"},   {4.26e-4, "4.3e-4"},   {-2.5e-12, "-2.5e-12"},
+        {0.001, "0.0010"},      {0.0012, "0.0012"},   {96.36519, "96.3652"}, {1234.5, "1234.5000"},
+        {9.96e-4, "1.0e-3"},    {3.3e-100, "3.3e-100"},
+    };
+    for (const auto& row : rows) {
+        char text[32];
+        format_db(text, sizeof text, row.value);
+        EXPECT_STREQ(text, row.text) << row.value;
+    }
+}
+
+// The table's columns line up whatever the figures: the pass band column's
+// cells end where its head ends, and so do the stop band column's.
+TEST_F(Tool, TableColumnsAlignForAnyFigure) {
+    for (const char* answers : {"LP Ellip Birec 10000 14000 48000 0.001 96 0.5 20",
+                                "LP Ellip Normal 1 1.5 8 0.001 96 0.5 20", "LP Cheby Normal 0.1 0.4 1 2 30 1 16",
+                                "LP Butter Normal 1 1.5 8 0.123456 40.5 0.5 12"}) {
+        design(answers);
+        const program_result r = run_in(dir, WDF_RESPONSE_BIN, std::string(answers) + "\n", "--answers -");
+        ASSERT_EQ(r.status, 0) << answers << "\n" << r.out << r.err;
+        std::istringstream in(r.out);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        ASSERT_GE(lines.size(), 5u);
+        const std::string& head = lines[1];
+        const std::size_t pass_end = head.find("pass band loss") + 14, stop_end = head.size();
+        for (std::size_t k = 2; k <= 4; ++k) {
+            EXPECT_EQ(lines[k].find(" dB") + 3, pass_end) << answers << "\n" << r.out;
+            EXPECT_EQ(lines[k].size(), stop_end) << answers << "\n" << r.out;
+        }
+    }
+    // A half-band's pass band loss is shown as the 1.0e-9 dB it is: its
+    // ripple and attenuation are tied, 10 log10(1 + 1 / (10^(96.37 / 10) - 1)).
+    const std::string half_band = "LP Ellip Birec 10000 14000 48000 0.001 96 0.5 20";
+    design(half_band);
+    const std::string out = run_in(dir, WDF_RESPONSE_BIN, half_band + "\n", "--answers -").out;
+    EXPECT_NE(out.find("exact gammas                1.0e-9 dB               96.3652 dB\n"), std::string::npos) << out;
+    EXPECT_NEAR(10 * std::log10(1 + 1 / (std::pow(10.0, 9.63652) - 1)), 1.0e-9, 0.05e-9);
 }
 
 TEST_F(Tool, JudgesTheExactGammasAndTheWords) {
