@@ -224,6 +224,11 @@ constexpr const char* ANSWER_ANSWERS = "--answers";
 constexpr const char* EXPECT_ANSWERS_OF_REPORT = "the answers of the report's design (%s %s)";
 constexpr const char* READ_ANSWERS_OF = "%s %s answers";
 
+// wdf_response --against: a second report's words in the plot.
+constexpr const char* OPTION_AGAINST = "--against";
+constexpr const char* EXPECT_AGAINST_SVG = "to be given together with --svg, which it draws in";
+constexpr const char* EXPECT_AGAINST_RESPONSE = "a report of the same response (%s)";
+
 // wdf_response: files and reports.
 constexpr const char* MSG_CANNOT_READ = "cannot read %s: %s";
 constexpr const char* MSG_CANNOT_WRITE = "cannot write %s: %s";
