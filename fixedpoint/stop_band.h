@@ -25,7 +25,7 @@ constexpr int STOP_SINE_SAMPLES = 4096;
 // The most sines a stop band is measured with.
 constexpr int STOP_SINE_POINTS = 16;
 // No sine waits longer than this for the switch-on transient to die away.
-constexpr int STOP_SETTLE_BOUND = 8192;
+constexpr int STOP_SETTLE_BOUND = 1 << 17;
 
 // The output noise's r.m.s. (`rms_lsb`, in output LSB) as a floor below a
 // full-scale sine of the data word, dB.

@@ -73,8 +73,7 @@ bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err) {
         int bound = 0;
         double words_stop = 0;
         data_bits = fewest_data_bits(d, d.scheme, o.guard_bits, DEFAULT_DATA_BITS,
-                                     stop_band_at(d, d.scheme, DEFAULT_DATA_BITS, o.guard_bits).attn_db, bound,
-                                     words_stop);
+                                     figures_at(d, d.scheme, DEFAULT_DATA_BITS, o.guard_bits), bound, words_stop);
         if (data_bits == 0) {
             char why[160];
             if (!meets_stop(achieved{0, words_stop}, d.scheme))

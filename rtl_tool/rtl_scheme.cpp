@@ -63,17 +63,24 @@ int stop_band_sines(const rtl_design& d, const tolerance& t, double* at) {
     return n;
 }
 
-bit_true_stop stop_band_at(const rtl_design& d, const tolerance& t, int data_bits, int guard_bits) {
+data_word_figures figures_at(const rtl_design& d, const tolerance& t, int data_bits, int guard_bits) {
     int adaptor = 0, port = 0;
     const int guard = guard_bits >= 0 ? guard_bits : guard_bits_needed(d.words, d.gains, data_bits, adaptor, port);
     const word_format f{data_bits, guard, d.format.quantize, d.format.overflow};
     double at[STOP_SINE_POINTS];
     const int n = stop_band_sines(d, t, at);
-    return bit_true_stop_band(d.words, f, t.highpass, at, n, d.gains.settle);
+    data_word_figures r{};
+    r.stop = bit_true_stop_band(d.words, f, t.highpass, at, n, d.gains.settle);
+    r.noise_floor_db = noise_floor_db(measured_noise(d.words, f, t.highpass, NOISE_SAMPLES, NOISE_SEED).rms_lsb, data_bits);
+    return r;
 }
 
-int fewest_data_bits(const rtl_design& d, const tolerance& t, int guard_bits, int from, double at_from, int& bound,
-                     double& words_stop_db) {
+bool reaches(const data_word_figures& w, const tolerance& t) {
+    return reaches(w.noise_floor_db, t) && reaches(w.stop.attn_db, t);
+}
+
+int fewest_data_bits(const rtl_design& d, const tolerance& t, int guard_bits, int from, const data_word_figures& at_from,
+                     int& bound, double& words_stop_db) {
     const lattice words = lattice_of_digit_rows(d.report.order, d.report.adaptor_type, d.report.bin, d.report.bits);
     words_stop_db = measure(words, t, SCHEME_GRID_POINTS).stop_attn;
     // The widest data word whose sum with its guard bits and the words'
@@ -86,14 +93,14 @@ int fewest_data_bits(const rtl_design& d, const tolerance& t, int guard_bits, in
     bound = from;
     while (fits(bound + 1)) ++bound;
     if (!reaches(words_stop_db, t)) return 0;
-    const auto met = [&](int w) { return reaches(stop_band_at(d, t, w, guard_bits).attn_db, t); };
+    const auto met = [&](int w) { return reaches(figures_at(d, t, w, guard_bits), t); };
     int w = from;
-    bool at = reaches(at_from, t);
-    if (!at) {
+    if (!reaches(at_from, t)) {
         // A jump by the missing decibels, then bit by bit.
-        const int jump = std::max(1, static_cast<int>((t.attn_stop - at_from) / DB_PER_BIT));
+        const double short_by = t.attn_stop - std::fmin(at_from.noise_floor_db, at_from.stop.attn_db);
+        const int jump = std::max(1, static_cast<int>(short_by / DB_PER_BIT));
         w = std::min(bound, from + jump);
-        at = met(w);
+        bool at = met(w);
         while (!at && w < bound) at = met(++w);
         if (!at) return 0;
         while (w - 1 > from && met(w - 1)) --w;
@@ -105,11 +112,11 @@ int fewest_data_bits(const rtl_design& d, const tolerance& t, int guard_bits, in
 
 data_word_verdict judge_data_word(const rtl_design& d, const tolerance& t, int guard_bits) {
     data_word_verdict v{};
-    const noise_figures n = measured_noise(d.words, d.format, t.highpass, NOISE_SAMPLES, NOISE_SEED);
-    v.noise_floor_db = noise_floor_db(n.rms_lsb, d.format.data_bits);
-    v.stop = stop_band_at(d, t, d.format.data_bits, d.format.guard_bits);
-    v.reaches = reaches(v.stop.attn_db, t);
-    v.fewest = fewest_data_bits(d, t, guard_bits, d.format.data_bits, v.stop.attn_db, v.bound, v.words_stop_db);
+    const data_word_figures now = figures_at(d, t, d.format.data_bits, d.format.guard_bits);
+    v.noise_floor_db = now.noise_floor_db;
+    v.stop = now.stop;
+    v.reaches = reaches(now, t);
+    v.fewest = fewest_data_bits(d, t, guard_bits, d.format.data_bits, now, v.bound, v.words_stop_db);
     return v;
 }
 

@@ -359,32 +359,47 @@ double worst_frequency(const std::string& summary) {
     return at == std::string::npos ? 0 : std::stod(summary.substr(at + mark.size()));
 }
 
+// The figure after `label` in `text`.
+double figure_after(const std::string& text, const std::string& label) {
+    const std::size_t at = text.find(label);
+    EXPECT_NE(at, std::string::npos) << label << " in\n" << text;
+    return at == std::string::npos ? 0 : std::stod(text.substr(at + label.size()));
+}
+
 TEST_F(RtlTool, DataWordIsSetAgainstTheStopBandOfTheAnswers) {
     // A 96 dB half-band whose 20-bit words reach it: 16-bit data words
-    // fall short, 18 are the fewest that reach it.
+    // fall short (the noise floor 82 dB down, the stop band 92 dB), 19 are
+    // the fewest that reach it.
     const std::string answers = "LP Ellip Birec 10000 14000 48000 0.001 96 0.5 20";
     design(answers);
     const program_result noted = rtl("--answers -", answers);
     ASSERT_EQ(noted.status, 0) << noted.err;
     EXPECT_EQ(noted.err.rfind("wdf_rtl: --data-bits: 16-bit data words cannot reach the stop band attenuation of "
                               "96 dB: the bit-true stop band reaches ", 0), 0u) << noted.err;
-    EXPECT_NE(noted.err.find("; 18 data bits are the fewest that do (--data-bits auto)\n"), std::string::npos)
+    EXPECT_NE(noted.err.find("; 19 data bits are the fewest that do (--data-bits auto)\n"), std::string::npos)
         << noted.err;
-    // The same stop band from the bit-true stream itself, at the frequency
-    // the summary names: short at 17 bits, reached at 18.
+    // The stop band from the bit-true stream itself, at the frequency the
+    // summary names: short at 17 bits, reached at 18; the noise floor, as
+    // the summary gives it, short at 18 and reached at 19 (about 6 dB a bit).
     const double at = worst_frequency(noted.out);
     EXPECT_LT(simulated_attenuation(dir, 17, at), 96 - 0.096);
     EXPECT_GE(simulated_attenuation(dir, 18, at), 96 - 0.096);
+    const double floor16 = figure_after(noted.out, "noise floor         ");
+    const double floor18 = figure_after(rtl("--data-bits 18 --answers -", answers).out, "noise floor         ");
+    const double floor19 = figure_after(rtl("--data-bits 19 --answers -", answers).out, "noise floor         ");
+    EXPECT_LT(floor18, 96 - 0.096);
+    EXPECT_GE(floor19, 96 - 0.096);
+    EXPECT_NEAR(floor19 - floor16, 3 * 6.02, 1.5);
 
     const program_result chosen = rtl("--data-bits auto --answers -", answers);
     ASSERT_EQ(chosen.status, 0) << chosen.err;
     EXPECT_EQ(chosen.err, "");
-    EXPECT_NE(chosen.out.find("data words 18 bits (17 fraction bits, Q1.17)"), std::string::npos) << chosen.out;
-    EXPECT_NE(chosen.out.find("  18-bit data words reach it; 18 bits are the fewest that do\n"), std::string::npos)
+    EXPECT_NE(chosen.out.find("data words 19 bits (18 fraction bits, Q1.18)"), std::string::npos) << chosen.out;
+    EXPECT_NE(chosen.out.find("  19-bit data words reach it; 19 bits are the fewest that do\n"), std::string::npos)
         << chosen.out;
     // The files take the length chosen too.
     ASSERT_EQ(rtl("--data-bits=auto --answers - --verilog m.v", answers).status, 0);
-    EXPECT_NE(read_text(dir + "/m.v").find("input wire signed [17:0] x"), std::string::npos);
+    EXPECT_NE(read_text(dir + "/m.v").find("input wire signed [18:0] x"), std::string::npos);
 
     // Without --answers there is nothing to choose by.
     const program_result alone = rtl("--data-bits auto");
