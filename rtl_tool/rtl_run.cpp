@@ -30,7 +30,9 @@ bool outputs_apart(const rtl_options& o, std::FILE* err) {
                                  {nullptr, samples_file ? o.simulate : nullptr, "the samples"}};
     std::vector<std::string> bench;
     if (o.testbench)
-        for (const std::string& name : testbench_files(o.module, o.output == OUTPUT_BOTH))
+        for (const std::string& name :
+             testbench_files(o.module, o.output == OUTPUT_BOTH ? OUTPUT_BOTH : OUTPUT_LP,
+                             static_cast<sample_rate>(o.rate), static_cast<port_interface>(o.ports)))
             bench.push_back(std::string(o.testbench) + "/" + name);
     std::vector<named_file> outputs{{"--verilog", o.verilog, nullptr}};
     for (const std::string& path : bench) outputs.push_back({"--testbench", path.c_str(), nullptr});
@@ -43,10 +45,7 @@ int run_rtl(int argc, char** argv, std::FILE* out, std::FILE* err, bool out_clos
     // The help, the summary and the stream print; the files alone do not.
     const bool prints = o.help || o.simulate || !(o.verilog || o.testbench);
     if (out_closed && prints && !refuse_closed_output(RTL_PROGRAM, err)) return 2;
-    if (o.help) {
-        std::fputs(rtl_usage().c_str(), out);
-        return 0;
-    }
+    if (o.help) return put_standard_output(rtl_usage(), out, RTL_PROGRAM, err) ? 0 : 2;
     if (!outputs_apart(o, err)) return 2;
     const auto design = std::make_unique<rtl_design>();
     rtl_design& d = *design;
