@@ -152,7 +152,9 @@ private:
                 pipeline_.push_back({plan_.input + k, name + " <= " + (k == 1 ? pipeline_input(b) : balancing(b, k - 1)) + ";"});
                 resets_.push_back(name + " <= {" + std::to_string(w_.data) + "{1'b0}};");
             }
-        for (int i = 0; i <= section_count(v_.words->order); ++i)
+        // At the half rates the first-order section is a plain crossing,
+        // never staged: no sec_0.
+        for (int i = half_rate() ? 1 : 0; i <= section_count(v_.words->order); ++i)
             put(out_, "    reg signed [%d:0] sec_%d;\n", w_.internal - 1, i);
         out_ += "\n";
     }
