@@ -69,10 +69,7 @@ bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err) {
                                      figures_at(d, d.scheme, DEFAULT_DATA_BITS, o.guard_bits), bound, words_stop);
         if (data_bits == 0) {
             char why[160];
-            if (!meets_stop(achieved{0, words_stop}, d.scheme))
-                std::snprintf(why, sizeof why, NOTE_DATA_WORDS_MISS, words_stop);
-            else
-                std::snprintf(why, sizeof why, NOTE_DATA_NONE, bound);
+            none_reaches_text(why, sizeof why, bound, words_stop, d.scheme);
             report_error(err, RTL_PROGRAM, MSG_DATA_BITS_AUTO, why);
             return false;
         }

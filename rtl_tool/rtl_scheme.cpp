@@ -24,7 +24,6 @@ constexpr const char* SHORT_LINE = "  %d-bit data words fall short; %s\n";
 // The grid the sines' frequencies are chosen on: the response of the words
 // in double at this many intervals of the stop band.
 constexpr int SINE_GRID = 1024;
-constexpr double PI_DOUBLE = 3.14159265358979323846;
 
 // One LSB more halves the noise: about 6.02 dB a bit.
 constexpr double DB_PER_BIT = 6.0206;
@@ -35,13 +34,18 @@ bool reaches(double attn_db, const tolerance& t) { return meets_stop(achieved{0,
 void fewest_text(char* buf, int size, const data_word_verdict& v, const tolerance& t) {
     if (v.fewest > 0)
         std::snprintf(buf, static_cast<std::size_t>(size), NOTE_DATA_FEWEST, v.fewest);
-    else if (!reaches(v.words_stop_db, t))
-        std::snprintf(buf, static_cast<std::size_t>(size), NOTE_DATA_WORDS_MISS, v.words_stop_db);
     else
-        std::snprintf(buf, static_cast<std::size_t>(size), NOTE_DATA_NONE, v.bound);
+        none_reaches_text(buf, size, v.bound, v.words_stop_db, t);
 }
 
 }  // namespace
+
+void none_reaches_text(char* buf, int size, int bound, double words_stop_db, const tolerance& t) {
+    if (!reaches(words_stop_db, t))
+        std::snprintf(buf, static_cast<std::size_t>(size), NOTE_DATA_WORDS_MISS, words_stop_db);
+    else
+        std::snprintf(buf, static_cast<std::size_t>(size), NOTE_DATA_NONE, bound);
+}
 
 int stop_band_sines(const rtl_design& d, const tolerance& t, double* at) {
     const lattice words = lattice_of_digit_rows(d.report.order, d.report.adaptor_type, d.report.bin, d.report.bits);
@@ -50,7 +54,7 @@ int stop_band_sines(const rtl_design& d, const tolerance& t, double* at) {
     double f[SINE_GRID + 1], a[SINE_GRID + 1], theta[SINE_GRID + 1];
     for (int k = 0; k <= SINE_GRID; ++k) {
         f[k] = lo + (hi - lo) * k / SINE_GRID;
-        theta[k] = 2 * PI_DOUBLE * f[k];
+        theta[k] = angle_of(f[k], 1);
     }
     attenuation_grid(words, t.highpass, theta, SINE_GRID + 1, a);
     // The edges and every local least attenuation, the least first.

@@ -47,6 +47,10 @@ bool reaches(const data_word_figures& w, const tolerance& t);
 int fewest_data_bits(const rtl_design& d, const tolerance& t, int guard_bits, int from, const data_word_figures& at_from,
                      int& bound, double& words_stop_db);
 
+// Why no data word reaches the stop band, as a clause: the words' own
+// stop band misses it, or no length up to `bound` does.
+void none_reaches_text(char* buf, int size, int bound, double words_stop_db, const tolerance& t);
+
 // Measures the design's data word against the scheme.
 data_word_verdict judge_data_word(const rtl_design& d, const tolerance& t, int guard_bits);
 
