@@ -48,8 +48,9 @@ clang_runtime() {
 }
 
 # The simulators and the synthesizer the tests run the emitted Verilog in,
-# and the independent judge of the design battery (scipy, mpmath).
-install cmake make g++ libgtest-dev iverilog verilator yosys python3-scipy python3-mpmath "$@"
+# the independent judge of the design battery (scipy, mpmath), and the
+# compiler and the browser of the page's test (scripts/web.sh).
+install cmake make g++ libgtest-dev iverilog verilator yosys python3-scipy python3-mpmath emscripten chromium "$@"
 if [ "$fuzz" -eq 1 ]; then
   install clang
   install "$(clang_runtime)"

@@ -11,6 +11,7 @@ design; --timing prints how long the page took for each.
 """
 import argparse
 import base64
+import concurrent.futures
 import fcntl
 import json
 import os
@@ -153,11 +154,7 @@ class Chromium:
 
 
 def native(bin_dir, answers, work):
-    """The native programs' runs the page makes, in a directory of their own."""
-    for name in os.listdir(work):
-        path = os.path.join(work, name)
-        shutil.rmtree(path) if os.path.isdir(path) else os.remove(path)
-
+    """The native programs' runs the page makes, in the empty directory `work`."""
     def run(program, *args, stdin=''):
         p = subprocess.run([os.path.join(os.path.abspath(bin_dir), program)] + list(args), input=stdin.encode(), cwd=work,
                            capture_output=True, timeout=120)
@@ -228,12 +225,18 @@ def main():
     args = ap.parse_args()
 
     cases = golden_answers() + [a for a in EXTRA_CASES if a not in golden_answers()]
+    changed = 'LP Cheby Normal 1 1.5 8 0.5 40 0.5 10'
     page_url = 'file://' + os.path.abspath(args.page)
     scratch = tempfile.mkdtemp(prefix='wdf_web_')
-    work = os.path.join(scratch, 'native')
     downloads = os.path.join(scratch, 'downloads')
-    os.makedirs(work)
     os.makedirs(downloads)
+    # The native runs go on beside the page's, each in a directory of its own.
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=4)
+    natives = {}
+    for n, answers in enumerate(cases + [changed]):
+        work = os.path.join(scratch, 'native%d' % n)
+        os.makedirs(work)
+        natives[answers] = pool.submit(native, args.bin_dir, answers, work)
     browser = Chromium(args.chromium, os.path.join(scratch, 'profile'))
     browser.call('Browser.setDownloadBehavior', behavior='allow', downloadPath=downloads, eventsEnabled=True)
     failures = []
@@ -252,7 +255,7 @@ def main():
                 continue
             took = time.monotonic() - started
             page = browser.evaluate(PAGE_VALUES)
-            want = native(args.bin_dir, answers, work)
+            want = natives[answers].result()
             for what in ('status', 'messages', 'report'):
                 check(answers, what, page[what], want[what])
             if want['status'] == 0:
@@ -277,7 +280,6 @@ def main():
         # answers, then the approximation and the bits changed.
         browser.call('Page.navigate', session=True, url=page_url + '?answers=' + urllib.parse.quote(cases[0]))
         browser.wait_for("document.readyState === 'complete' && " + IDLE, 60)
-        changed = 'LP Cheby Normal 1 1.5 8 0.5 40 0.5 10'
         browser.evaluate('''(() => {
           const set = (id, v) => { const e = document.getElementById(id); e.value = v;
                                    e.dispatchEvent(new Event('input', {bubbles: true})); };
@@ -290,11 +292,12 @@ def main():
             failures.append('the page did not redesign on a change of the form')
         else:
             page = browser.evaluate(PAGE_VALUES)
-            want = native(args.bin_dir, changed, work)
+            want = natives[changed].result()
             for what in ('status', 'messages', 'report', 'figures', 'fixed_point'):
                 check('form changed to ' + changed, what, page[what], want[what])
     finally:
         browser.close()
+        pool.shutdown(cancel_futures=True)
         shutil.rmtree(scratch, ignore_errors=True)
 
     for f in failures:
