@@ -49,6 +49,10 @@ EXTRA_CASES = [
 SCREENSHOT_ANSWERS = 'LP Ellip Normal 1 1.5 8 0.5 40 0.5 12'
 
 
+# A filter whose fixed-point summary takes seconds: the form changes meanwhile.
+LONG_ANSWERS = 'LP Cheby Birec 1900 2042.34 8000 0.1 84.9 1 24'
+
+
 def golden_answers():
     answers = []
     with open(os.path.join(HERE, 'golden', 'sources.txt')) as f:
@@ -134,12 +138,19 @@ class Chromium:
         return r['result'].get('value')
 
     def wait_for(self, expression, seconds):
+        """Whether `expression` comes true within `seconds` (false while it throws)."""
+        guarded = '(() => { try { return !!(%s); } catch (e) { return false; } })()' % expression
         end = time.monotonic() + seconds
         while time.monotonic() < end:
-            if self.evaluate(expression):
+            if self.evaluate(guarded):
                 return True
             time.sleep(0.02)
         return False
+
+    def load(self, url):
+        """Opens `url`; whether it loaded within a minute."""
+        self.call('Page.navigate', session=True, url=url)
+        return self.wait_for("document.readyState === 'complete' && location.href === %s" % json.dumps(url), 60)
 
     def close(self):
         try:
@@ -249,8 +260,7 @@ def main():
         for answers in cases:
             url = page_url + '?answers=' + urllib.parse.quote(answers)
             started = time.monotonic()
-            browser.call('Page.navigate', session=True, url=url)
-            if not browser.wait_for("document.readyState === 'complete' && " + IDLE, 60):
+            if not browser.load(url) or not browser.wait_for(IDLE, 60):
                 failures.append('%s: the page did not finish (console: %s)' % (answers, browser.console[-5:]))
                 continue
             took = time.monotonic() - started
@@ -276,24 +286,31 @@ def main():
                 with open(args.screenshot, 'wb') as f:
                     f.write(base64.b64decode(shot['data']))
 
-        # A change of the form redesigns in place: the page of the first
-        # answers, then the approximation and the bits changed.
-        browser.call('Page.navigate', session=True, url=page_url + '?answers=' + urllib.parse.quote(cases[0]))
-        browser.wait_for("document.readyState === 'complete' && " + IDLE, 60)
+        # A change of the form redesigns in place, and one during the
+        # fixed-point summary of a long filter (seconds of noise figures)
+        # ends that run: the page then shows the new answers' design whole.
+        browser.load(page_url + '?answers=' + urllib.parse.quote(LONG_ANSWERS))
+        if not browser.wait_for("document.getElementById('download-verilog').hasAttribute('href')", 60):
+            failures.append('%s: no Verilog download' % LONG_ANSWERS)
+        want = natives[changed].result()
         browser.evaluate('''(() => {
-          const set = (id, v) => { const e = document.getElementById(id); e.value = v;
-                                   e.dispatchEvent(new Event('input', {bubbles: true})); };
-          set('design_name', 'Cheby'); set('freq_pass', '1'); set('freq_stop', '1.5'); set('freq_sampling', '8');
-          set('attn_pass', '0.5'); set('attn_stop', '40'); set('design_mar', '0.5'); set('frac_bit_len', '10');
-          set('response_type', 'LP'); set('structure_name', 'Normal');
-        })()''')
-        time.sleep(0.2)
-        if not browser.wait_for(IDLE + " && document.getElementById('report').textContent.includes('Chebyshev')", 60):
+          const words = %s.split(' ');
+          ['response_type', 'design_name', 'structure_name', 'freq_pass', 'freq_stop', 'freq_sampling',
+           'attn_pass', 'attn_stop', 'design_mar', 'frac_bit_len'].forEach((id, i) => {
+            const e = document.getElementById(id);
+            e.value = words[i];
+            e.dispatchEvent(new Event('input', {bubbles: true}));
+          });
+        })()''' % json.dumps(changed))
+        started = time.monotonic()
+        if not browser.wait_for(IDLE + " && document.getElementById('report').textContent === %s"
+                                % json.dumps(want['report']), 60):
             failures.append('the page did not redesign on a change of the form')
         else:
+            if args.timing:
+                print('%6.0f ms  from the change to %s' % ((time.monotonic() - started) * 1000, changed))
             page = browser.evaluate(PAGE_VALUES)
-            want = natives[changed].result()
-            for what in ('status', 'messages', 'report', 'figures', 'fixed_point'):
+            for what in ('status', 'messages', 'report', 'figures', 'svg', 'chosen', 'fixed_point'):
                 check('form changed to ' + changed, what, page[what], want[what])
     finally:
         browser.close()

@@ -95,7 +95,7 @@
     wanted: null,
     done: {},      // step: the key of its last run
     busy: false,
-    sent: null,    // the step under way: {step, key, at}
+    sent: null,    // the step under way: {step, key}
     designStatus: null,
     responseOut: '',
     loadStart: performance.now(),
@@ -210,7 +210,7 @@
         continue;
       }
       state.busy = true;
-      state.sent = {step: step, key: key, at: performance.now()};
+      state.sent = {step: step, key: key};
       showBusy(true);
       runner.post({step: step, key: key, answers: w.answers, bits: w.bits, words: w.words});
       return;
@@ -242,17 +242,20 @@
       url.searchParams.set('data-bits', state.wanted.bits);
       url.searchParams.set('words', state.wanted.words);
       try { history.replaceState(null, '', url.href); } catch (e) { /* a page from disk may refuse */ }
-      // A long step for answers no longer wanted (the noise figures of a
-      // long filter take seconds) ends with its worker; a new worker starts
-      // from nothing.
+      // A step for answers no longer wanted that is still under way a
+      // quarter of a second on (the noise figures of a long filter take
+      // seconds) ends with its worker; a new worker starts from nothing.
       var sent = state.sent;
-      if (state.busy && runner.stop && sent.key !== keyOf(sent.step, state.wanted) &&
-          performance.now() - sent.at > 250) {
-        runner.stop();
-        runner = startRunner(onReply);
-        state.busy = false;
-        state.done = {help: state.done.help};
-        state.designStatus = null;
+      if (state.busy && runner.stop && sent.key !== keyOf(sent.step, state.wanted)) {
+        setTimeout(function () {
+          if (!state.busy || state.sent !== sent) return;
+          runner.stop();
+          runner = startRunner(onReply);
+          state.busy = false;
+          state.done = {help: state.done.help};
+          state.designStatus = null;
+          pump();
+        }, 250);
       }
       pump();
     }, 150);
