@@ -312,6 +312,17 @@ def main():
             page = browser.evaluate(PAGE_VALUES)
             for what in ('status', 'messages', 'report', 'figures', 'svg', 'chosen', 'fixed_point'):
                 check('form changed to ' + changed, what, page[what], want[what])
+        # Where no worker can be started, the page runs the programs itself.
+        browser.call('Page.addScriptToEvaluateOnNewDocument', session=True, source='delete window.Worker;')
+        url = page_url + '?answers=' + urllib.parse.quote(SCREENSHOT_ANSWERS)
+        if not browser.load(url) or not browser.wait_for(IDLE, 60):
+            failures.append('without workers: the page did not finish (console: %s)' % browser.console[-5:])
+        else:
+            page = browser.evaluate(PAGE_VALUES)
+            want = natives[SCREENSHOT_ANSWERS].result()
+            check('without workers', 'runner', page['timing'].split(':')[0], 'in page')
+            for what in ('status', 'messages', 'report', 'figures', 'svg', 'chosen', 'fixed_point'):
+                check('without workers: ' + SCREENSHOT_ANSWERS, what, page[what], want[what])
     finally:
         browser.close()
         pool.shutdown(cancel_futures=True)
@@ -319,7 +330,7 @@ def main():
 
     for f in failures:
         print(f)
-    print('%d designs compared, %d differences' % (len(cases) + 1, len(failures)))
+    print('%d designs compared, %d differences' % (len(cases) + 2, len(failures)))
     if browser.console:
         print('page console:', *browser.console[-10:], sep='\n  ')
     return 1 if failures else 0
