@@ -5,13 +5,13 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/design_state.h"
+#include "common/output_file.h"
 #include "response_tool/response_run.h"
 #include "rtl_tool/rtl_run.h"
 #include "run/design_run.h"
@@ -20,19 +20,6 @@ namespace {
 
 // What the last run wrote on its standard output and standard error.
 std::string last_out, last_err;
-
-// A stream the run writes into, read back as text once it is closed.
-struct memory_stream {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* f = open_memstream(&buffer, &size);
-    std::string text() {
-        std::fclose(f);
-        std::string t(buffer, size);
-        std::free(buffer);
-        return t;
-    }
-};
 
 // The arguments after the program's name, one a line.
 std::vector<std::string> split_lines(const char* args) {
@@ -80,14 +67,16 @@ int wdf_run(const char* program, const char* args, const char* input) {
     // fmemopen refuses an empty buffer: no input is the null device.
     std::FILE* in = input_text.empty() ? std::fopen("/dev/null", "r")
                                        : fmemopen(&input_text[0], input_text.size(), "r");
-    memory_stream out, err;
     std::vector<std::string> words = split_lines(args);
-    const int status = in != nullptr && out.f != nullptr && err.f != nullptr
-                           ? run_program(program, words, in, out.f, err.f)
-                           : 2;
-    if (in != nullptr) std::fclose(in);
-    last_out = out.text();
-    last_err = err.text();
+    int status = 2;
+    last_out.clear();
+    last_err.clear();
+    if (in != nullptr) {
+        last_err = wdf::printed_text([&](std::FILE* err) {
+            last_out = wdf::printed_text([&](std::FILE* out) { status = run_program(program, words, in, out, err); });
+        });
+        std::fclose(in);
+    }
     return status;
 }
 
