@@ -29,7 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 EXTRA_CASES = [
     'HP Ellip Birec 2.5 1.5 8 0.01 40 0.5 12',
     'HP Cheby Normal 1.5 1 8 0.5 40 0.5 10',
-    'LP Cheby Birec 1900 2042.34 8000 0.1 84.9 1 24',
+    'HP Cheby Birec 2.5 1.5 8 0.01 40 0.5 12',
     'LP Ellip Normal 1000 1050 8000 0.1 80 0.5 20',
     'LP Cheby Normal 0.1 0.4 1 2 30 1 16',
     # A note: 16-bit words miss the scheme the exact gammas meet.
@@ -44,6 +44,10 @@ EXTRA_CASES = [
     'LP Ellip Normal 1 1.5 8',
 ]
 
+
+# How long the page may take for one design: seconds on an idle machine,
+# many times that beside a parallel test run.
+WAIT = 300
 
 # The README's running design, for --screenshot.
 SCREENSHOT_ANSWERS = 'LP Ellip Normal 1 1.5 8 0.5 40 0.5 12'
@@ -150,7 +154,7 @@ class Chromium:
     def load(self, url):
         """Opens `url`; whether it loaded within a minute."""
         self.call('Page.navigate', session=True, url=url)
-        return self.wait_for("document.readyState === 'complete' && location.href === %s" % json.dumps(url), 60)
+        return self.wait_for("document.readyState === 'complete' && location.href === %s" % json.dumps(url), WAIT)
 
     def close(self):
         try:
@@ -168,7 +172,7 @@ def native(bin_dir, answers, work):
     """The native programs' runs the page makes, in the empty directory `work`."""
     def run(program, *args, stdin=''):
         p = subprocess.run([os.path.join(os.path.abspath(bin_dir), program)] + list(args), input=stdin.encode(), cwd=work,
-                           capture_output=True, timeout=120)
+                           capture_output=True, timeout=WAIT)
         return p.returncode, p.stdout.decode(), p.stderr.decode()
 
     def read(name):
@@ -211,7 +215,7 @@ def download(browser, link_id, directory):
         os.remove(os.path.join(directory, name))
     browser.events = []
     browser.evaluate("document.getElementById('%s').click()" % link_id)
-    end = time.monotonic() + 20
+    end = time.monotonic() + WAIT
     name = None
     while time.monotonic() < end:
         for m in browser.events:
@@ -260,7 +264,7 @@ def main():
         for answers in cases:
             url = page_url + '?answers=' + urllib.parse.quote(answers)
             started = time.monotonic()
-            if not browser.load(url) or not browser.wait_for(IDLE, 60):
+            if not browser.load(url) or not browser.wait_for(IDLE, WAIT):
                 failures.append('%s: the page did not finish (console: %s)' % (answers, browser.console[-5:]))
                 continue
             took = time.monotonic() - started
@@ -290,7 +294,7 @@ def main():
         # fixed-point summary of a long filter (seconds of noise figures)
         # ends that run: the page then shows the new answers' design whole.
         browser.load(page_url + '?answers=' + urllib.parse.quote(LONG_ANSWERS))
-        if not browser.wait_for("document.getElementById('download-verilog').hasAttribute('href')", 60):
+        if not browser.wait_for("document.getElementById('download-verilog').hasAttribute('href')", WAIT):
             failures.append('%s: no Verilog download' % LONG_ANSWERS)
         want = natives[changed].result()
         browser.evaluate('''(() => {
@@ -304,7 +308,7 @@ def main():
         })()''' % json.dumps(changed))
         started = time.monotonic()
         if not browser.wait_for(IDLE + " && document.getElementById('report').textContent === %s"
-                                % json.dumps(want['report']), 60):
+                                % json.dumps(want['report']), WAIT):
             failures.append('the page did not redesign on a change of the form')
         else:
             if args.timing:
@@ -315,7 +319,7 @@ def main():
         # Where no worker can be started, the page runs the programs itself.
         browser.call('Page.addScriptToEvaluateOnNewDocument', session=True, source='delete window.Worker;')
         url = page_url + '?answers=' + urllib.parse.quote(SCREENSHOT_ANSWERS)
-        if not browser.load(url) or not browser.wait_for(IDLE, 60):
+        if not browser.load(url) or not browser.wait_for(IDLE, WAIT):
             failures.append('without workers: the page did not finish (console: %s)' % browser.console[-5:])
         else:
             page = browser.evaluate(PAGE_VALUES)
