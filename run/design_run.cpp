@@ -71,8 +71,6 @@ int run_design(design_state& s, std::FILE* in, std::FILE* out, std::FILE* err) {
     return status;
 }
 
-namespace {
-
 int coeff_main(int argc, char** argv, design_state& s, std::FILE* in, std::FILE* out, std::FILE* err) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(COEFF_HELP, out);
@@ -90,8 +88,6 @@ int coeff_main(int argc, char** argv, design_state& s, std::FILE* in, std::FILE*
     }
     return run_design(s, in, out, err);
 }
-
-}  // namespace
 
 int coeff_main(int argc, char** argv, design_state& s) {
     // The dialogue's prompts on a closed standard output go nowhere, as
