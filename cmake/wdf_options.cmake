@@ -7,7 +7,8 @@ target_compile_options(wdf_numerics INTERFACE
   -ffp-contract=off     # a*b+c must round twice, as written
   -fno-fast-math        # keep IEEE semantics even if a toolchain default changes
 )
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
+# (Emscripten's toolchain calls WebAssembly x86; its doubles are IEEE already.)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$" AND NOT EMSCRIPTEN)
   target_compile_options(wdf_numerics INTERFACE -msse2 -mfpmath=sse)  # no x87 excess precision
 endif()
 

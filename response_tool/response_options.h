@@ -18,6 +18,7 @@ struct response_options {
     const char* json;  // FILE or "-"
     const char* fewest_adders;  // the report of the chosen words
     int multipliers;            // what --fewest-adders counts: 0 CSD digits, 1 adder graphs
+    const char* against;        // a second report whose words the plot draws too
     int points;
     bool log_freq, group_delay;
     bool help;

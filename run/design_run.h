@@ -21,4 +21,7 @@ int run_design(design_state& s, std::FILE* in, std::FILE* out, std::FILE* err);
 // (status 0); anything else is refused with a usage line (status 2).
 int coeff_main(int argc, char** argv, design_state& s);
 
+// The same on the streams given.
+int coeff_main(int argc, char** argv, design_state& s, std::FILE* in, std::FILE* out, std::FILE* err);
+
 }  // namespace wdf
