@@ -200,8 +200,13 @@ void svg_curve(std::FILE* f, const panel& pn, const curve& c, int set) {
         open = false;
     };
     // The value's side of the panel: -1 beyond the top value, 1 beyond the
-    // bottom one, 0 within.
-    const auto side = [&](double v) { return v < lo ? (lo == pn.v_top ? -1 : 1) : v > hi ? (hi == pn.v_top ? -1 : 1) : 0; };
+    // bottom one, 0 within. A value off an edge by rounding alone (a lossless
+    // lattice's loss of -1e-16 dB at a pass band peak) is on the edge: the
+    // last bits of the arithmetic must not decide where a curve is drawn.
+    const double slack = 1e-9 * (hi - lo);
+    const auto side = [&](double v) {
+        return v < lo - slack ? (lo == pn.v_top ? -1 : 1) : v > hi + slack ? (hi == pn.v_top ? -1 : 1) : 0;
+    };
     double last_v = 0, last_f = 0;
     bool have_last = false;
     for (int k = 0; k <= PLOT_POINTS; ++k) {
@@ -228,7 +233,7 @@ void svg_curve(std::FILE* f, const panel& pn, const curve& c, int set) {
         } else if (now == 0) {
             start();
         }
-        if (now == 0) std::fprintf(f, "%.2f,%.2f ", pn.px(freq), pn.py(v));
+        if (now == 0) std::fprintf(f, "%.2f,%.2f ", pn.px(freq), pn.py(std::fmin(hi, std::fmax(lo, v))));
         last_v = v;
         last_f = freq;
         have_last = true;

@@ -717,6 +717,18 @@ TEST_F(Tool, PlotMarksWhereACurveLeavesThePanel) {
     EXPECT_GT(label_y(deep, 50), 0);
 }
 
+// A loss that is zero but for rounding (a lossless lattice at its pass band
+// peaks gives -1e-16 dB and the like) is on the zero edge, not beyond it: no
+// mark "beyond 0", and one unbroken curve a set in the pass band panel.
+TEST_F(Tool, PlotKeepsALossOfRoundingOnTheEdge) {
+    const std::string answers = "HP Butter Normal 1.5 1 8 0.5 40 0.5 8";
+    design(answers);
+    ASSERT_NE(run_in(dir, WDF_RESPONSE_BIN, answers + "\n", "--answers - --svg plot.svg").status, 2);
+    const std::string svg = read_text(dir + "/plot.svg");
+    EXPECT_EQ(svg.find("<title>beyond 0</title>"), std::string::npos);
+    EXPECT_EQ(curve_points(svg, "pass-band").size(), 2u);
+}
+
 // The turned axis label of every panel keeps clear of its widest tick label
 // (a fixed place crowded labels like 0.0005).
 TEST_F(Tool, PlotLabelsClearTheirTicks) {

@@ -15,6 +15,7 @@ import concurrent.futures
 import fcntl
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -209,6 +210,23 @@ PAGE_VALUES = '''(async () => {
 IDLE = "document.documentElement.dataset.busy === '0'"
 
 
+# A number of the SVG text.
+NUMBER = re.compile(r'-?\d+\.?\d*(?:e[-+]?\d+)?')
+
+
+def same_drawing(a, b):
+    """Two SVG texts alike but for a coordinate's last printed digit. A plot
+    of a loss far inside its mask (a half-band's 1e-12 dB ripple) resolves
+    the last bits of the response, and the page's maths library rounds some
+    of them otherwise than the native one: a hundredth of a pixel, never a
+    different text, curve or mark."""
+    if a is None or b is None:
+        return False
+    if NUMBER.sub('#', a) != NUMBER.sub('#', b):
+        return False
+    return all(abs(float(x) - float(y)) <= 0.0101 for x, y in zip(NUMBER.findall(a), NUMBER.findall(b)))
+
+
 def download(browser, link_id, directory):
     """The file a click on the link saves, as the browser saves it."""
     for name in os.listdir(directory):
@@ -257,7 +275,10 @@ def main():
     failures = []
 
     def check(case, what, page_value, native_value):
-        if page_value != native_value:
+        same = page_value == native_value
+        if not same and what in ('svg', 'response SVG download'):
+            same = same_drawing(page_value, native_value)
+        if not same:
             failures.append('%s: %s differs\n  page:   %r\n  native: %r' % (case, what, page_value, native_value))
 
     try:
