@@ -74,13 +74,16 @@ private:
 
 // With s_i the sign of source i's signal, c_i its amplitude and g_i its
 // impulse response to the output, the output noise is
-//   sum_i sum_j c_i c_j sum_k sum_m g_i[k] g_j[m] R_ij(k - m),
+//   sum_i sum_j c_i c_j S_ij,  S_ij = sum_k sum_m g_i[k] g_j[m] R_ij(k - m),
 //   R_ij(l) = E[s_i[n] s_j[n + l]] = (2 / pi) asin(rho_ij(l)).
-// For each i: rho_ij at every lag for all j at once, by running the time
-// reversed response to source i through the lattice; then
-// q[k] = sum_j c_j sum_m g_j[m] R_ij(k - m) for all k at once, by adding
-// c_j R_ij to every wave j as a signal over the lags; then
-// sum_k g_i[k] q[k].
+// S_ij = S_ji (R_ji(l) = R_ij(-l)), so each pair is taken once, twice over.
+// For each i: rho_ij at every lag for every j from i on at once, by running
+// the time reversed response to source i through the lattice; then
+// q[k] = sum_j w_j c_j sum_m g_j[m] R_ij(k - m) for all k at once (w_j 1
+// for j = i, 2 after it), by adding w_j c_j R_ij to every wave j as a
+// signal over the lags; then sum_k g_i[k] q[k]. The output word's errors
+// reach only their own output, unfiltered: of their pairs only the one with
+// itself at lag 0 is left to them.
 void sign_part_noise(const lattice_words& l, int samples, double power[2]) {
     power[0] = power[1] = 0;
     const int n = samples < 1 ? 1 : samples > SIGN_NOISE_SAMPLE_LIMIT ? SIGN_NOISE_SAMPLE_LIMIT : samples;
@@ -126,46 +129,59 @@ void sign_part_noise(const lattice_words& l, int samples, double power[2]) {
             g[1][at(s, t)] = p.output(1);
         }
     }
-    // R_ij at lag t - (n - 1), t = 0 .. 2n - 2, for the current i.
+    // rho by the reciprocal of the norms' product where asin is flat (an
+    // ulp of difference stays an ulp); near +-1, where asin is steep, by the
+    // division itself. Below 2^-26, asin(rho) rounds to rho.
+    std::vector<double> reciprocal(static_cast<std::size_t>(count));
+    const auto correlation = [&](int i, int j, double signal) {
+        const double ni = norm[static_cast<std::size_t>(i)], nj = norm[static_cast<std::size_t>(j)];
+        if (nj == 0) return 0.0;
+        double rho = signal * reciprocal[static_cast<std::size_t>(j)];
+        if (std::fabs(rho) > 0.5) {
+            rho = signal / (ni * nj);
+            rho = rho > 1 ? 1 : rho < -1 ? -1 : rho;
+        }
+        return TWO_OVER_PI * (std::fabs(rho) < 0x1p-26 ? rho : std::asin(rho));
+    };
+    // R_ij at lag t - (n - 1), t = 0 .. 2n - 2, for the current i: a row
+    // of every j a lag.
     const int lags = 2 * n - 1;
     std::vector<double> r(static_cast<std::size_t>(count) * static_cast<std::size_t>(lags));
-    const auto lag_at = [lags](int source, int t) {
-        return static_cast<std::size_t>(source) * static_cast<std::size_t>(lags) + static_cast<std::size_t>(t);
-    };
-    std::vector<double> q[2] = {std::vector<double>(static_cast<std::size_t>(lags)),
-                                std::vector<double>(static_cast<std::size_t>(lags))};
+    std::vector<double> weight(static_cast<std::size_t>(count));
+    std::vector<double> q[2] = {std::vector<double>(static_cast<std::size_t>(n)),
+                                std::vector<double>(static_cast<std::size_t>(n))};
     for (int i = 0; i < count; ++i) {
         const sign_source& si = sources[static_cast<std::size_t>(i)];
         const double ni = norm[static_cast<std::size_t>(i)];
         if (ni == 0) continue;
+        for (int j = i; j < count; ++j) reciprocal[static_cast<std::size_t>(j)] = 1 / (ni * norm[static_cast<std::size_t>(j)]);
         p.reset();
+        if (i >= waves) {
+            for (int t = 0; t < n; ++t) p.step(h[at(i, n - 1 - t)]);
+            power[i - waves] += si.amplitude * out_c * correlation(i, i, p.signal(si));
+            continue;
+        }
         for (int t = 0; t < lags; ++t) {
             p.step(t < n ? h[at(i, n - 1 - t)] : 0.0);
-            for (int j = 0; j < count; ++j) {
-                const double nj = norm[static_cast<std::size_t>(j)];
-                double rho = nj == 0 ? 0.0 : p.signal(sources[static_cast<std::size_t>(j)]) / (ni * nj);
-                rho = rho > 1 ? 1 : rho < -1 ? -1 : rho;
-                r[lag_at(j, t)] = TWO_OVER_PI * std::asin(rho);
-            }
+            double* row = &r[static_cast<std::size_t>(t) * static_cast<std::size_t>(count)];
+            for (int j = i; j < count; ++j) row[j] = correlation(i, j, p.signal(sources[static_cast<std::size_t>(j)]));
         }
+        for (int j = i; j < count; ++j) weight[static_cast<std::size_t>(j)] = (j == i ? 1 : 2) * sources[static_cast<std::size_t>(j)].amplitude;
         p.reset();
         for (int t = 0; t < lags; ++t) {
-            for (int j = 0; j < waves; ++j) {
+            const double* row = &r[static_cast<std::size_t>(t) * static_cast<std::size_t>(count)];
+            for (int j = i; j < waves; ++j) {
                 const sign_source& sj = sources[static_cast<std::size_t>(j)];
-                p.add(sj.adaptor, sj.port, sj.amplitude * r[lag_at(j, t)]);
+                p.add(sj.adaptor, sj.port, weight[static_cast<std::size_t>(j)] * row[j]);
             }
             p.step(0);
+            if (t < n - 1) continue;
             for (int o = 0; o < 2; ++o)
-                q[o][static_cast<std::size_t>(t)] = p.output(o) + out_c * r[lag_at(waves + o, t)];
+                q[o][static_cast<std::size_t>(t - (n - 1))] = p.output(o) + weight[static_cast<std::size_t>(waves + o)] * row[waves + o];
         }
         for (int o = 0; o < 2; ++o) {
-            const std::vector<double>& qo = q[o];
             double sum = 0;
-            if (i < waves) {
-                for (int k = 0; k < n; ++k) sum += g[o][at(i, k)] * qo[static_cast<std::size_t>(k + n - 1)];
-            } else if (i == waves + o) {
-                sum = qo[static_cast<std::size_t>(n - 1)];
-            }
+            for (int k = 0; k < n; ++k) sum += g[o][at(i, k)] * q[o][static_cast<std::size_t>(k)];
             power[o] += si.amplitude * sum;
         }
     }
