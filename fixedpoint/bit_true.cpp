@@ -60,7 +60,11 @@ struct mode_arith {
         const value p = d * adaptor[i].word;
         return WAVES ? p : (p + quantize_offset(p, bits, Q)) >> bits;
     }
-    value widen(value a) const { return WAVES ? a * (value{1} << bits) : a; }
+    // A shift, not a multiply by the power of two: it is on the loop's
+    // critical path (two's complement: the same bits for either sign).
+    value widen(value a) const {
+        return WAVES ? static_cast<value>(static_cast<std::uint64_t>(a) << bits) : a;
+    }
     value wave(int, int, value raw) {
         const value v = WAVES ? (raw + quantize_offset(raw, bits, QUANTIZE_MAGNITUDE)) >> bits : raw;
         if (__builtin_expect(v >= low && v <= high, 1)) return v;

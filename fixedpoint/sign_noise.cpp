@@ -13,19 +13,55 @@ namespace {
 
 constexpr double TWO_OVER_PI = 0.636619772367581343076;
 
-// The signal flow in double with the words' alphas, a value of its own added
-// to every wave and every wave recorded as it leaves its adaptor.
+// Several runs of the double signal flow side by side, a lane each: the
+// same operations in the same order on every lane, so each lane's results
+// are those of a run of its own, while the lanes' independent chains keep
+// the processor busy where one run's chain would make it wait.
+constexpr int LANES = 4;
+struct lanes {
+    // Pairs in the processor's vector registers, lanes read and written
+    // through the union (GCC and Clang define that).
+    typedef double pair __attribute__((vector_size(16)));
+    static constexpr int PAIRS = LANES / 2;
+    union {
+        pair p[PAIRS];
+        double v[LANES];
+    };
+};
+inline lanes operator+(lanes a, const lanes& b) {
+    for (int k = 0; k < lanes::PAIRS; ++k) a.p[k] += b.p[k];
+    return a;
+}
+inline lanes operator-(lanes a, const lanes& b) {
+    for (int k = 0; k < lanes::PAIRS; ++k) a.p[k] -= b.p[k];
+    return a;
+}
+inline lanes operator*(double s, lanes a) {
+    const lanes::pair f = {s, s};
+    for (int k = 0; k < lanes::PAIRS; ++k) a.p[k] = f * a.p[k];
+    return a;
+}
+inline lanes operator/(lanes a, double s) {
+    const lanes::pair f = {s, s};
+    for (int k = 0; k < lanes::PAIRS; ++k) a.p[k] /= f;
+    return a;
+}
+
+// The signal flow in double with the words' alphas: with ADDS a value of
+// its own added to every wave, with SEES every wave recorded as it leaves
+// its adaptor.
+template <class V, bool ADDS, bool SEES>
 struct probe_arith {
-    using value = double;
+    using value = V;
     double alpha[GAMMA_CAPACITY];
-    double add[GAMMA_CAPACITY][2];
-    double seen[GAMMA_CAPACITY][2];
+    V add[GAMMA_CAPACITY][2];
+    V seen[GAMMA_CAPACITY][2];
 
     value product(int i, value d) const { return alpha[i] * d; }
     static value widen(value a) { return a; }
     value wave(int i, int port, value v) {
-        v += add[i][port - 1];
-        seen[i][port - 1] = v;
+        if (ADDS) v = v + add[i][port - 1];
+        if (SEES) seen[i][port - 1] = v;
         return v;
     }
 };
@@ -37,6 +73,7 @@ struct sign_source {
     double amplitude;  // the error is -amplitude * sign(signal), in LSB
 };
 
+template <class V, bool ADDS, bool SEES>
 class probe_lattice {
 public:
     explicit probe_lattice(const lattice_words& l) : l_(l), ar_{}, delay_{} {
@@ -44,30 +81,31 @@ public:
             ar_.alpha[i] = static_cast<double>(l.adaptor[i].word) / static_cast<double>(std::int64_t{1} << l.bits);
     }
     void reset() {
-        for (double& d : delay_) d = 0;
-        clear_added();
+        for (V& d : delay_) d = V{};
+        for (auto& a : ar_.add) a[0] = a[1] = V{};
     }
-    void clear_added() {
-        for (auto& a : ar_.add) a[0] = a[1] = 0;
-    }
-    void add(int adaptor, int port, double v) { ar_.add[adaptor][port - 1] = v; }
-    void step(double x) {
-        double a1 = 0, a2 = 0;
+    void add(int adaptor, int port, const V& v) { ar_.add[adaptor][port - 1] = v; }
+    void add_lane(int adaptor, int port, int lane, double v) { ar_.add[adaptor][port - 1].v[lane] = v; }
+#if defined(__GNUC__)
+    __attribute__((flatten))
+#endif
+    void step(const V& x) {
+        V a1{}, a2{};
         branch_step(l_, ar_, delay_, x, a1, a2);
         out_[0] = (a1 + a2) / 2;
         out_[1] = (a1 - a2) / 2;
     }
-    double output(int o) const { return out_[o]; }
+    const V& output(int o) const { return out_[o]; }
     // The signal a source's error follows, this sample.
-    double signal(const sign_source& s) const {
+    const V& signal(const sign_source& s) const {
         return s.adaptor < 0 ? out_[s.port - 1] : ar_.seen[s.adaptor][s.port - 1];
     }
 
 private:
     const lattice_words& l_;
-    probe_arith ar_;
-    double delay_[GAMMA_CAPACITY];
-    double out_[2] = {0, 0};
+    probe_arith<V, ADDS, SEES> ar_;
+    V delay_[GAMMA_CAPACITY];
+    V out_[2] = {V{}, V{}};
 };
 
 }  // namespace
@@ -103,7 +141,7 @@ void sign_part_noise(const lattice_words& l, int samples, double power[2]) {
     const int count = static_cast<int>(sources.size());
     const auto at = [n](int source, int t) { return static_cast<std::size_t>(source) * static_cast<std::size_t>(n) + static_cast<std::size_t>(t); };
 
-    probe_lattice p(l);
+    probe_lattice<double, false, true> p(l);
     // From the input to every source's signal.
     std::vector<double> h(static_cast<std::size_t>(count) * static_cast<std::size_t>(n));
     p.reset();
@@ -117,72 +155,123 @@ void sign_part_noise(const lattice_words& l, int samples, double power[2]) {
         for (int t = 0; t < n; ++t) e += h[at(s, t)] * h[at(s, t)];
         norm[static_cast<std::size_t>(s)] = std::sqrt(e);
     }
-    // From every wave's error to the two outputs.
+    // From every wave's error to the two outputs, LANES waves at a time.
     std::vector<double> g[2] = {std::vector<double>(h.size()), std::vector<double>(h.size())};
-    for (int s = 0; s < waves; ++s) {
-        const sign_source& src = sources[static_cast<std::size_t>(s)];
-        p.reset();
+    probe_lattice<lanes, true, false> pq(l);
+    probe_lattice<lanes, false, true> pl(l);
+    for (int first = 0; first < waves; first += LANES) {
+        const int busy = waves - first < LANES ? waves - first : LANES;
+        pq.reset();
         for (int t = 0; t < n; ++t) {
-            p.add(src.adaptor, src.port, t == 0 ? 1.0 : 0.0);
-            p.step(0);
-            g[0][at(s, t)] = p.output(0);
-            g[1][at(s, t)] = p.output(1);
+            for (int k = 0; k < busy; ++k) {
+                const sign_source& src = sources[static_cast<std::size_t>(first + k)];
+                pq.add_lane(src.adaptor, src.port, k, t == 0 ? 1.0 : 0.0);
+            }
+            pq.step(lanes{});
+            for (int k = 0; k < busy; ++k) {
+                g[0][at(first + k, t)] = pq.output(0).v[k];
+                g[1][at(first + k, t)] = pq.output(1).v[k];
+            }
         }
     }
     // rho by the reciprocal of the norms' product where asin is flat (an
     // ulp of difference stays an ulp); near +-1, where asin is steep, by the
     // division itself. Below 2^-26, asin(rho) rounds to rho.
-    std::vector<double> reciprocal(static_cast<std::size_t>(count));
-    const auto correlation = [&](int i, int j, double signal) {
+    const auto correlation = [&](int i, int j, double signal, double reciprocal) {
         const double ni = norm[static_cast<std::size_t>(i)], nj = norm[static_cast<std::size_t>(j)];
         if (nj == 0) return 0.0;
-        double rho = signal * reciprocal[static_cast<std::size_t>(j)];
+        double rho = signal * reciprocal;
         if (std::fabs(rho) > 0.5) {
             rho = signal / (ni * nj);
             rho = rho > 1 ? 1 : rho < -1 ? -1 : rho;
         }
         return TWO_OVER_PI * (std::fabs(rho) < 0x1p-26 ? rho : std::asin(rho));
     };
-    // R_ij at lag t - (n - 1), t = 0 .. 2n - 2, for the current i: a row
-    // of every j a lag.
-    const int lags = 2 * n - 1;
-    std::vector<double> r(static_cast<std::size_t>(count) * static_cast<std::size_t>(lags));
-    std::vector<double> weight(static_cast<std::size_t>(count));
-    std::vector<double> q[2] = {std::vector<double>(static_cast<std::size_t>(n)),
-                                std::vector<double>(static_cast<std::size_t>(n))};
-    for (int i = 0; i < count; ++i) {
-        const sign_source& si = sources[static_cast<std::size_t>(i)];
+    // The output word's errors.
+    for (int o = 0; o < 2; ++o) {
+        const int i = waves + o;
         const double ni = norm[static_cast<std::size_t>(i)];
         if (ni == 0) continue;
-        for (int j = i; j < count; ++j) reciprocal[static_cast<std::size_t>(j)] = 1 / (ni * norm[static_cast<std::size_t>(j)]);
         p.reset();
-        if (i >= waves) {
-            for (int t = 0; t < n; ++t) p.step(h[at(i, n - 1 - t)]);
-            power[i - waves] += si.amplitude * out_c * correlation(i, i, p.signal(si));
-            continue;
+        for (int t = 0; t < n; ++t) p.step(h[at(i, n - 1 - t)]);
+        const double own = correlation(i, i, p.signal(sources[static_cast<std::size_t>(i)]), 1 / (ni * ni));
+        power[o] += out_c * out_c * own;
+    }
+    // The waves' errors, LANES sources i at a time, from `first` on (a lane
+    // past the waves, or of a wave that never moves, idle). R_ij at lag
+    // t - (n - 1), t = 0 .. 2n - 2: a row of every j a lag.
+    const int lags = 2 * n - 1;
+    std::vector<lanes> row(static_cast<std::size_t>(count));
+    std::vector<lanes> weight(static_cast<std::size_t>(count));
+    std::vector<double> reciprocal(static_cast<std::size_t>(count) * LANES);
+    std::vector<lanes> q[2] = {std::vector<lanes>(static_cast<std::size_t>(n)),
+                               std::vector<lanes>(static_cast<std::size_t>(n))};
+    for (int first = 0; first < waves; first += LANES) {
+        int source[LANES];
+        bool busy[LANES];
+        for (int k = 0; k < LANES; ++k) {
+            source[k] = first + k;
+            busy[k] = source[k] < waves && norm[static_cast<std::size_t>(source[k])] != 0;
         }
-        for (int t = 0; t < lags; ++t) {
-            p.step(t < n ? h[at(i, n - 1 - t)] : 0.0);
-            double* row = &r[static_cast<std::size_t>(t) * static_cast<std::size_t>(count)];
-            for (int j = i; j < count; ++j) row[j] = correlation(i, j, p.signal(sources[static_cast<std::size_t>(j)]));
-        }
-        for (int j = i; j < count; ++j) weight[static_cast<std::size_t>(j)] = (j == i ? 1 : 2) * sources[static_cast<std::size_t>(j)].amplitude;
-        p.reset();
-        for (int t = 0; t < lags; ++t) {
-            const double* row = &r[static_cast<std::size_t>(t) * static_cast<std::size_t>(count)];
-            for (int j = i; j < waves; ++j) {
-                const sign_source& sj = sources[static_cast<std::size_t>(j)];
-                p.add(sj.adaptor, sj.port, weight[static_cast<std::size_t>(j)] * row[j]);
+        for (int j = first; j < count; ++j)
+            for (int k = 0; k < LANES; ++k) {
+                const bool pair = busy[k] && j >= source[k];
+                const double ni = busy[k] ? norm[static_cast<std::size_t>(source[k])] : 0;
+                const double nj = norm[static_cast<std::size_t>(j)];
+                reciprocal[static_cast<std::size_t>(j) * LANES + static_cast<std::size_t>(k)] =
+                    pair && nj != 0 ? 1 / (ni * nj) : 0;
+                weight[static_cast<std::size_t>(j)].v[k] =
+                    pair ? (j == source[k] ? 1 : 2) * sources[static_cast<std::size_t>(j)].amplitude : 0;
             }
-            p.step(0);
+        // The lattice that gives the correlations and the one that filters
+        // them run side by side: each lag's row is used as it is made.
+        pl.reset();
+        pq.reset();
+        for (int t = 0; t < lags; ++t) {
+            lanes x{};
+            for (int k = 0; k < LANES; ++k) x.v[k] = busy[k] && t < n ? h[at(source[k], n - 1 - t)] : 0.0;
+            pl.step(x);
+            for (int j = first; j < count; ++j) {
+                const lanes& signal = pl.signal(sources[static_cast<std::size_t>(j)]);
+                const double* rec = &reciprocal[static_cast<std::size_t>(j) * LANES];
+                // Mostly every lane's rho is below 2^-26: then R is
+                // rho's multiple, with no asin.
+                lanes rho;
+                bool small = true;
+                for (int k = 0; k < LANES; ++k) {
+                    rho.v[k] = signal.v[k] * rec[k];
+                    small = small & (std::fabs(rho.v[k]) < 0x1p-26);
+                }
+                if (small) {
+                    for (int k = 0; k < LANES; ++k) row[j].v[k] = TWO_OVER_PI * rho.v[k];
+                    continue;
+                }
+                for (int k = 0; k < LANES; ++k)
+                    row[j].v[k] = rec[k] == 0 ? 0.0 : correlation(source[k], j, signal.v[k], rec[k]);
+            }
+            for (int j = first; j < waves; ++j) {
+                const sign_source& sj = sources[static_cast<std::size_t>(j)];
+                lanes a;
+                for (int k = 0; k < LANES; ++k) a.v[k] = weight[static_cast<std::size_t>(j)].v[k] * row[j].v[k];
+                pq.add(sj.adaptor, sj.port, a);
+            }
+            pq.step(lanes{});
             if (t < n - 1) continue;
-            for (int o = 0; o < 2; ++o)
-                q[o][static_cast<std::size_t>(t - (n - 1))] = p.output(o) + weight[static_cast<std::size_t>(waves + o)] * row[waves + o];
+            for (int o = 0; o < 2; ++o) {
+                const lanes& w = weight[static_cast<std::size_t>(waves + o)];
+                const lanes& ro = row[waves + o];
+                lanes& qo = q[o][static_cast<std::size_t>(t - (n - 1))];
+                for (int k = 0; k < LANES; ++k) qo.v[k] = pq.output(o).v[k] + w.v[k] * ro.v[k];
+            }
         }
-        for (int o = 0; o < 2; ++o) {
-            double sum = 0;
-            for (int k = 0; k < n; ++k) sum += g[o][at(i, k)] * q[o][static_cast<std::size_t>(k)];
-            power[o] += si.amplitude * sum;
+        for (int k = 0; k < LANES; ++k) {
+            if (!busy[k]) continue;
+            const double amplitude = sources[static_cast<std::size_t>(source[k])].amplitude;
+            for (int o = 0; o < 2; ++o) {
+                double sum = 0;
+                for (int m = 0; m < n; ++m) sum += g[o][at(source[k], m)] * q[o][static_cast<std::size_t>(m)].v[k];
+                power[o] += amplitude * sum;
+            }
         }
     }
 }
