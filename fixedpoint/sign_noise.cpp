@@ -41,6 +41,10 @@ inline lanes operator*(double s, lanes a) {
     for (int k = 0; k < lanes::PAIRS; ++k) a.p[k] = f * a.p[k];
     return a;
 }
+inline lanes operator*(lanes a, const lanes& b) {
+    for (int k = 0; k < lanes::PAIRS; ++k) a.p[k] *= b.p[k];
+    return a;
+}
 inline lanes operator/(lanes a, double s) {
     const lanes::pair f = {s, s};
     for (int k = 0; k < lanes::PAIRS; ++k) a.p[k] /= f;
@@ -85,6 +89,8 @@ public:
         for (auto& a : ar_.add) a[0] = a[1] = V{};
     }
     void add(int adaptor, int port, const V& v) { ar_.add[adaptor][port - 1] = v; }
+    // Where a wave's added value lives, to be set step by step.
+    V& added(int adaptor, int port) { return ar_.add[adaptor][port - 1]; }
     void add_lane(int adaptor, int port, int lane, double v) { ar_.add[adaptor][port - 1].v[lane] = v; }
 #if defined(__GNUC__)
     __attribute__((flatten))
@@ -163,7 +169,7 @@ void sign_part_noise(const lattice_words& l, int samples, double power[2]) {
         const int busy = waves - first < LANES ? waves - first : LANES;
         pq.reset();
         for (int t = 0; t < n; ++t) {
-            for (int k = 0; k < busy; ++k) {
+            for (int k = 0; k < busy && t < 2; ++k) {
                 const sign_source& src = sources[static_cast<std::size_t>(first + k)];
                 pq.add_lane(src.adaptor, src.port, k, t == 0 ? 1.0 : 0.0);
             }
@@ -203,9 +209,15 @@ void sign_part_noise(const lattice_words& l, int samples, double power[2]) {
     const int lags = 2 * n - 1;
     std::vector<lanes> row(static_cast<std::size_t>(count));
     std::vector<lanes> weight(static_cast<std::size_t>(count));
-    std::vector<double> reciprocal(static_cast<std::size_t>(count) * LANES);
+    std::vector<lanes> reciprocal(static_cast<std::size_t>(count));
+    std::vector<lanes> reversed(static_cast<std::size_t>(n));
+    std::vector<const lanes*> signal_of(static_cast<std::size_t>(count));
+    std::vector<lanes*> added_to(static_cast<std::size_t>(count));
     std::vector<lanes> q[2] = {std::vector<lanes>(static_cast<std::size_t>(n)),
                                std::vector<lanes>(static_cast<std::size_t>(n))};
+    // Every lane of a signal is written as a whole signal, not a lane at a
+    // time, where a step reads it next: a whole read of values just written
+    // lane by lane waits for them to reach the cache.
     for (int first = 0; first < waves; first += LANES) {
         int source[LANES];
         bool busy[LANES];
@@ -218,51 +230,46 @@ void sign_part_noise(const lattice_words& l, int samples, double power[2]) {
                 const bool pair = busy[k] && j >= source[k];
                 const double ni = busy[k] ? norm[static_cast<std::size_t>(source[k])] : 0;
                 const double nj = norm[static_cast<std::size_t>(j)];
-                reciprocal[static_cast<std::size_t>(j) * LANES + static_cast<std::size_t>(k)] =
-                    pair && nj != 0 ? 1 / (ni * nj) : 0;
+                reciprocal[static_cast<std::size_t>(j)].v[k] = pair && nj != 0 ? 1 / (ni * nj) : 0;
                 weight[static_cast<std::size_t>(j)].v[k] =
                     pair ? (j == source[k] ? 1 : 2) * sources[static_cast<std::size_t>(j)].amplitude : 0;
             }
+        for (int t = 0; t < n; ++t)
+            for (int k = 0; k < LANES; ++k)
+                reversed[static_cast<std::size_t>(t)].v[k] = busy[k] ? h[at(source[k], n - 1 - t)] : 0.0;
         // The lattice that gives the correlations and the one that filters
         // them run side by side: each lag's row is used as it is made.
         pl.reset();
         pq.reset();
+        for (int j = first; j < count; ++j) {
+            const sign_source& sj = sources[static_cast<std::size_t>(j)];
+            signal_of[static_cast<std::size_t>(j)] = &pl.signal(sj);
+            if (j < waves) added_to[static_cast<std::size_t>(j)] = &pq.added(sj.adaptor, sj.port);
+        }
         for (int t = 0; t < lags; ++t) {
-            lanes x{};
-            for (int k = 0; k < LANES; ++k) x.v[k] = busy[k] && t < n ? h[at(source[k], n - 1 - t)] : 0.0;
-            pl.step(x);
+            pl.step(t < n ? reversed[static_cast<std::size_t>(t)] : lanes{});
             for (int j = first; j < count; ++j) {
-                const lanes& signal = pl.signal(sources[static_cast<std::size_t>(j)]);
-                const double* rec = &reciprocal[static_cast<std::size_t>(j) * LANES];
+                const lanes& signal = *signal_of[static_cast<std::size_t>(j)];
+                const lanes& rec = reciprocal[static_cast<std::size_t>(j)];
                 // Mostly every lane's rho is below 2^-26: then R is
                 // rho's multiple, with no asin.
-                lanes rho;
+                const lanes rho = signal * rec;
                 bool small = true;
-                for (int k = 0; k < LANES; ++k) {
-                    rho.v[k] = signal.v[k] * rec[k];
-                    small = small & (std::fabs(rho.v[k]) < 0x1p-26);
-                }
+                for (int k = 0; k < LANES; ++k) small = small & (std::fabs(rho.v[k]) < 0x1p-26);
                 if (small) {
-                    for (int k = 0; k < LANES; ++k) row[j].v[k] = TWO_OVER_PI * rho.v[k];
+                    row[j] = TWO_OVER_PI * rho;
                     continue;
                 }
                 for (int k = 0; k < LANES; ++k)
-                    row[j].v[k] = rec[k] == 0 ? 0.0 : correlation(source[k], j, signal.v[k], rec[k]);
+                    row[j].v[k] = rec.v[k] == 0 ? 0.0 : correlation(source[k], j, signal.v[k], rec.v[k]);
             }
-            for (int j = first; j < waves; ++j) {
-                const sign_source& sj = sources[static_cast<std::size_t>(j)];
-                lanes a;
-                for (int k = 0; k < LANES; ++k) a.v[k] = weight[static_cast<std::size_t>(j)].v[k] * row[j].v[k];
-                pq.add(sj.adaptor, sj.port, a);
-            }
+            for (int j = first; j < waves; ++j)
+                *added_to[static_cast<std::size_t>(j)] = weight[static_cast<std::size_t>(j)] * row[j];
             pq.step(lanes{});
             if (t < n - 1) continue;
-            for (int o = 0; o < 2; ++o) {
-                const lanes& w = weight[static_cast<std::size_t>(waves + o)];
-                const lanes& ro = row[waves + o];
-                lanes& qo = q[o][static_cast<std::size_t>(t - (n - 1))];
-                for (int k = 0; k < LANES; ++k) qo.v[k] = pq.output(o).v[k] + w.v[k] * ro.v[k];
-            }
+            for (int o = 0; o < 2; ++o)
+                q[o][static_cast<std::size_t>(t - (n - 1))] =
+                    pq.output(o) + weight[static_cast<std::size_t>(waves + o)] * row[waves + o];
         }
         for (int k = 0; k < LANES; ++k) {
             if (!busy[k]) continue;
