@@ -248,10 +248,6 @@ constexpr const char* READ_WORD_BITS_TOTAL = "%d + %d + %d = %d";
 constexpr const char* OPTION_RATE = "--rate";
 constexpr const char* EXPECT_RATE_HALF_BAND =
     "full for a report that is not half-band (its inner adaptors are not all plain crossings)";
-constexpr const char* EXPECT_RATE_DIRECT = "full with --architecture pipelined or serial (the half-band rates model "
-                                           "the direct architecture)";
-constexpr const char* MSG_RATE_SIMULATE_ONLY =
-    "--rate: the Verilog and the summary of the half-band rates are not built yet: use --simulate";
 constexpr const char* MSG_CSD_VALUE = "%s: adaptor %d: its CSD word differs in value from its binary word";
 constexpr const char* MSG_TYPE0_WORD = "%s: adaptor %d: type 0 (a plain crossing, gamma 0) with a non-zero word";
 constexpr const char* MSG_UNSETTLED =

@@ -431,7 +431,10 @@ bool write_output_file(const char* name, const std::string& text, const output_p
 
 bool write_output_files(const std::string* names, const std::string* texts, int count, const output_policy& policy,
                         std::FILE* err) {
-    if (count > MAX_OPEN_OUTPUTS) return false;
+    if (count > MAX_OPEN_OUTPUTS) {
+        report_error(err, policy.program, MSG_CANNOT_WRITE, names[0].c_str(), std::strerror(EMFILE));
+        return false;
+    }
     output_file files[MAX_OPEN_OUTPUTS] = {};
     bool ok = true;
     for (int k = 0; k < count && ok; ++k) {

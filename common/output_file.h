@@ -54,7 +54,7 @@ struct output_file {
 };
 
 // Temporary files open at once at most.
-constexpr int MAX_OPEN_OUTPUTS = 8;
+constexpr int MAX_OPEN_OUTPUTS = 16;
 
 // Creates the temporary file beside the file `name` leads to (`name` itself
 // unless it is a symbolic link), with the earlier file's permission bits or

@@ -1,6 +1,7 @@
 #include "fixedpoint/pipeline.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "fixedpoint/hardware_count.h"
 #include "fixedpoint/signal_flow.h"
@@ -8,21 +9,22 @@
 
 namespace wdf {
 
-pipeline_plan plan_of(int order, architecture a) {
+pipeline_plan plan_of(int order, architecture a, sample_rate r) {
     pipeline_plan p{};
     if (a != ARCHITECTURE_PIPELINED) return p;  // direct and serial: no registers added
-    p.sections[1] = 1;
+    p.sections[1] = r == RATE_FULL ? 1 : 0;     // at the low rate branch 1's delay is the phase it takes
     for (int b = 1; b <= 2; ++b) for_each_section(order, b, [&](int) { ++p.sections[b]; });
     const int longer = std::max(p.sections[1], p.sections[2]);
     for (int b = 1; b <= 2; ++b) p.balance[b] = longer - p.sections[b];
-    p.latency = 1 + longer;
+    p.input = r == RATE_DECIMATE ? 0 : 1;
+    p.latency = p.input + longer;
     return p;
 }
 
 pipeline_registers registers_of(const pipeline_plan& p, const word_format& f) {
     pipeline_registers r{};
     if (p.latency == 0) return r;
-    r.input = 1;
+    r.input = p.input;
     r.balancing = p.balance[1] + p.balance[2];
     r.sections = p.sections[1] + p.sections[2];
     r.total = r.input + r.balancing + r.sections;
@@ -120,22 +122,19 @@ longest_loop longest_loop_of(const lattice_words& l, quantize_mode mode) {
     return best;
 }
 
-clocked_lattice::clocked_lattice(const lattice_words& l, const word_format& f, architecture a)
-    : direct_(l, f), latency_(plan_of(l.order, a).latency), line_{} {}
-
-void clocked_lattice::reset() {
-    direct_.reset();
-    for (sample_out& y : line_) y = sample_out{0, 0};
-    next_ = 0;
-}
-
-sample_out clocked_lattice::step(std::int64_t x) {
-    const sample_out now = direct_.step(x);
-    if (latency_ == 0) return now;
-    const sample_out out = line_[next_];
-    line_[next_] = now;
-    next_ = (next_ + 1) % latency_;
-    return out;
+hardware_count count_at_rate(hardware_count c, const lattice_words& l, const word_format& f, sample_rate r,
+                             output_choice outputs) {
+    if (r == RATE_FULL) return c;
+    c.delays = 0;
+    for (int i = 1; i <= section_count(l.order); ++i)
+        if (delay_drives_output(l, outer_adaptor(i))) ++c.delays;
+    c.delay_bits = c.delays * internal_bits(f);
+    if (r == RATE_INTERPOLATE) {
+        c.outputs = outputs == OUTPUT_LP ? 0 : 1;
+        c.output_bits *= 2;
+    }
+    c.total = c.adaptors + c.outputs;
+    return c;
 }
 
 bool is_half_band(const lattice_words& l) {
@@ -179,6 +178,23 @@ int rate_lattice::step(std::int64_t x, sample_out out[2]) {
     }
     out[0] = direct_.step(x);
     return 1;
+}
+
+clocked_lattice::clocked_lattice(const lattice_words& l, const word_format& f, architecture a, sample_rate r)
+    : rated_(l, f, r), latency_(plan_of(l.order, a, r).latency), line_{} {}
+
+void clocked_lattice::reset() {
+    rated_.reset();
+    for (auto& step : line_) step[0] = step[1] = sample_out{0, 0};
+    next_ = 0;
+}
+
+int clocked_lattice::step(std::int64_t x, sample_out out[2]) {
+    const int count = rated_.step(x, out);
+    if (latency_ == 0 || count == 0) return count;
+    for (int k = 0; k < count; ++k) std::swap(out[k], line_[next_][k]);
+    next_ = (next_ + 1) % latency_;
+    return count;
 }
 
 }  // namespace wdf

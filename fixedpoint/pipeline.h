@@ -18,11 +18,20 @@
 // The serial architecture steps one adder through the operations of a
 // sample (rtl/verilog_serial.h); it adds no pipeline registers and its
 // output register shows the direct outputs, so its plan is the direct one.
+//
+// At the half-band rates the sections run at the low rate (the polyphase
+// form, fixedpoint/signal_flow.h), and so do the pipeline's registers: a
+// pipelined decimator's stages move at the second input of each pair, an
+// interpolator's at each input. The decimator's two input registers (the
+// first of the pair, and the second of the pair before, which branch 1
+// takes) are its pipeline's input, so it has no other; its latency counts
+// outputs, an interpolator's inputs (two outputs each).
 #pragma once
 
 #include <cstdint>
 
 #include "fixedpoint/bit_true.h"
+#include "fixedpoint/hardware_count.h"
 
 namespace wdf {
 
@@ -30,52 +39,6 @@ enum architecture : int {
     ARCHITECTURE_DIRECT = 0,
     ARCHITECTURE_PIPELINED = 1,
     ARCHITECTURE_SERIAL = 2,
-};
-
-// The registers an architecture adds to the direct one, and its latency in
-// samples: the edges from taking x to showing its output, less the direct
-// module's (which shows it at the edge that takes x).
-struct pipeline_plan {
-    int sections[3];  // per branch (1, 2): its all-pass sections, the first-order one in branch 1
-    int balance[3];   // per branch: registers at its input that balance it with the longer one
-    int latency;      // the input register and one register per section of the longer branch
-};
-
-pipeline_plan plan_of(int order, architecture a);
-
-// What the added registers hold: the input register and the balancing ones
-// the data word (W bits), the sections' outputs the internal word (W + G).
-struct pipeline_registers {
-    int input, balancing, sections;
-    int total, bits;
-};
-pipeline_registers registers_of(const pipeline_plan& p, const word_format& f);
-
-// The longest chain of adders in series between two delays of one section:
-// the recursion's own path, which bounds the clock period however the
-// sections are pipelined. `section` is 0 for the first-order section, -1
-// where no delay drives the output.
-struct longest_loop {
-    int adders;
-    int section;
-};
-longest_loop longest_loop_of(const lattice_words& l, quantize_mode mode);
-
-// The bit-true model of an architecture: the direct model, its outputs
-// delayed by the plan's latency (zeros first).
-class clocked_lattice {
-public:
-    clocked_lattice(const lattice_words& l, const word_format& f, architecture a);
-
-    void reset();
-    sample_out step(std::int64_t x);
-    int latency() const { return latency_; }
-
-private:
-    bit_true_lattice direct_;
-    int latency_;
-    int next_ = 0;  // the oldest output in the line, the next to leave it
-    sample_out line_[GAMMA_CAPACITY + 1];
 };
 
 // The sample rates of a bireciprocal (half-band) lattice, whose first-order
@@ -87,6 +50,48 @@ enum sample_rate : int {
     RATE_DECIMATE = 1,     // two samples in, one out
     RATE_INTERPOLATE = 2,  // one sample in, two out
 };
+
+// The registers an architecture adds to the direct one, and its latency:
+// the low-rate steps from taking a sample to showing its output, less the
+// direct module's (which shows it at the step that takes the sample).
+struct pipeline_plan {
+    int sections[3];  // per branch (1, 2): its all-pass sections, the first-order one in branch 1 at the full rate
+    int balance[3];   // per branch: registers at its input that balance it with the longer one
+    int input;        // the input register: 1, or 0 where the decimator's input registers serve
+    int latency;      // the input register and one register per section of the longer branch
+};
+
+pipeline_plan plan_of(int order, architecture a, sample_rate r = RATE_FULL);
+
+// What the added registers hold: the input register and the balancing ones
+// the data word (W bits), the sections' outputs the internal word (W + G).
+struct pipeline_registers {
+    int input, balancing, sections;
+    int total, bits;
+};
+pipeline_registers registers_of(const pipeline_plan& p, const word_format& f);
+
+// Outputs of the model and of the output registers per low-rate step:
+// 1, or 2 interpolating.
+inline int outputs_per_step(sample_rate r) { return r == RATE_INTERPOLATE ? 2 : 1; }
+
+// The longest chain of adders in series between two delays of one section:
+// the recursion's own path, which bounds the clock period however the
+// sections are pipelined. `section` is 0 for the first-order section, -1
+// where no delay drives the output.
+struct longest_loop {
+    int adders;
+    int section;
+};
+longest_loop longest_loop_of(const lattice_words& l, quantize_mode mode);
+
+// The hardware of the direct count `c` at a rate: at half the rate the
+// first-order section and every inner adaptor's delay go (a section keeps
+// its outer adaptor's, where that drives an output); the interpolator's
+// outputs are the branch outputs unhalved, so no sum and no quantizer, a
+// negation for the high-pass first one, and two output registers an output.
+hardware_count count_at_rate(hardware_count c, const lattice_words& l, const word_format& f, sample_rate r,
+                             output_choice outputs);
 
 // Whether adaptor 0 and every section's inner adaptor are plain crossings.
 bool is_half_band(const lattice_words& l);
@@ -114,6 +119,31 @@ private:
     sample_rate rate_;
     bool odd_ = false;  // decimating: the first input of a pair is in
     sample_out kept_{0, 0};
+};
+
+// The bit-true model of an architecture at a rate, as its output registers
+// show it: the rate's outputs, each low-rate step's delayed by the plan's
+// latency in steps (zeros first).
+class clocked_lattice {
+public:
+    clocked_lattice(const lattice_words& l, const word_format& f, architecture a, sample_rate r = RATE_FULL);
+
+    void reset();
+    // One input sample; the outputs it completes in `out`, their count returned.
+    int step(std::int64_t x, sample_out out[2]);
+    // At the full rate: the one output of each sample.
+    sample_out step(std::int64_t x) {
+        sample_out out[2];
+        step(x, out);
+        return out[0];
+    }
+    int latency() const { return latency_; }
+
+private:
+    rate_lattice rated_;
+    int latency_;
+    int next_ = 0;  // the oldest step in the line, the next to leave it
+    sample_out line_[GAMMA_CAPACITY + 1][2];
 };
 
 }  // namespace wdf

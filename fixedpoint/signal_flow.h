@@ -111,6 +111,31 @@ inline typename A::value branch_step(const lattice_words& l, int branch, A& ar, 
     return a;
 }
 
+// A half-band lattice at half its rate (the polyphase form). Its
+// first-order section is a plain delay and every section's inner adaptor a
+// crossing, so a section's two delays hold alternate samples of its outer
+// adaptor's b2, read back at a2 two samples later: over the samples of one
+// phase, the outer adaptor with its port 2 closed by a single delay.
+// `delay` is the section's one delay of the low rate.
+template <class A>
+inline typename A::value half_rate_section_step(const lattice_words& l, int i, A& ar, typename A::value& delay,
+                                                typename A::value x) {
+    const auto out = adaptor_waves(l.adaptor[outer_adaptor(i)], outer_adaptor(i), ar, x, delay);
+    delay = out.b2;
+    return out.b1;
+}
+
+// One branch of the half-band lattice at half the rate, without branch 1's
+// first-order delay (the phase it takes its samples from): `delay[i]` is
+// section i's.
+template <class A>
+inline typename A::value half_rate_branch_step(const lattice_words& l, int branch, A& ar, typename A::value* delay,
+                                               typename A::value x) {
+    typename A::value a = x;
+    for_each_section(l.order, branch, [&](int i) { a = half_rate_section_step(l, i, ar, delay[i], a); });
+    return a;
+}
+
 // One sample through both branches.
 template <class A>
 inline void branch_step(const lattice_words& l, A& ar, typename A::value* delay, typename A::value x,

@@ -38,21 +38,89 @@ stimulus standard_stimulus(int data_bits) {
     return s;
 }
 
-std::vector<sample_out> expected_registers(const lattice_words& l, const word_format& f, const stimulus& s,
-                                           architecture clocking) {
-    clocked_lattice model(l, f, clocking);
-    std::vector<sample_out> y;
-    sample_out held{0, 0};
+namespace {
+
+// The values of the output registers from one step's outputs, in
+// output_registers' order.
+void register_values(const sample_out* out, sample_rate rate, output_choice outputs, std::vector<std::int64_t>& v) {
+    v.clear();
+    for (int k = 0; k < outputs_per_step(rate); ++k) {
+        if (outputs != OUTPUT_HP) v.push_back(out[k].lp);
+        if (outputs != OUTPUT_LP) v.push_back(out[k].hp);
+    }
+}
+
+}  // namespace
+
+std::vector<std::vector<std::int64_t>> expected_registers(const lattice_words& l, const word_format& f,
+                                                          const stimulus& s, architecture clocking, sample_rate rate,
+                                                          output_choice outputs) {
+    clocked_lattice model(l, f, clocking, rate);
+    const std::size_t registers = output_registers(outputs, rate).size();
+    std::vector<std::vector<std::int64_t>> y(registers);
+    std::vector<std::int64_t> held(registers, 0);
     for (std::size_t n = 0; n < s.x.size(); ++n) {
         if (s.rst[n]) {
             model.reset();
-            held = sample_out{0, 0};
+            held.assign(registers, 0);
         } else if (s.en[n]) {
-            held = model.step(s.x[n]);
+            sample_out out[2];
+            if (model.step(s.x[n], out) > 0) register_values(out, rate, outputs, held);
         }
-        y.push_back(held);
+        for (std::size_t k = 0; k < registers; ++k) y[k].push_back(held[k]);
     }
     return y;
+}
+
+std::vector<int> program_takes(const stimulus& s, sample_rate rate) {
+    std::vector<int> takes;
+    bool second = false;
+    for (std::size_t n = 0; n < s.x.size(); ++n) {
+        if (s.rst[n]) second = false;
+        const bool take = !s.rst[n] && s.en[n];
+        takes.push_back(take && (rate != RATE_DECIMATE || second));
+        if (take) second = !second;
+    }
+    return takes;
+}
+
+stream_vectors stream_vectors_of(const lattice_words& l, const word_format& f, const stimulus& s, sample_rate rate,
+                                 output_choice outputs) {
+    rate_lattice model(l, f, rate);
+    stream_vectors v;
+    const std::int64_t low_mask = (std::int64_t{1} << f.data_bits) - 1;
+    bool reset_before = false;
+    for (std::size_t n = 0; n < s.x.size(); ++n) {
+        if (s.rst[n]) {
+            model.reset();
+            reset_before = !v.x.empty();
+            continue;
+        }
+        v.x.push_back(s.x[n]);
+        v.ctrl.push_back(reset_before ? 1 + 2 * static_cast<std::int64_t>(v.want.size()) : 0);
+        reset_before = false;
+        sample_out out[2];
+        const int count = model.step(s.x[n], out);
+        for (int k = 0; k < count; ++k) {
+            if (outputs == OUTPUT_BOTH)
+                v.want.push_back(static_cast<std::int64_t>((static_cast<std::uint64_t>(out[k].hp) << f.data_bits) |
+                                                           (static_cast<std::uint64_t>(out[k].lp) &
+                                                            static_cast<std::uint64_t>(low_mask))));
+            else
+                v.want.push_back(outputs == OUTPUT_HP ? out[k].hp : out[k].lp);
+        }
+    }
+    return v;
+}
+
+std::vector<std::string> bench_vector_stems(output_choice outputs, sample_rate rate, port_interface ports) {
+    std::vector<std::string> stems{"x.mem", "ctrl.mem"};
+    if (ports == INTERFACE_AXIS) {
+        stems.push_back("y.mem");
+        return stems;
+    }
+    for (const std::string& r : output_registers(outputs, rate)) stems.push_back(r + ".mem");
+    return stems;
 }
 
 std::string hex_lines(const std::vector<std::int64_t>& values, int bits) {
@@ -68,22 +136,37 @@ std::string hex_lines(const std::vector<std::int64_t>& values, int bits) {
 
 std::string bench_file(const std::string& module, const char* stem) { return module + "." + stem; }
 
-std::string testbench_module(const std::string& module, int data_bits, output_choice outputs, int samples,
-                             int cycles) {
+namespace {
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t k = 0; k < items.size(); ++k)
+        text += (k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + items[k];
+    return text;
+}
+
+}  // namespace
+
+std::string testbench_module(const bench_design& b, int samples) {
     // One edge a line for the direct and pipelined modules; with `cycles`,
     // the serial module's handshake: a line at each edge where it is ready.
-    const bool serial = cycles > 0;
-    const bool both = outputs == OUTPUT_BOTH;
-    const int top = data_bits - 1, last = samples - 1;
+    const std::string& module = b.module;
+    const bool serial = b.cycles > 0;
+    const bool pairs = serial && b.rate == RATE_DECIMATE;  // the first sample of a pair takes one clock
+    const std::vector<std::string> names = output_registers(b.outputs, b.rate);
+    const int top = b.data_bits - 1, last = samples - 1;
     char buf[768];
     std::string t;
     const auto put = [&t](const std::string& text) { t += text; };
     const std::string x_file = bench_file(module, "x.mem"), ctrl_file = bench_file(module, "ctrl.mem");
-    const std::string want_files =
-        both ? bench_file(module, "y_lp.mem") + " and " + bench_file(module, "y_hp.mem") : bench_file(module, "y.mem");
+    std::vector<std::string> want;
+    for (const std::string& n : names) want.push_back(bench_file(module, (n + ".mem").c_str()));
+    const std::string want_files = listed(want);
     if (serial)
         put("// Self-checking test bench of the serial module " + module + ": one line of\n// " + x_file + " and " +
-            ctrl_file + " (bit 1 rst, bit 0 en) at each rising edge where the\n"
+            ctrl_file + (pairs ? " (bit 2 the second of a pair, bit 1 rst, bit 0 en)" : " (bit 1 rst, bit 0 en)") +
+            " at each rising edge where the\n"
             "// module is ready. A line with en high hands its sample in; until ready\n"
             "// is high again en stays high with another word at x, which the module\n"
             "// must not take, and the clocks from the sample to the next edge that\n"
@@ -100,24 +183,21 @@ std::string testbench_module(const std::string& module, int data_bits, output_ch
     put("module tb_" + module + ";\n");
     std::snprintf(buf, sizeof buf,
                   "    reg clk, rst, en;\n    reg signed [%d:0] x;\n    reg [%d:0] xs [0:%d];\n"
-                  "    reg [1:0] cs [0:%d];\n%s",
-                  top, top, last, last, serial ? "    wire ready;\n" : "");
+                  "    reg [%d:0] cs [0:%d];\n%s",
+                  top, top, last, pairs ? 2 : 1, last, serial ? "    wire ready;\n" : "");
     put(buf);
-    const char* const names[] = {"y", "y_lp", "y_hp"};
-    const int first = both ? 1 : 0, end = both ? 3 : 1;
-    for (int k = first; k < end; ++k) {
-        std::snprintf(buf, sizeof buf, "    wire signed [%d:0] %s;\n    reg [%d:0] %s_want [0:%d];\n", top, names[k],
-                      top, names[k], last);
+    for (const std::string& n : names) {
+        std::snprintf(buf, sizeof buf, "    wire signed [%d:0] %s;\n    reg [%d:0] %s_want [0:%d];\n", top, n.c_str(),
+                      top, n.c_str(), last);
         put(buf);
     }
     put(serial ? "    integer i, errors, out, clocks;\n\n" : "    integer i, errors, out;\n\n");
     put("    " + module + " dut (.clk(clk), .rst(rst), .en(en), .x(x)" + (serial ? ", .ready(ready)" : ""));
-    for (int k = first; k < end; ++k) put(std::string(", .") + names[k] + "(" + names[k] + ")");
+    for (const std::string& n : names) put(", ." + n + "(" + n + ")");
     put(");\n\n    initial begin\n");
     put("        $readmemh(\"" + x_file + "\", xs);\n        $readmemh(\"" + ctrl_file + "\", cs);\n");
-    for (int k = first; k < end; ++k)
-        put("        $readmemh(\"" + bench_file(module, (std::string(names[k]) + ".mem").c_str()) + "\", " + names[k] +
-            "_want);\n");
+    for (std::size_t k = 0; k < names.size(); ++k)
+        put("        $readmemh(\"" + want[k] + "\", " + names[k] + "_want);\n");
     put("        out = $fopen(\"" + bench_file(module, "out.txt") + "\", \"w\");\n        errors = 0;\n        clk = 1'b0;\n");
     std::snprintf(buf, sizeof buf, "        for (i = 0; i <= %d; i = i + 1) begin\n", last);
     put(buf);
@@ -127,27 +207,40 @@ std::string testbench_module(const std::string& module, int data_bits, output_ch
         put("            clocks = 1;\n            rst = 1'b0;\n            en = 1'b1;\n            x = ~xs[i];\n");
         put("            while (ready !== 1'b1) begin\n                #4 clk = 1'b0;\n                #5 clk = 1'b1;\n"
             "                #1 clocks = clocks + 1;\n            end\n");
-        std::snprintf(buf, sizeof buf,
-                      "            if (cs[i] == 2'b01 && clocks != %d) begin\n                errors = errors + 1;\n"
-                      "                $display(\"line %%0d: the sample took %%0d clocks, expected %d\", i, clocks);\n"
-                      "            end\n",
-                      cycles, cycles);
+        if (pairs)
+            std::snprintf(buf, sizeof buf,
+                          "            if (cs[i][1:0] == 2'b01 && clocks != (cs[i][2] ? %d : 1)) begin\n"
+                          "                errors = errors + 1;\n"
+                          "                $display(\"line %%0d: the sample took %%0d clocks, expected %%0d\", i, clocks,"
+                          " cs[i][2] ? %d : 1);\n"
+                          "            end\n",
+                          b.cycles, b.cycles);
+        else
+            std::snprintf(buf, sizeof buf,
+                          "            if (cs[i] == 2'b01 && clocks != %d) begin\n                errors = errors + 1;\n"
+                          "                $display(\"line %%0d: the sample took %%0d clocks, expected %d\", i, clocks);\n"
+                          "            end\n",
+                          b.cycles, b.cycles);
         put(buf);
     }
     const std::string step = serial ? "line" : "edge";
-    for (int k = first; k < end; ++k) {
-        const std::string n = names[k];
+    for (const std::string& n : names) {
         put("            if (" + n + " !== " + n + "_want[i]) begin\n                errors = errors + 1;\n");
         put("                $display(\"" + step + " %0d: " + n + " = %0d, expected %0d\", i, " + n + ", $signed(" +
             n + "_want[i]));\n            end\n");
     }
-    put(both ? "            $fdisplay(out, \"%0d %0d\", y_lp, y_hp);\n" : "            $fdisplay(out, \"%0d\", y);\n");
+    std::string format, args;
+    for (const std::string& n : names) {
+        format += format.empty() ? "%0d" : " %0d";
+        args += ", " + n;
+    }
+    put("            $fdisplay(out, \"" + format + "\"" + args + ");\n");
     put("            #4 clk = 1'b0;\n        end\n        $fclose(out);\n");
     if (serial)
         std::snprintf(buf, sizeof buf,
                       "        if (errors == 0) $display(\"PASS: %d samples, %d cycles per sample\");\n"
                       "        else $display(\"FAIL: %%0d of %d samples differ\", errors);\n",
-                      samples, cycles, samples);
+                      samples, b.cycles, samples);
     else
         std::snprintf(buf, sizeof buf,
                       "        if (errors == 0) $display(\"PASS: %d samples\");\n"
@@ -155,6 +248,88 @@ std::string testbench_module(const std::string& module, int data_bits, output_ch
                       samples, samples);
     put(buf);
     put("        $finish;\n    end\nendmodule\n\n`default_nettype wire\n");
+    return t;
+}
+
+std::string stream_testbench_module(const bench_design& b, int samples, int outputs, long long clock_limit) {
+    const std::string& m = b.module;
+    const bool both = b.outputs == OUTPUT_BOTH;
+    const int top = b.data_bits - 1, tdata = both ? 2 * b.data_bits : b.data_bits;
+    const int last = samples - 1, last_out = outputs > 0 ? outputs - 1 : 0;
+    const std::string x_file = bench_file(m, "x.mem"), ctrl_file = bench_file(m, "ctrl.mem"),
+                      y_file = bench_file(m, "y.mem");
+    char buf[1024];
+    std::string t;
+    t += "// Self-checking test bench of the AXI4-Stream module " + m + ": offers the\n// samples of " + x_file +
+         " with s_axis_tvalid low on random clocks (another\n"
+         "// word at s_axis_tdata then) and m_axis_tready low on random clocks; where\n// " + ctrl_file +
+         " has bit 0 set before a sample, waits for the outputs\n"
+         "// above that bit, then resets. Every output handed over is checked in\n// order against " +
+         y_file + ", and none may follow the last.\n";
+    t += "`default_nettype none\n\nmodule tb_" + m + ";\n";
+    std::snprintf(buf, sizeof buf,
+                  "    reg aclk, aresetn, s_axis_tvalid, m_axis_tready;\n    reg signed [%d:0] s_axis_tdata;\n"
+                  "    wire s_axis_tready, m_axis_tvalid;\n    wire [%d:0] m_axis_tdata;\n"
+                  "    reg [%d:0] xs [0:%d];\n    reg [31:0] cs [0:%d];\n    reg [%d:0] want [0:%d];\n"
+                  "    reg [31:0] rnd;\n    reg took, gave, done;\n    reg [%d:0] data;\n"
+                  "    integer sent, got, errors, out, clocks, quiet;\n\n",
+                  top, tdata - 1, top, last, last, tdata - 1, last_out, tdata - 1);
+    t += buf;
+    t += "    " + m + " dut (.aclk(aclk), .aresetn(aresetn), .s_axis_tdata(s_axis_tdata), .s_axis_tvalid(s_axis_tvalid),\n"
+         "        .s_axis_tready(s_axis_tready), .m_axis_tdata(m_axis_tdata), .m_axis_tvalid(m_axis_tvalid),\n"
+         "        .m_axis_tready(m_axis_tready));\n\n";
+    t += "    // One clock: the inputs set, the handshakes as the edge will see them.\n"
+         "    task tick;\n        begin\n            #1 took = s_axis_tvalid && s_axis_tready;\n"
+         "            gave = m_axis_tvalid && m_axis_tready;\n            data = m_axis_tdata;\n"
+         "            #4 aclk = 1'b1;\n            #5 aclk = 1'b0;\n            clocks = clocks + 1;\n"
+         "        end\n    endtask\n\n";
+    t += "    initial begin\n";
+    t += "        $readmemh(\"" + x_file + "\", xs);\n        $readmemh(\"" + ctrl_file + "\", cs);\n";
+    if (outputs > 0) t += "        $readmemh(\"" + y_file + "\", want);\n";
+    t += "        out = $fopen(\"" + bench_file(m, "out.txt") + "\", \"w\");\n";
+    t += "        errors = 0;\n        sent = 0;\n        got = 0;\n        clocks = 0;\n        rnd = 32'h2545f491;\n"
+         "        aclk = 1'b0;\n        aresetn = 1'b0;\n        s_axis_tvalid = 1'b0;\n        m_axis_tready = 1'b0;\n"
+         "        s_axis_tdata = 0;\n        tick;\n        tick;\n        aresetn = 1'b1;\n        done = 1'b0;\n";
+    std::snprintf(buf, sizeof buf, "        while (!done && clocks < %lld) begin\n", clock_limit);
+    t += buf;
+    t += "            rnd = rnd ^ (rnd << 13);\n            rnd = rnd ^ (rnd >> 17);\n            rnd = rnd ^ (rnd << 5);\n";
+    std::snprintf(buf, sizeof buf,
+                  "            aresetn = 1'b1;\n            s_axis_tvalid = 1'b0;\n"
+                  "            s_axis_tdata = ~s_axis_tdata;\n"
+                  "            if (sent <= %d && cs[sent][0] && got == cs[sent][31:1]) begin\n"
+                  "                aresetn = 1'b0;\n                cs[sent][0] = 1'b0;\n"
+                  "            end else if (sent <= %d && !cs[sent][0] && rnd[2:0] != 3'd0) begin\n"
+                  "                s_axis_tvalid = 1'b1;\n                s_axis_tdata = xs[sent];\n            end\n"
+                  "            m_axis_tready = rnd[9:8] != 2'd0;\n            tick;\n",
+                  last, last);
+    t += buf;
+    t += "            if (aresetn && took) sent = sent + 1;\n            if (aresetn && gave) begin\n";
+    t += both ? "                $fdisplay(out, \"%0d %0d\", $signed(data[" + std::to_string(tdata - 1) + ":" +
+                    std::to_string(b.data_bits) + "]), $signed(data[" + std::to_string(top) + ":0]));\n"
+              : std::string("                $fdisplay(out, \"%0d\", $signed(data));\n");
+    std::snprintf(buf, sizeof buf,
+                  "                if (got > %d || data !== want[got]) begin\n                    errors = errors + 1;\n"
+                  "                    $display(\"output %%0d: %%h, expected %%h\", got, data, want[got]);\n"
+                  "                end\n                got = got + 1;\n            end\n"
+                  "            done = sent > %d && got >= %d;\n        end\n",
+                  outputs - 1, last, outputs);
+    t += buf;
+    t += "        // Nothing more may come out.\n        s_axis_tvalid = 1'b0;\n        m_axis_tready = 1'b1;\n";
+    std::snprintf(buf, sizeof buf,
+                  "        for (quiet = 0; quiet < %d; quiet = quiet + 1) begin\n            tick;\n"
+                  "            if (gave) begin\n                errors = errors + 1;\n"
+                  "                $display(\"an output after the last: %%h\", data);\n            end\n        end\n",
+                  b.cycles > 0 ? 4 * b.cycles + 64 : 256);
+    t += buf;
+    t += "        $fclose(out);\n";
+    std::snprintf(buf, sizeof buf,
+                  "        if (sent <= %d || got < %d) $display(\"FAIL: %%0d of %d samples taken, %%0d of %d outputs "
+                  "given in %%0d clocks\", sent, got, clocks);\n"
+                  "        else if (errors == 0) $display(\"PASS: %d samples, %d outputs\");\n"
+                  "        else $display(\"FAIL: %%0d of %d outputs differ\", errors);\n",
+                  last, outputs, samples, outputs, samples, outputs, outputs);
+    t += buf;
+    t += "        $finish;\n    end\nendmodule\n\n`default_nettype wire\n";
     return t;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixedpoint/pipeline.h"
+#include "rtl/verilog_module.h"
 
 namespace wdf {
 
@@ -19,10 +20,44 @@ struct stimulus {
 
 stimulus standard_stimulus(int data_bits);
 
-// The output registers after each edge: cleared by rst, a new sample of
-// the model of `clocking` where en is high, held otherwise.
-std::vector<sample_out> expected_registers(const lattice_words& l, const word_format& f, const stimulus& s,
-                                           architecture clocking = ARCHITECTURE_DIRECT);
+// What a bench is of: the module's name, its data word, outputs, rate
+// and ports, and for the serial module its clocks a sample (0 for the
+// others).
+struct bench_design {
+    std::string module;
+    int data_bits;
+    output_choice outputs;
+    sample_rate rate = RATE_FULL;
+    port_interface ports = INTERFACE_PLAIN;
+    int cycles = 0;
+};
+
+// The output registers (output_registers' order) after each edge: cleared
+// by rst, the new outputs of the model of `clocking` at `rate` where en
+// takes a sample that completes some, held otherwise.
+std::vector<std::vector<std::int64_t>> expected_registers(const lattice_words& l, const word_format& f,
+                                                          const stimulus& s, architecture clocking, sample_rate rate,
+                                                          output_choice outputs);
+
+// Whether the serial decimator's take on each line runs its program: the
+// second sample of a pair does, the first is only stored.
+std::vector<int> program_takes(const stimulus& s, sample_rate rate);
+
+// The streaming bench's vectors: the samples (those of the stimulus not
+// under rst), and per sample 1 where a reset comes before it, with the
+// outputs the bench must have seen by then above that bit; the output
+// words (m_axis_tdata: both outputs the high-pass word above the low-pass
+// one) in the order the model gives them.
+struct stream_vectors {
+    std::vector<std::int64_t> x, ctrl, want;
+};
+stream_vectors stream_vectors_of(const lattice_words& l, const word_format& f, const stimulus& s, sample_rate rate,
+                                 output_choice outputs);
+
+// The bench's vector files: "x.mem", "ctrl.mem", then the expected
+// outputs: for plain ports one file per output register ("y.mem",
+// "y0_lp.mem", ...), for the stream "y.mem".
+std::vector<std::string> bench_vector_stems(output_choice outputs, sample_rate rate, port_interface ports);
 
 // A file of the bench of `module`, named after it so that benches of
 // several modules share a directory: "<module>.<stem>" (tb.v, x.mem,
@@ -40,8 +75,15 @@ std::string bench_file(const std::string& module, const char* stem);
 // again, `cycles` - 1 clocks later, meanwhile holding en high with another
 // word at x, which the module must not take; every line's output is checked
 // once the module is ready again.
-std::string testbench_module(const std::string& module, int data_bits, output_choice outputs, int samples,
-                             int cycles = 0);
+std::string testbench_module(const bench_design& b, int samples);
+
+// The streaming bench "tb_<module>" of an AXI4-Stream module: it offers the
+// samples of x.mem with s_axis_tvalid low on random clocks (and another
+// word at s_axis_tdata then), holds m_axis_tready low on random clocks,
+// resets where ctrl.mem says once the outputs before are out, and checks
+// every output handed over against y.mem in order, and that none follows
+// the last; "PASS: N samples, M outputs" or "FAIL: ...".
+std::string stream_testbench_module(const bench_design& b, int samples, int outputs, long long clock_limit);
 
 // The vector files: one hexadecimal two's-complement word a line.
 std::string hex_lines(const std::vector<std::int64_t>& values, int bits);

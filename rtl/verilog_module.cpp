@@ -13,19 +13,20 @@ std::string indexed(const char* stem, int i) { return std::string(stem) + "_" + 
 class emitter {
 public:
     emitter(const verilog_design& v)
-        : v_(v), plan_(plan_of(v.words->order, v.clocking)), flow_(*v.words, v.format, out_), w_(flow_.widths()) {}
+        : v_(v), plan_(plan_of(v.words->order, v.clocking, v.rate)), flow_(*v.words, v.format, out_), w_(flow_.widths()) {}
 
     std::string text() {
         header();
         ports();
         declare_delays();
+        if (v_.rate == RATE_DECIMATE) declare_pair();
         if (pipelined()) declare_pipeline();
         // The signal flow is written as one wire per adder, then turned into
         // one combinational block that evaluates it in that order.
         const std::string head = out_;
         out_.clear();
         std::string a1, a2;
-        if (pipelined()) {
+        if (pipelined() || v_.rate == RATE_DECIMATE) {
             for (int b = 1; b <= 2; ++b)
                 put(out_, "    wire signed [%d:0] %s = %s;\n", w_.internal - 1, indexed("x_in", b).c_str(),
                     extended(branch_input(b), w_.data, w_.internal).c_str());
@@ -37,10 +38,15 @@ public:
             a1 = branch(1, "x_in").name;
             a2 = branch(2, "x_in").name;
         }
-        if (v_.outputs != OUTPUT_HP) output("lp", a1, a2, '+');
-        if (v_.outputs != OUTPUT_LP) output("hp", a1, a2, '-');
+        if (v_.rate == RATE_INTERPOLATE) {
+            interpolated(a1, a2);
+        } else {
+            if (v_.outputs != OUTPUT_HP) output("lp", a1, a2, '+');
+            if (v_.outputs != OUTPUT_LP) output("hp", a1, a2, '-');
+        }
         out_ = head + procedural(out_, block_reads());
         registers();
+        if (axis()) stream_ports();
         out_ += "endmodule\n\n`default_nettype wire\n";
         return out_;
     }
@@ -48,46 +54,102 @@ public:
 private:
     void header() {
         for (const std::string& line : v_.header) put(out_, "// %s\n", line.c_str());
+        if (v_.ports == INTERFACE_PLAIN && v_.rate == RATE_DECIMATE)
+            out_ += "//\n// Decimating: x is taken at every rising edge of clk with en high; the\n"
+                    "// second sample of each pair after rst writes the output register(s) with\n"
+                    "// the output of the pair's first.\n";
+        if (v_.ports == INTERFACE_PLAIN && v_.rate == RATE_INTERPOLATE)
+            out_ += "//\n// Interpolating: x is taken at every rising edge of clk with en high and\n"
+                    "// gives two outputs at once, y0 then y1 in time.\n";
+        if (axis())
+            out_ += "//\n// AXI4-Stream: a sample is taken at a rising edge of aclk where s_axis_tvalid\n"
+                    "// and s_axis_tready are high, an output handed over where m_axis_tvalid and\n"
+                    "// m_axis_tready are; aresetn low at an edge clears the filter and drops\n"
+                    "// what it holds.\n";
         out_ += "\n`default_nettype none\n\n";
     }
 
+    bool axis() const { return v_.ports == INTERFACE_AXIS; }
+
     void ports() {
+        const std::vector<std::string> outs = output_registers(v_.outputs, v_.rate);
+        if (axis()) {
+            const int tdata = v_.outputs == OUTPUT_BOTH ? 2 * w_.data : w_.data;
+            put(out_,
+                "module %s (\n    input wire aclk,\n    input wire aresetn,\n"
+                "    input wire signed [%d:0] s_axis_tdata,\n    input wire s_axis_tvalid,\n"
+                "    output wire s_axis_tready,\n    output wire %s[%d:0] m_axis_tdata,\n"
+                "    output wire m_axis_tvalid,\n    input wire m_axis_tready\n);\n\n",
+                v_.module.c_str(), w_.data - 1, v_.outputs == OUTPUT_BOTH ? "" : "signed ", tdata - 1);
+            put(out_, "    wire clk = aclk;\n    wire rst = !aresetn;\n    wire signed [%d:0] x = s_axis_tdata;\n",
+                w_.data - 1);
+            for (const std::string& o : outs) put(out_, "    reg signed [%d:0] %s;\n", w_.data - 1, o.c_str());
+            out_ += "\n";
+            return;
+        }
         put(out_, "module %s (\n    input wire clk,\n    input wire rst,\n    input wire en,\n", v_.module.c_str());
         put(out_, "    input wire signed [%d:0] x,\n", w_.data - 1);
-        if (v_.outputs == OUTPUT_BOTH)
-            put(out_, "    output reg signed [%d:0] y_lp,\n    output reg signed [%d:0] y_hp\n", w_.data - 1,
-                w_.data - 1);
-        else
-            put(out_, "    output reg signed [%d:0] y\n", w_.data - 1);
+        for (std::size_t k = 0; k < outs.size(); ++k)
+            put(out_, "    output reg signed [%d:0] %s%s\n", w_.data - 1, outs[k].c_str(), k + 1 < outs.size() ? "," : "");
         out_ += ");\n\n";
     }
 
+    // The decimator's pair: its first sample, and the second of the pair
+    // before (branch 1's, which its first-order delay gives at the full
+    // rate), with the phase: high when the next sample taken is a second.
+    void declare_pair() {
+        put(out_, "    // The pair: x_first its first sample, x_second the second of the pair\n"
+                  "    // before; phase high when the next sample taken is a second.\n");
+        put(out_, "    reg signed [%d:0] x_first, x_second;\n    reg phase;\n\n", w_.data - 1);
+        for (const char* r : {"x_first", "x_second"})
+            resets_.push_back(std::string(r) + " <= {" + std::to_string(w_.data) + "{1'b0}};");
+        resets_.push_back("phase <= 1'b0;");
+    }
+
     void declare_delays() {
-        put(out_, "    // The delays, one per adaptor, of %d bits (%d of them guard bits).\n", w_.internal,
-            v_.format.guard_bits);
-        for (int i = 0; i < v_.words->order; ++i) put(out_, "    reg signed [%d:0] s_%d;\n", w_.internal - 1, i);
+        if (half_rate()) {
+            put(out_, "    // The delays at half the rate, one per section (at its outer adaptor), of\n"
+                      "    // %d bits (%d of them guard bits).\n", w_.internal, v_.format.guard_bits);
+        } else {
+            put(out_, "    // The delays, one per adaptor, of %d bits (%d of them guard bits).\n", w_.internal,
+                v_.format.guard_bits);
+        }
+        for (int i = 0; i < v_.words->order; ++i)
+            if (has_delay(i)) put(out_, "    reg signed [%d:0] s_%d;\n", w_.internal - 1, i);
         out_ += "\n";
     }
 
-    bool pipelined() const { return plan_.latency > 0; }
+    bool half_rate() const { return v_.rate != RATE_FULL; }
+    // At half the rate a section keeps one delay, its outer adaptor's.
+    bool has_delay(int i) const { return !half_rate() || (i > 0 && !closes_own_delay(i)); }
+
+    bool pipelined() const { return plan_.latency > 0 || (v_.clocking == ARCHITECTURE_PIPELINED && half_rate()); }
 
     // The pipeline's registers: the input, the balancing ones at a shorter
     // branch's input (x_bal<branch>_<k>, in the order the sample passes
     // them) and every section's output (sec_<section>).
     void declare_pipeline() {
-        put(out_,
-            "    // The pipeline (latency %d samples): the input register%s, of %d bits,\n"
-            "    // and every section's output register, of %d bits.\n",
-            plan_.latency, plan_.balance[1] + plan_.balance[2] > 0 ? " and the shorter branch's balancing ones" : "",
-            w_.data, w_.internal);
-        put(out_, "    reg signed [%d:0] x_reg;\n", w_.data - 1);
-        pipeline_.push_back("x_reg <= x;");
-        resets_.push_back("x_reg <= {" + std::to_string(w_.data) + "{1'b0}};");
+        if (plan_.input > 0) {
+            put(out_,
+                "    // The pipeline (latency %d samples): the input register%s, of %d bits,\n"
+                "    // and every section's output register, of %d bits.\n",
+                plan_.latency, plan_.balance[1] + plan_.balance[2] > 0 ? " and the shorter branch's balancing ones" : "",
+                w_.data, w_.internal);
+            put(out_, "    reg signed [%d:0] x_reg;\n", w_.data - 1);
+            pipeline_.push_back({1, "x_reg <= x;"});
+            resets_.push_back("x_reg <= {" + std::to_string(w_.data) + "{1'b0}};");
+        } else {
+            put(out_,
+                "    // The pipeline (latency %d outputs): from the pair's registers, %severy\n"
+                "    // section's output register, of %d bits.\n",
+                plan_.latency, plan_.balance[1] + plan_.balance[2] > 0 ? "the shorter branch's balancing ones and " : "",
+                w_.internal);
+        }
         for (int b = 1; b <= 2; ++b)
             for (int k = 1; k <= plan_.balance[b]; ++k) {
                 const std::string name = balancing(b, k);
                 put(out_, "    reg signed [%d:0] %s;\n", w_.data - 1, name.c_str());
-                pipeline_.push_back(name + " <= " + (k == 1 ? std::string("x_reg") : balancing(b, k - 1)) + ";");
+                pipeline_.push_back({plan_.input + k, name + " <= " + (k == 1 ? pipeline_input(b) : balancing(b, k - 1)) + ";"});
                 resets_.push_back(name + " <= {" + std::to_string(w_.data) + "{1'b0}};");
             }
         for (int i = 0; i <= section_count(v_.words->order); ++i)
@@ -97,26 +159,38 @@ private:
 
     static std::string balancing(int b, int k) { return "x_bal" + std::to_string(b) + "_" + std::to_string(k); }
 
-    std::string branch_input(int b) const { return plan_.balance[b] > 0 ? balancing(b, plan_.balance[b]) : "x_reg"; }
+    // What the pipeline, or the decimator's branch, starts from.
+    std::string pipeline_input(int b) const {
+        if (v_.rate == RATE_DECIMATE) return b == 1 ? "x_second" : "x_first";
+        return "x_reg";
+    }
+    std::string branch_input(int b) const {
+        return plan_.balance[b] > 0 ? balancing(b, plan_.balance[b]) : pipeline_input(b);
+    }
 
     // The registers the combinational block reads: the input and the delays,
     // and in the pipeline every register but the output's.
     std::vector<std::string> block_reads() const {
-        std::vector<std::string> reads{pipelined() ? "x_reg" : "x"};
+        std::vector<std::string> reads;
+        if (v_.rate == RATE_DECIMATE)
+            reads = {"x_first", "x_second"};
+        else
+            reads = {pipelined() ? "x_reg" : "x"};
         if (pipelined())
             for (int b = 1; b <= 2; ++b)
                 for (int k = 1; k <= plan_.balance[b]; ++k) reads.push_back(balancing(b, k));
         reads.insert(reads.end(), staged_.begin(), staged_.end());
-        for (int i = 0; i < v_.words->order; ++i) reads.push_back(indexed("s", i));
+        for (int i = 0; i < v_.words->order; ++i)
+            if (has_delay(i)) reads.push_back(indexed("s", i));
         return reads;
     }
 
     // A section's output: in the pipeline registered (sec_<section>), the
     // next section reading the register.
-    verilog_arith::value staged(int section, const verilog_arith::value& out) {
+    verilog_arith::value staged(int section, int depth, const verilog_arith::value& out) {
         if (!pipelined()) return out;
         const std::string name = indexed("sec", section);
-        pipeline_.push_back(name + " <= " + out.name + ";");
+        pipeline_.push_back({depth, name + " <= " + out.name + ";"});
         resets_.push_back(name + " <= {" + std::to_string(w_.internal) + "{1'b0}};");
         staged_.push_back(name);
         return flow_.signal(name);
@@ -131,20 +205,78 @@ private:
         for (int i = 0; i < l.order; ++i) delay.push_back(flow_.signal(indexed("s", i)));
         put(out_, "    // branch %d\n", which);
         verilog_arith::value signal = flow_.signal(input);
-        if (which == 1) {
+        // A section's depth: the low-rate steps from the sample taken to its output register.
+        int depth = plan_.input + plan_.balance[which];
+        if (which == 1 && !half_rate()) {
             put(out_, "    // first-order section: adaptor 0 with delay s_0 at port 2\n");
-            signal = staged(0, first_order_step(l, flow_, delay.data(), signal));
-            next_.push_back("s_0 <= " + delay[0].name + ";");
+            signal = staged(0, ++depth, first_order_step(l, flow_, delay.data(), signal));
+            next_.push_back({pipelined() ? depth : 1, "s_0 <= " + delay[0].name + ";"});
         }
         for_each_section(l.order, which, [&](int i) {
             const int outer = outer_adaptor(i), inner = inner_adaptor(i);
+            ++depth;
+            const int at = pipelined() ? depth : 1;
+            if (half_rate()) {
+                put(out_, "    // second-order section %d at half the rate: adaptor %d with delay s_%d at port 2\n", i,
+                    outer, outer);
+                signal = staged(i, depth, half_rate_section_step(l, i, flow_, delay[static_cast<std::size_t>(outer)], signal));
+                next_.push_back({at, indexed("s", outer) + " <= " + delay[static_cast<std::size_t>(outer)].name + ";"});
+                return;
+            }
             put(out_, "    // second-order section %d: adaptors %d and %d, delays s_%d and s_%d\n", i, outer, inner,
                 outer, inner);
-            signal = staged(i, section_step(l, i, flow_, delay.data(), signal));
-            next_.push_back(indexed("s", outer) + " <= " + delay[static_cast<std::size_t>(outer)].name + ";");
-            next_.push_back(indexed("s", inner) + " <= " + delay[static_cast<std::size_t>(inner)].name + ";");
+            signal = staged(i, depth, section_step(l, i, flow_, delay.data(), signal));
+            next_.push_back({at, indexed("s", outer) + " <= " + delay[static_cast<std::size_t>(outer)].name + ";"});
+            next_.push_back({at, indexed("s", inner) + " <= " + delay[static_cast<std::size_t>(inner)].name + ";"});
         });
         return signal;
+    }
+
+    // The output registers' depth.
+    int output_depth() const { return pipelined() ? plan_.latency + 1 : 1; }
+
+    // `from` (`bits` wide) saturated to the data word, as wire `name`.
+    void saturate(const std::string& name, const std::string& from, int bits) {
+        const int top = bits - 1, keep = w_.data - 1;
+        if (top == keep) {
+            put(out_, "    wire signed [%d:0] %s = %s;\n\n", keep, name.c_str(), from.c_str());
+        } else {
+            put(out_,
+                "    wire signed [%d:0] %s = (%s[%d:%d] != {%d{1'b0}} && %s[%d:%d] != {%d{1'b1}})\n"
+                "        ? (%s[%d] ? {1'b1, {%d{1'b0}}} : {1'b0, {%d{1'b1}}}) : %s[%d:0];\n\n",
+                keep, name.c_str(), from.c_str(), top, keep, top - keep + 1, from.c_str(), top, keep, top - keep + 1,
+                from.c_str(), top, keep, keep, from.c_str(), keep);
+        }
+    }
+
+    void output_register(const std::string& port, const std::string& value) {
+        outputs_.push_back({output_depth(), port + " <= " + value + ";"});
+        resets_.push_back(port + " <= {" + std::to_string(w_.data) + "{1'b0}};");
+    }
+
+    // The interpolator's two outputs of a sample, the full-rate outputs on
+    // the zero-stuffed input unhalved: first branch 2's (branch 1 gives
+    // zero then), negated for the high-pass; then branch 1's (branch 2
+    // gives zero), for either.
+    void interpolated(const std::string& a1, const std::string& a2) {
+        const std::vector<std::string> outs = output_registers(v_.outputs, v_.rate);
+        const bool both = v_.outputs == OUTPUT_BOTH;
+        put(out_, "    // first output: branch 2's%s\n", v_.outputs == OUTPUT_LP ? "" : ", negated for the high-pass");
+        std::size_t k = 0;
+        if (v_.outputs != OUTPUT_HP) {
+            saturate("y0_lp_next", a2, w_.internal);
+            output_register(outs[k++], "y0_lp_next");
+        }
+        if (v_.outputs != OUTPUT_LP) {
+            put(out_, "    wire signed [%d:0] negated_a2 = %s - %s;\n", w_.internal, constant(w_.internal + 1, 0).c_str(),
+                extended(a2, w_.internal, w_.internal + 1).c_str());
+            saturate("y0_hp_next", "negated_a2", w_.internal + 1);
+            output_register(outs[k++], "y0_hp_next");
+        }
+        put(out_, "    // second output: branch 1's\n");
+        saturate("y1_next", a1, w_.internal);
+        output_register(outs[k++], "y1_next");
+        if (both) output_register(outs[k++], "y1_next");
     }
 
     // (A1 + A2) / 2 or (A1 - A2) / 2: the sum, its halving by dropping one
@@ -167,19 +299,8 @@ private:
         }
         put(out_, "    wire signed [%d:0] %s = %s[%d:1];\n", w_.internal - 1, half.c_str(), full.c_str(), wide - 1);
         const std::string y = std::string("y_") + which + "_next";
-        const int top = w_.internal - 1, keep = w_.data - 1;
-        if (top == keep) {
-            put(out_, "    wire signed [%d:0] %s = %s;\n\n", keep, y.c_str(), half.c_str());
-        } else {
-            put(out_,
-                "    wire signed [%d:0] %s = (%s[%d:%d] != {%d{1'b0}} && %s[%d:%d] != {%d{1'b1}})\n"
-                "        ? (%s[%d] ? {1'b1, {%d{1'b0}}} : {1'b0, {%d{1'b1}}}) : %s[%d:0];\n\n",
-                keep, y.c_str(), half.c_str(), top, keep, top - keep + 1, half.c_str(), top, keep, top - keep + 1,
-                half.c_str(), top, keep, keep, half.c_str(), keep);
-        }
-        const std::string port = v_.outputs == OUTPUT_BOTH ? std::string("y_") + which : std::string("y");
-        outputs_.push_back(port + " <= " + y + ";");
-        resets_.push_back(port + " <= {" + std::to_string(w_.data) + "{1'b0}};");
+        saturate(y, half, w_.internal);
+        output_register(v_.outputs == OUTPUT_BOTH ? std::string("y_") + which : std::string("y"), y);
     }
 
     // The wires of the signal flow, in the order they were written (each
@@ -215,29 +336,125 @@ private:
         return declarations + "\n    always @(" + events + ") begin\n" + block + "    end\n\n";
     }
 
-    // State, pipeline and output registers update together, on a rising
-    // edge with en.
-    void registers() {
-        out_ += "    always @(posedge clk) begin\n        if (rst) begin\n";
-        for (int i = 0; i < v_.words->order; ++i) put(out_, "            s_%d <= {%d{1'b0}};\n", i, w_.internal);
+    // Every register assignment of the low-rate step, in the order the flow
+    // formed them, at `depth` only (0: all of them).
+    void step_lines(int depth, const char* indent) {
+        for (const auto* list : {&next_, &pipeline_, &outputs_})
+            for (const staged_line& n : *list)
+                if (depth == 0 || n.depth == depth) put(out_, "%s%s\n", indent, n.text.c_str());
+    }
+
+    void reset_lines() {
+        for (int i = 0; i < v_.words->order; ++i)
+            if (has_delay(i)) put(out_, "            s_%d <= {%d{1'b0}};\n", i, w_.internal);
         for (const std::string& r : resets_) put(out_, "            %s\n", r.c_str());
+    }
+
+    // Plain ports: state, pipeline and output registers update together, on
+    // a rising edge with en (decimating, with en at the second sample of a
+    // pair; the first only goes into x_first).
+    void registers() {
+        if (axis()) {
+            stream_registers();
+            return;
+        }
+        out_ += "    always @(posedge clk) begin\n        if (rst) begin\n";
+        reset_lines();
         out_ += "        end else if (en) begin\n";
-        for (const std::string& n : next_) put(out_, "            %s\n", n.c_str());
-        for (const std::string& n : pipeline_) put(out_, "            %s\n", n.c_str());
-        for (const std::string& n : outputs_) put(out_, "            %s\n", n.c_str());
+        if (v_.rate == RATE_DECIMATE) {
+            out_ += "            phase <= !phase;\n            if (phase) begin\n";
+            step_lines(0, "                ");
+            out_ += "                x_second <= x;\n            end else begin\n                x_first <= x;\n"
+                    "            end\n";
+        } else {
+            step_lines(0, "            ");
+        }
         out_ += "        end\n    end\n\n";
     }
+
+    static std::string valid(int depth) { return depth == 0 ? "taken" : indexed("valid", depth); }
+
+    // AXI4-Stream: valid_<d> marks the registers of depth d as holding a
+    // sample. Every depth moves at once when the output registers are free
+    // or given away (advance), a depth loading only from a valid one, so a
+    // state changes only with a sample and the samples inside drain out
+    // whether or not more come in.
+    void stream_registers() {
+        const int top = output_depth();
+        const bool two = v_.rate == RATE_INTERPOLATE;
+        out_ += "    // The stream: valid_<d> marks the samples inside the pipeline, out_valid the\n"
+                "    // output registers'; all move at once when those are free (advance).\n";
+        for (int d = 1; d < top; ++d) put(out_, "    reg %s;\n", valid(d).c_str());
+        out_ += two ? "    reg out_valid, out_second;\n" : "    reg out_valid;\n";
+        put(out_, "    wire advance = !out_valid || %s;\n", two ? "(m_axis_tready && out_second)" : "m_axis_tready");
+        put(out_, "    wire taken = s_axis_tvalid%s;\n\n", v_.rate == RATE_DECIMATE ? " && phase" : "");
+        out_ += "    always @(posedge clk) begin\n        if (rst) begin\n";
+        reset_lines();
+        for (int d = 1; d < top; ++d) put(out_, "            %s <= 1'b0;\n", valid(d).c_str());
+        out_ += two ? "            out_valid <= 1'b0;\n            out_second <= 1'b0;\n" : "            out_valid <= 1'b0;\n";
+        out_ += "        end else begin\n            if (advance) begin\n";
+        for (int d = 1; d < top; ++d) put(out_, "                %s <= %s;\n", valid(d).c_str(), valid(d - 1).c_str());
+        put(out_, "                out_valid <= %s;\n", valid(top - 1).c_str());
+        for (int d = 1; d <= top; ++d) {
+            put(out_, "                if (%s) begin\n", valid(d - 1).c_str());
+            step_lines(d, "                    ");
+            out_ += "                end\n";
+        }
+        if (v_.rate == RATE_DECIMATE)
+            out_ += "                if (s_axis_tvalid) begin\n                    phase <= !phase;\n"
+                    "                    if (phase) x_second <= x;\n                    else x_first <= x;\n"
+                    "                end\n";
+        out_ += "            end\n";
+        if (two) out_ += "            if (advance) out_second <= 1'b0;\n            else if (m_axis_tready) out_second <= 1'b1;\n";
+        out_ += "        end\n    end\n\n";
+    }
+
+    // The stream's ports from the registers.
+    void stream_ports() {
+        const std::vector<std::string> o = output_registers(v_.outputs, v_.rate);
+        const bool both = v_.outputs == OUTPUT_BOTH;
+        const auto word = [&](std::size_t k) { return both ? "{" + o[k + 1] + ", " + o[k] + "}" : o[k]; };
+        out_ += "    assign s_axis_tready = advance;\n    assign m_axis_tvalid = out_valid;\n";
+        if (v_.rate == RATE_INTERPOLATE)
+            put(out_, "    assign m_axis_tdata = out_second ? %s : %s;\n\n", word(both ? 2 : 1).c_str(), word(0).c_str());
+        else
+            put(out_, "    assign m_axis_tdata = %s;\n\n", word(0).c_str());
+    }
+
+    // A register's next value in the low-rate step, and the depth of the
+    // register: the low-rate steps from the sample taken to it.
+    struct staged_line {
+        int depth;
+        std::string text;
+    };
 
     const verilog_design& v_;
     pipeline_plan plan_;
     std::string out_;
     verilog_arith flow_;
     const verilog_widths& w_;
-    std::vector<std::string> next_, outputs_, resets_;
-    std::vector<std::string> pipeline_, staged_;  // the pipeline's next values; the sections' registers
+    std::vector<staged_line> next_, outputs_;
+    std::vector<std::string> resets_;
+    std::vector<staged_line> pipeline_;  // the pipeline's next values
+    std::vector<std::string> staged_;    // the sections' registers
 };
 
 }  // namespace
+
+std::vector<std::string> output_registers(output_choice outputs, sample_rate r) {
+    std::vector<std::string> names;
+    const std::vector<std::string> steps = r == RATE_INTERPOLATE ? std::vector<std::string>{"y0", "y1"}
+                                                                 : std::vector<std::string>{"y"};
+    for (const std::string& y : steps) {
+        if (outputs == OUTPUT_BOTH) {
+            names.push_back(y + "_lp");
+            names.push_back(y + "_hp");
+        } else {
+            names.push_back(y);
+        }
+    }
+    return names;
+}
 
 std::string verilog_module(const verilog_design& v) { return emitter(v).text(); }
 

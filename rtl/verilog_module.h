@@ -12,6 +12,18 @@
 
 namespace wdf {
 
+// The module's ports. plain: clk, rst (synchronous), en, x and the output
+// registers. axis: AXI4-Stream, aclk, aresetn (active low, synchronous),
+// s_axis_tdata/tvalid/tready in and m_axis_tdata/tvalid/tready out, with
+// back-pressure: a sample is taken at an edge where s_axis_tvalid and
+// s_axis_tready are high, an output given where m_axis_tvalid and
+// m_axis_tready are; both outputs make m_axis_tdata the high-pass word above
+// the low-pass one.
+enum port_interface : int {
+    INTERFACE_PLAIN = 0,
+    INTERFACE_AXIS = 1,
+};
+
 struct verilog_design {
     const lattice_words* words;
     word_format format;
@@ -19,7 +31,14 @@ struct verilog_design {
     std::string module;
     std::vector<std::string> header;  // comment lines naming where it came from
     architecture clocking = ARCHITECTURE_DIRECT;
+    sample_rate rate = RATE_FULL;
+    port_interface ports = INTERFACE_PLAIN;
 };
+
+// The names of the output registers of one low-rate step, in the order the
+// model gives them: y (or y_lp and y_hp); interpolating y0 and y1 (y0_lp,
+// y0_hp, y1_lp, y1_hp).
+std::vector<std::string> output_registers(output_choice outputs, sample_rate r);
 
 // The module's text.
 std::string verilog_module(const verilog_design& v);

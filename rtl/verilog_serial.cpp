@@ -58,10 +58,11 @@ enum a_source : int {
 };
 enum b_source : int {
     B_ZERO = 0,
-    B_RAM = 1,     // RAM port b, at the signals' precision
-    B_ACC = 2,     // the accumulator
-    B_D = 3,       // the register d
-    B_D_WIDE = 4,  // d shifted left by K
+    B_RAM = 1,       // RAM port b, at the signals' precision
+    B_ACC = 2,       // the accumulator
+    B_D = 3,         // the register d
+    B_D_WIDE = 4,    // d shifted left by K
+    B_RAM_WIDE = 5,  // RAM port b shifted left by K (the interpolator's negated output)
 };
 
 // One operation: the RAM words read, acc = A + B or A - B, and what is
@@ -73,10 +74,10 @@ struct serial_op {
     bool load_d = false;  // d takes the sum too
     int write = -1;       // the RAM word written with the wave
     bool negated = false; // the product enters the wave subtracted: round it the other way
-    int output = -1;      // the output register written (0 y or y_lp, 1 y_hp)
+    unsigned output = 0;  // the output registers written, a bit each (output_registers' order)
 
     bool reads_a() const { return a == A_RAM || a == A_RAM_WIDE; }
-    bool reads_b() const { return b == B_RAM; }
+    bool reads_b() const { return b == B_RAM || b == B_RAM_WIDE; }
 };
 
 // A value of the scheduling arithmetic: a sum of RAM words (key: the
@@ -125,13 +126,13 @@ struct machine {
     serial_value acc, d;
 };
 
-// The RAM's words: delay k in word k, the input sample x in word `order`,
-// the signals between adaptors above.
+// The RAM's words: delay k in word k, the input samples from word `order`
+// (one, or the decimator's three), the signals between adaptors above.
 class serial_arith {
 public:
     using value = serial_value;
 
-    serial_arith(const lattice_words& l) : l_(l), next_word_(l.order + 1) {}
+    serial_arith(const lattice_words& l, int inputs) : l_(l), next_word_(l.order + inputs) {}
 
     int input_word() const { return l_.order; }
     int words() const { return next_word_; }
@@ -197,9 +198,30 @@ public:
         sum.subtract = highpass;
         ops_.push_back(sum);
         shift_accumulator(l_.bits - 1, 0);
-        ops_.back().output = which;
+        ops_.back().output = 1u << which;
         commit();
     }
+
+    // Word `from` (or its negation) at the product's precision, so exact
+    // when rounded: into the output registers `mask` (the interpolator's
+    // unhalved outputs), or else into word `to`.
+    void moved(int from, bool negate, unsigned mask, int to) {
+        serial_op op;
+        if (negate) {
+            op.b = B_RAM_WIDE;
+            op.rb = from;
+            op.subtract = true;
+        } else {
+            op.a = A_RAM_WIDE;
+            op.ra = from;
+        }
+        op.output = mask;
+        op.write = mask == 0 ? to : -1;
+        ops_.push_back(op);
+        commit();
+    }
+
+    static int word_of(const value& v) { return single_word(v); }
 
 private:
     struct target {
@@ -420,32 +442,66 @@ int bits_for(int count) {
     return bits;
 }
 
-// The whole plan: the sample's operations and the words they use.
+// The whole plan: the sample's operations and the words they use. The
+// decimator's program runs at the second sample of each pair: branch 2 on
+// the first (word `input_word`), branch 1 on the second of the pair before
+// (the next word), and last the second just taken (the word after) moves
+// into that one for the next pair.
 struct serial_plan {
     std::vector<serial_op> sample, clear;
     int words;
     int input_word;
+    bool negated_reads;  // an operation reads RAM port b shifted (B_RAM_WIDE)
 };
 
-serial_plan plan_of(const lattice_words& l, output_choice outputs) {
-    serial_arith ar(l);
+serial_plan plan_of(const lattice_words& l, output_choice outputs, sample_rate rate) {
+    serial_arith ar(l, rate == RATE_DECIMATE ? 3 : 1);
+    const int input = l.order;
     std::vector<serial_value> delay;
     for (int k = 0; k < l.order; ++k) delay.push_back(word_value(k));
     serial_value a1, a2;
-    branch_step(l, ar, delay.data(), word_value(ar.input_word()), a1, a2);
+    if (rate == RATE_FULL) {
+        branch_step(l, ar, delay.data(), word_value(input), a1, a2);
+    } else {
+        // At half the rate, section i's one delay is its outer adaptor's word.
+        std::vector<serial_value> section(static_cast<std::size_t>(section_count(l.order) + 1));
+        for (int i = 1; i <= section_count(l.order); ++i) section[static_cast<std::size_t>(i)] = word_value(outer_adaptor(i));
+        a1 = half_rate_branch_step(l, 1, ar, section.data(), word_value(rate == RATE_DECIMATE ? input + 1 : input));
+        a2 = half_rate_branch_step(l, 2, ar, section.data(), word_value(input));
+        for (int i = 1; i <= section_count(l.order); ++i)
+            if (!(section[static_cast<std::size_t>(i)] == word_value(outer_adaptor(i)))) broken("serial: a delay moved");
+    }
     for (int k = 0; k < l.order; ++k)
         if (!(delay[static_cast<std::size_t>(k)] == word_value(k))) broken("serial: a delay moved");
-    if (outputs != OUTPUT_HP) ar.output(a1, a2, false, 0);
-    if (outputs != OUTPUT_LP) ar.output(a1, a2, true, outputs == OUTPUT_BOTH ? 1 : 0);
+    bool negated_reads = false;
+    if (rate == RATE_INTERPOLATE) {
+        // Two outputs unhalved: branch 2's (negated for the high-pass), then
+        // branch 1's for either.
+        const bool both = outputs == OUTPUT_BOTH;
+        if (outputs != OUTPUT_HP) ar.moved(serial_arith::word_of(a2), false, 1u, -1);
+        if (outputs != OUTPUT_LP) {
+            ar.moved(serial_arith::word_of(a2), true, both ? 2u : 1u, -1);
+            negated_reads = true;
+        }
+        ar.moved(serial_arith::word_of(a1), false, both ? 12u : 2u, -1);
+    } else {
+        if (outputs != OUTPUT_HP) ar.output(a1, a2, false, 0);
+        if (outputs != OUTPUT_LP) ar.output(a1, a2, true, outputs == OUTPUT_BOTH ? 1 : 0);
+        if (rate == RATE_DECIMATE) ar.moved(input + 2, false, 0u, input + 1);
+    }
     serial_plan p;
     p.sample = schedule(ar.blocks());
-    for (int k = 0; k < l.order; ++k) {
+    // The clearing program zeroes the delays, and the decimator's second
+    // sample of the pair before, which branch 1 reads as a delay's.
+    for (int k = 0; k < l.order + (rate == RATE_DECIMATE ? 2 : 0); ++k) {
+        if (k == l.order) continue;
         serial_op zero;
         zero.write = k;
         p.clear.push_back(zero);
     }
     p.words = ar.words();
-    p.input_word = ar.input_word();
+    p.input_word = input;
+    p.negated_reads = negated_reads;
     return p;
 }
 
@@ -497,7 +553,7 @@ void add_rows(std::vector<row>& rom, const std::vector<serial_op>& ops, const co
                 w |= static_cast<row>(o.write) << c.wa();
             }
             w |= static_cast<row>(o.negated) << c.negated();
-            if (o.output >= 0) w |= row{1} << (c.output() + o.output);
+            w |= static_cast<row>(o.output) << c.output();
         }
         if (r == n + 1) w |= row{1} << c.last();
         rom.push_back(w);
@@ -511,9 +567,9 @@ struct serial_build {
     int clear_row, start_row;
 };
 
-serial_build build_of(const lattice_words& l, output_choice outputs) {
-    serial_build b{plan_of(l, outputs), {}, {}, 1, 0};
-    b.layout = control_layout{bits_for(b.plan.words), outputs == OUTPUT_BOTH ? 2 : 1};
+serial_build build_of(const lattice_words& l, output_choice outputs, sample_rate rate) {
+    serial_build b{plan_of(l, outputs, rate), {}, {}, 1, 0};
+    b.layout = control_layout{bits_for(b.plan.words), static_cast<int>(output_registers(outputs, rate).size())};
     // Row 0 is the idle row: it does nothing, and its write address is the
     // input word's, which en writes the sample to.
     b.rom.push_back(static_cast<row>(b.plan.input_word) << b.layout.wa());
@@ -554,7 +610,7 @@ class serial_emitter {
 public:
     serial_emitter(const verilog_design& v)
         : v_(v),
-          b_(build_of(*v.words, v.outputs)),
+          b_(build_of(*v.words, v.outputs, v.rate)),
           data_(v.format.data_bits),
           internal_(internal_bits(v.format)),
           sum_(sum_bits(v.format)),
@@ -568,40 +624,83 @@ public:
         memory();
         datapath();
         waves();
+        if (axis()) stream();
         out_ += "endmodule\n\n`default_nettype wire\n";
         return out_;
     }
 
 private:
+    bool axis() const { return v_.ports == INTERFACE_AXIS; }
+    bool pairs() const { return v_.rate == RATE_DECIMATE; }
+
     void header() {
         for (const std::string& line : v_.header) put(out_, "// %s\n", line.c_str());
-        const serial_figures f = serial_figures_of(*v_.words, v_.format, v_.outputs);
+        const serial_figures f = serial_figures_of(*v_.words, v_.format, v_.outputs, v_.rate);
+        const std::vector<std::string> outs = output_registers(v_.outputs, v_.rate);
+        std::string held;
+        for (std::size_t k = 0; k < outs.size(); ++k)
+            held += (k == 0 ? "" : k + 1 == outs.size() ? " and " : ", ") + outs[k];
         put(out_,
             "//\n"
             "// Serial: one adder/subtractor of %d bits steps through %d operations a\n"
             "// sample, one a clock, from a ROM of %d words; the delays and the signals\n"
             "// between adaptors are %d words of a RAM. A product is formed over its CSD\n"
             "// digits, acc = (acc << gap) +- d, every wave at the product's precision and\n"
-            "// rounded and limited on its way into the RAM.\n"
-            "// Handshake: ready is high when the module takes a sample: at a rising edge\n"
-            "// of clk with en and ready high, x is taken and ready falls; %d clocks later\n"
-            "// ready is high again and %s the response to that sample until the next\n"
-            "// one is done. With en held high a sample is taken every %d clocks.\n"
-            "// rst (synchronous) clears %s at once and the delays in %d clocks, with\n"
-            "// ready low until they are clear.\n",
-            f.adder_bits, f.operations, f.rom_words, f.ram_words, f.cycles - 1,
-            v_.outputs == OUTPUT_BOTH ? "y_lp and y_hp hold" : "y holds", f.cycles,
-            v_.outputs == OUTPUT_BOTH ? "y_lp and y_hp" : "y", f.clear_cycles);
+            "// rounded and limited on its way into the RAM.\n",
+            f.adder_bits, f.operations, f.rom_words, f.ram_words);
+        if (axis()) {
+            put(out_,
+                "// AXI4-Stream: a sample is taken at a rising edge of aclk where s_axis_tvalid\n"
+                "// and s_axis_tready are high; s_axis_tready is high while the adder is idle\n"
+                "// and the last output%s is taken or taken at that edge. %d clocks after a\n"
+                "// sample%s m_axis_tvalid rises with its output%s. aresetn low (synchronous)\n"
+                "// drops what the module holds and clears the delays in %d clocks.\n",
+                v_.rate == RATE_INTERPOLATE ? "s are" : " is", f.cycles - 1,
+                pairs() ? " that is the second of a pair" : "", v_.rate == RATE_INTERPOLATE ? "s, two transfers" : "",
+                f.clear_cycles);
+        } else {
+            put(out_,
+                "// Handshake: ready is high when the module takes a sample: at a rising edge\n"
+                "// of clk with en and ready high, x is taken and ready falls; %d clocks later\n"
+                "// ready is high again and %s the response to that sample until the next\n"
+                "// one is done. With en held high a sample is taken every %d clocks.\n",
+                f.cycles - 1, (held + (outs.size() > 1 ? " hold" : " holds")).c_str(), f.cycles);
+            if (pairs())
+                out_ += "// Decimating: the first sample of each pair after rst is only stored, and\n"
+                        "// ready stays high; the second runs the sample's operations and writes the\n"
+                        "// output of the pair's first.\n";
+            if (v_.rate == RATE_INTERPOLATE) out_ += "// Interpolating: y0 then y1 in time are a sample's two outputs.\n";
+            put(out_, "// rst (synchronous) clears %s at once and the delays in %d clocks, with\n"
+                      "// ready low until they are clear.\n",
+                held.c_str(), f.clear_cycles);
+        }
         out_ += "\n`default_nettype none\n\n";
     }
 
     void ports() {
+        const std::vector<std::string> outs = output_registers(v_.outputs, v_.rate);
+        if (axis()) {
+            const int tdata = v_.outputs == OUTPUT_BOTH ? 2 * data_ : data_;
+            put(out_,
+                "module %s (\n    input wire aclk,\n    input wire aresetn,\n"
+                "    input wire signed [%d:0] s_axis_tdata,\n    input wire s_axis_tvalid,\n"
+                "    output wire s_axis_tready,\n    output wire %s[%d:0] m_axis_tdata,\n"
+                "    output wire m_axis_tvalid,\n    input wire m_axis_tready\n);\n\n",
+                v_.module.c_str(), data_ - 1, v_.outputs == OUTPUT_BOTH ? "" : "signed ", tdata - 1);
+            put(out_, "    wire clk = aclk;\n    wire rst = !aresetn;\n    wire signed [%d:0] x = s_axis_tdata;\n",
+                data_ - 1);
+            for (const std::string& o : outs) put(out_, "    reg signed [%d:0] %s;\n", data_ - 1, o.c_str());
+            // The output registers are free when what they hold is out, or goes out at this edge.
+            out_ += v_.rate == RATE_INTERPOLATE ? "    reg out_valid, out_second;\n" : "    reg out_valid;\n";
+            put(out_, "    wire out_free = !out_valid || %s;\n",
+                v_.rate == RATE_INTERPOLATE ? "(m_axis_tready && out_second)" : "m_axis_tready");
+            out_ += "    wire en = s_axis_tvalid && out_free;\n\n";
+            return;
+        }
         put(out_, "module %s (\n    input wire clk,\n    input wire rst,\n    input wire en,\n", v_.module.c_str());
         put(out_, "    input wire signed [%d:0] x,\n    output wire ready,\n", data_ - 1);
-        if (v_.outputs == OUTPUT_BOTH)
-            put(out_, "    output reg signed [%d:0] y_lp,\n    output reg signed [%d:0] y_hp\n", data_ - 1, data_ - 1);
-        else
-            put(out_, "    output reg signed [%d:0] y\n", data_ - 1);
+        for (std::size_t k = 0; k < outs.size(); ++k)
+            put(out_, "    output reg signed [%d:0] %s%s\n", data_ - 1, outs[k].c_str(), k + 1 < outs.size() ? "," : "");
         out_ += ");\n\n";
     }
 
@@ -620,14 +719,26 @@ private:
             put(out_, "        schedule[%d] = %s;\n", r, hex_row(b_.rom[static_cast<std::size_t>(r)], c.bits()).c_str());
         out_ += "    end\n\n";
         put(out_, "    reg [%d:0] ctrl;\n    reg [%d:0] step;\n    reg busy;\n", c.bits() - 1, step - 1);
+        if (axis()) out_ += "    wire ready;\n";
         put(out_, "    wire last = %s;\n", field(c.last(), 1).c_str());
         out_ += "    wire take = en && !busy && !rst;\n";
+        // The decimator runs the program at the second sample of a pair.
+        const char* run = "take";
+        if (pairs()) {
+            out_ += "    reg phase;  // high when the next sample taken is the second of a pair\n"
+                    "    wire run = take && phase;\n";
+            run = "run";
+        }
         put(out_,
-            "    wire [%d:0] step_next = rst ? %d'd%d : take ? %d'd%d : (busy && !last) ? step + %d'd1 : %d'd0;\n",
-            step - 1, step, b_.clear_row, step, b_.start_row, step, step);
+            "    wire [%d:0] step_next = rst ? %d'd%d : %s ? %d'd%d : (busy && !last) ? step + %d'd1 : %d'd0;\n",
+            step - 1, step, b_.clear_row, run, step, b_.start_row, step, step);
         out_ += "    assign ready = !busy;\n\n";
-        out_ += "    always @(posedge clk) begin\n        step <= step_next;\n        ctrl <= schedule[step_next];\n"
-                "        busy <= rst || take || (busy && !last);\n    end\n\n";
+        put(out_,
+            "    always @(posedge clk) begin\n        step <= step_next;\n        ctrl <= schedule[step_next];\n"
+            "        busy <= rst || %s || (busy && !last);\n",
+            run);
+        if (pairs()) out_ += "        if (rst) phase <= 1'b0;\n        else if (take) phase <= !phase;\n";
+        out_ += "    end\n\n";
     }
 
     void memory() {
@@ -642,11 +753,17 @@ private:
         put(out_, "    wire write = take || %s;\n", field(c.write(), 1).c_str());
         put(out_, "    wire signed [%d:0] written = busy ? wave : %s;\n", internal_ - 1,
             extended("x", data_, internal_).c_str());
+        std::string at = field(c.wa(), c.address);
+        if (pairs()) {
+            // The second sample of a pair goes beside the first (whose word the idle row names).
+            put(out_, "    wire [%d:0] write_at = run ? %d'd%d : %s;\n", c.address - 1, c.address, b_.plan.input_word + 2,
+                at.c_str());
+            at = "write_at";
+        }
         put(out_,
             "    always @(posedge clk) begin\n        if (write) ram[%s] <= written;\n"
             "        ram_a <= ram[%s];\n        ram_b <= ram[%s];\n    end\n\n",
-            field(c.wa(), c.address).c_str(), field(c.ra(), c.address).c_str(),
-            field(c.rb(), c.address).c_str());
+            at.c_str(), field(c.ra(), c.address).c_str(), field(c.rb(), c.address).c_str());
     }
 
     std::string sign_extended(const std::string& name, int from) const {
@@ -686,6 +803,7 @@ private:
         put(out_, "            3'd%d: b_in = acc;\n", B_ACC);
         put(out_, "            3'd%d: b_in = %s;\n", B_D, sign_extended("d", sum_).c_str());
         put(out_, "            3'd%d: b_in = %s;\n", B_D_WIDE, widened("d", sum_).c_str());
+        if (b_.plan.negated_reads) put(out_, "            3'd%d: b_in = %s;\n", B_RAM_WIDE, widened("ram_b", internal_).c_str());
         put(out_, "            default: b_in = {%d{1'b0}};\n        endcase\n    end\n", p);
         put(out_, "    wire signed [%d:0] sum = a_in + (b_in ^ {%d{subtract}}) + {{%d{1'b0}}, subtract};\n", p - 1, p,
             p - 1);
@@ -719,13 +837,36 @@ private:
         put(out_, "    assign wave = %s;\n", limit_text("rounded", sum_, internal_, v_.format.overflow == OVERFLOW_WRAP).c_str());
         put(out_, "    wire signed [%d:0] y_next = %s;\n\n", data_ - 1, limit_text("rounded", sum_, data_, false).c_str());
         out_ += "    always @(posedge clk) begin\n        if (rst) begin\n";
-        const bool both = v_.outputs == OUTPUT_BOTH;
-        const char* names[] = {both ? "y_lp" : "y", "y_hp"};
-        for (int o = 0; o < c.outputs; ++o) put(out_, "            %s <= {%d{1'b0}};\n", names[o], data_);
+        const std::vector<std::string> names = output_registers(v_.outputs, v_.rate);
+        for (int o = 0; o < c.outputs; ++o) put(out_, "            %s <= {%d{1'b0}};\n", names[static_cast<std::size_t>(o)].c_str(), data_);
         out_ += "        end else begin\n";
         for (int o = 0; o < c.outputs; ++o)
-            put(out_, "            if (%s) %s <= y_next;\n", field(c.output() + o, 1).c_str(), names[o]);
+            put(out_, "            if (%s) %s <= y_next;\n", field(c.output() + o, 1).c_str(),
+                names[static_cast<std::size_t>(o)].c_str());
         out_ += "        end\n    end\n\n";
+    }
+
+    // AXI4-Stream: the program run for a sample ends with its outputs in the
+    // output registers; they are then valid until handed over.
+    void stream() {
+        const std::vector<std::string> o = output_registers(v_.outputs, v_.rate);
+        const bool both = v_.outputs == OUTPUT_BOTH, two = v_.rate == RATE_INTERPOLATE;
+        const auto word = [&](std::size_t k) { return both ? "{" + o[k + 1] + ", " + o[k] + "}" : o[k]; };
+        put(out_, "    // The stream: computing while a sample's program runs (not the clearing one).\n"
+                  "    reg computing;\n    always @(posedge clk) begin\n        if (rst) begin\n"
+                  "            computing <= 1'b0;\n            out_valid <= 1'b0;\n%s"
+                  "        end else begin\n            computing <= %s || (computing && !last);\n"
+                  "            if (computing && last) out_valid <= 1'b1;\n"
+                  "            else if (out_free) out_valid <= 1'b0;\n%s"
+                  "        end\n    end\n\n",
+            two ? "            out_second <= 1'b0;\n" : "", pairs() ? "run" : "take",
+            two ? "            if (out_free) out_second <= 1'b0;\n            else if (m_axis_tready) out_second <= 1'b1;\n"
+                : "");
+        out_ += "    assign s_axis_tready = ready && out_free;\n    assign m_axis_tvalid = out_valid;\n";
+        if (two)
+            put(out_, "    assign m_axis_tdata = out_second ? %s : %s;\n\n", word(both ? 2 : 1).c_str(), word(0).c_str());
+        else
+            put(out_, "    assign m_axis_tdata = %s;\n\n", word(0).c_str());
     }
 
     const verilog_design& v_;
@@ -736,8 +877,9 @@ private:
 
 }  // namespace
 
-serial_figures serial_figures_of(const lattice_words& l, const word_format& f, output_choice outputs) {
-    const serial_build b = build_of(l, outputs);
+serial_figures serial_figures_of(const lattice_words& l, const word_format& f, output_choice outputs,
+                                 sample_rate rate) {
+    const serial_build b = build_of(l, outputs, rate);
     const int operations = static_cast<int>(b.plan.sample.size());
     return serial_figures{product_bits(f, l.bits),
                           operations,

@@ -23,10 +23,13 @@ struct serial_figures {
     int rom_words, rom_bits;
 };
 
-serial_figures serial_figures_of(const lattice_words& l, const word_format& f, output_choice outputs);
+// At the decimating rate the figures are those of the second sample of a
+// pair, which runs the operations (the first takes one clock).
+serial_figures serial_figures_of(const lattice_words& l, const word_format& f, output_choice outputs,
+                                 sample_rate rate = RATE_FULL);
 
-// The module's text: ports clk, rst, en, x, ready and y (y_lp and y_hp
-// with both outputs).
+// The module's text: ports clk, rst, en, x, ready and the output
+// registers (output_registers), or the AXI4-Stream ports.
 std::string verilog_serial_module(const verilog_design& v);
 
 // Its test bench is testbench_module (rtl/testbench.h) with the module's

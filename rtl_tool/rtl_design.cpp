@@ -28,16 +28,9 @@ bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err) {
     d.outputs = o.output >= 0 ? static_cast<output_choice>(o.output) : r.highpass ? OUTPUT_HP : OUTPUT_LP;
     d.clocking = static_cast<architecture>(o.architecture);
     d.rate = static_cast<sample_rate>(o.rate);
-    if (d.rate != RATE_FULL) {
-        const char* word = RATE_NAMES[o.rate];
-        if (!is_half_band(d.words)) return refuse_option(err, RTL_PROGRAM, OPTION_RATE, EXPECT_RATE_HALF_BAND, word);
-        if (d.clocking != ARCHITECTURE_DIRECT)
-            return refuse_option(err, RTL_PROGRAM, OPTION_RATE, EXPECT_RATE_DIRECT, word);
-        if (!o.simulate || o.verilog || o.testbench) {
-            report_error(err, RTL_PROGRAM, "%s", MSG_RATE_SIMULATE_ONLY);
-            return false;
-        }
-    }
+    d.ports = static_cast<port_interface>(o.ports);
+    if (d.rate != RATE_FULL && !is_half_band(d.words))
+        return refuse_option(err, RTL_PROGRAM, OPTION_RATE, EXPECT_RATE_HALF_BAND, RATE_NAMES[o.rate]);
     const auto quantize = static_cast<quantize_mode>(o.quantize);
     // Each mode computes what it prints: the summary everything; the files
     // the guard bits their headers name; the stream alone the guard bits

@@ -18,6 +18,7 @@ struct rtl_design {
     output_choice outputs;
     architecture clocking;
     sample_rate rate;
+    port_interface ports;
     bool analysed;       // gains and guard_needed hold (every mode but a stream with given guard bits)
     lattice_gains gains;
     int guard_needed;  // the fewest guard bits the headroom guarantees

@@ -23,9 +23,21 @@ constexpr const char* SERIAL_LINE =
 constexpr const char* CYCLES_LINE =
     "%scycles per sample: %d (ready again %d clocks after a sample is taken, %d after rst)\n";
 constexpr const char* PIPELINE_LINE = "%spipeline registers: %d (%d bits): input %d bits, section outputs %d of %d bits%s\n";
+constexpr const char* PAIR_PIPELINE_LINE = "%spipeline registers: %d (%d bits): section outputs %d of %d bits%s\n";
 constexpr const char* BALANCING_PART = ", balancing %d of %d bits";
 constexpr const char* LATENCY_LINE =
     "%sarchitecture: %s, latency %d samples (the input register and the longer branch's %d section%s)\n";
+constexpr const char* DECIMATED_LATENCY_LINE =
+    "%sarchitecture: %s, latency %d output%s (the longer branch's %d section%s at the low rate)\n";
+constexpr const char* DECIMATE_LINE =
+    "%srate: decimate by 2, the branches at half the input rate: output m is the full-rate output 2m%s\n";
+constexpr const char* PAIR_PART = "; the pair in 2 registers of %d bits";
+constexpr const char* INTERPOLATE_LINE =
+    "%srate: interpolate by 2, the branches at the input rate: two outputs a sample, the full-rate outputs on the "
+    "zero-stuffed input unhalved\n";
+constexpr const char* DECIMATED_CYCLES_LINE =
+    "%scycles per sample: %d for the second of each pair (ready again %d clocks after it is taken), 1 for the "
+    "first; %d after rst\n";
 constexpr const char* LOOP_LINE = "%slongest loop: %d adders in series, %s: the bound on the clock period\n";
 constexpr const char* NO_LOOP_LINE = "%slongest loop: none (no delay drives the output)\n";
 constexpr const char* GUARD_LINE = "guard bits: %d needed (adaptor %d b%d, gain %.4f), %d used\n";
@@ -94,8 +106,9 @@ void print_format_line(std::FILE* out, const rtl_design& d, const char* prefix) 
 }
 
 hardware_count count_of(const rtl_design& d) {
-    return count_hardware(d.words, d.format.data_bits, d.format.guard_bits, d.format.quantize,
-                          d.outputs == OUTPUT_BOTH ? 2 : 1);
+    return count_at_rate(count_hardware(d.words, d.format.data_bits, d.format.guard_bits, d.format.quantize,
+                                        d.outputs == OUTPUT_BOTH ? 2 : 1),
+                         d.words, d.format, d.rate, d.outputs);
 }
 
 void print_count_lines(std::FILE* out, const rtl_design& d, const char* prefix) {
@@ -103,26 +116,44 @@ void print_count_lines(std::FILE* out, const rtl_design& d, const char* prefix) 
     std::fprintf(out, ADDERS_LINE, prefix, c.total, c.adaptors, c.quantizers,
                  quantizes_waves(d.format.quantize) ? "waves'" : "products'", c.outputs);
     std::fprintf(out, REGISTERS_LINE, prefix, c.delays, internal_bits(d.format), c.delay_bits, c.output_bits);
-    const pipeline_registers p = registers_of(plan_of(d.words.order, d.clocking), d.format);
+    if (d.rate == RATE_DECIMATE) {
+        char pair[64] = "";
+        if (d.clocking != ARCHITECTURE_SERIAL) std::snprintf(pair, sizeof pair, PAIR_PART, d.format.data_bits);
+        std::fprintf(out, DECIMATE_LINE, prefix, pair);
+    }
+    if (d.rate == RATE_INTERPOLATE) std::fprintf(out, INTERPOLATE_LINE, prefix);
+    const pipeline_registers p = registers_of(plan_of(d.words.order, d.clocking, d.rate), d.format);
     if (p.total > 0) {
         char balancing[64] = "";
         if (p.balancing > 0)
             std::snprintf(balancing, sizeof balancing, BALANCING_PART, p.balancing, d.format.data_bits);
-        std::fprintf(out, PIPELINE_LINE, prefix, p.total, p.bits, d.format.data_bits, p.sections,
-                     internal_bits(d.format), balancing);
+        if (p.input > 0)
+            std::fprintf(out, PIPELINE_LINE, prefix, p.total, p.bits, d.format.data_bits, p.sections,
+                         internal_bits(d.format), balancing);
+        else
+            std::fprintf(out, PAIR_PIPELINE_LINE, prefix, p.total, p.bits, p.sections, internal_bits(d.format),
+                         balancing);
     }
     if (d.clocking != ARCHITECTURE_SERIAL) return;
-    const serial_figures s = serial_figures_of(d.words, d.format, d.outputs);
+    const serial_figures s = serial_figures_of(d.words, d.format, d.outputs, d.rate);
     std::fprintf(out, SERIAL_LINE, prefix, s.adder_bits, s.operations, s.rom_words, s.rom_bits, s.ram_words,
                  s.ram_bits);
-    std::fprintf(out, CYCLES_LINE, prefix, s.cycles, s.cycles - 1, s.clear_cycles);
+    if (d.rate == RATE_DECIMATE)
+        std::fprintf(out, DECIMATED_CYCLES_LINE, prefix, s.cycles, s.cycles - 1, s.clear_cycles);
+    else
+        std::fprintf(out, CYCLES_LINE, prefix, s.cycles, s.cycles - 1, s.clear_cycles);
 }
 
 void print_clocking_lines(std::FILE* out, const rtl_design& d, const char* prefix) {
-    const pipeline_plan p = plan_of(d.words.order, d.clocking);
+    const pipeline_plan p = plan_of(d.words.order, d.clocking, d.rate);
     if (p.latency == 0) return;
-    std::fprintf(out, LATENCY_LINE, prefix, ARCHITECTURE_NAMES[d.clocking], p.latency, p.latency - 1,
-                 p.latency == 2 ? "" : "s");
+    const int sections = p.latency - p.input;
+    if (p.input > 0)
+        std::fprintf(out, LATENCY_LINE, prefix, ARCHITECTURE_NAMES[d.clocking], p.latency, sections,
+                     sections == 1 ? "" : "s");
+    else
+        std::fprintf(out, DECIMATED_LATENCY_LINE, prefix, ARCHITECTURE_NAMES[d.clocking], p.latency,
+                     p.latency == 1 ? "" : "s", sections, sections == 1 ? "" : "s");
     const longest_loop loop = longest_loop_of(d.words, d.format.quantize);
     if (loop.section < 0) {
         std::fprintf(out, NO_LOOP_LINE, prefix);

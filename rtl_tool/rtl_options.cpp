@@ -16,7 +16,7 @@ constexpr const char* RTL_SYNOPSIS =
     "               [--overflow MODE] [--output lp|hp|both] [--simulate FILE|-]\n"
     "               [--verilog FILE] [--module NAME] [--testbench DIR]\n"
     "               [--architecture direct|pipelined|serial]\n"
-    "               [--rate full|decimate|interpolate]\n";
+    "               [--rate full|decimate|interpolate] [--interface plain|axis]\n";
 
 constexpr const char* RTL_ABOUT =
     "Builds the lattice of a coefficient report (default Coeff.dat) as fixed-point\n"
@@ -83,14 +83,20 @@ constexpr entry RTL_ENTRIES[] = {
                   "clocks, N in the summary, handed in while an output\n"
                   "ready is high)\n"),
     choice_option("--rate", &O::rate, RATE_NAMES, "RATE",
-                  "for a bireciprocal (half-band) report, --simulate at\n"
-                  "its rates: full (the default: a sample in, a sample\n"
-                  "out), decimate (two samples in, one out: the full-rate\n"
-                  "outputs 1, 3, 5, ..., none for a final unpaired input;\n"
-                  "both bands with --output both) or interpolate (one\n"
-                  "sample in, two out: the full-rate outputs on the input\n"
-                  "with a zero after each sample, without the halving,\n"
-                  "saturated to the data word)\n"),
+                  "for a bireciprocal (half-band) report, the rates: full\n"
+                  "(the default: a sample in, a sample out), decimate (two\n"
+                  "samples in, one out: the full-rate outputs 1, 3, 5, ...,\n"
+                  "none for a final unpaired input; both bands with --output\n"
+                  "both) or interpolate (one sample in, two out: the\n"
+                  "full-rate outputs on the input with a zero after each\n"
+                  "sample, without the halving, saturated to the data\n"
+                  "word), the branches at the low rate in the module\n"),
+    choice_option("--interface", &O::ports, INTERFACE_NAMES, "IO",
+                  "the module's ports: plain (the default: clk, rst, en, x\n"
+                  "and the output registers) or axis (AXI4-Stream: aclk,\n"
+                  "aresetn, s_axis_tdata/tvalid/tready, m_axis_tdata/\n"
+                  "tvalid/tready with back-pressure; with both outputs the\n"
+                  "high-pass word above the low-pass one)\n"),
     flag_option("--help", "-h", &O::help, nullptr),
 };
 
@@ -107,7 +113,8 @@ const std::string& rtl_usage() {
 
 bool parse_rtl_options(int argc, char** argv, rtl_options& o, std::FILE* err) {
     o = rtl_options{REPORT_NAME, 16, -1, QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE, -1,
-                    nullptr,     nullptr, DEFAULT_MODULE, nullptr, ARCHITECTURE_DIRECT, RATE_FULL, false};
+                    nullptr,     nullptr, DEFAULT_MODULE, nullptr, ARCHITECTURE_DIRECT, RATE_FULL,
+                    INTERFACE_PLAIN, false};
     return parse_options(RTL_TABLE, argc, argv, o, err);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fixedpoint/pipeline.h"
+#include "rtl/verilog_module.h"
 
 namespace wdf {
 
@@ -21,6 +22,7 @@ struct rtl_options {
     const char* testbench;
     int architecture;  // an architecture
     int rate;          // a sample_rate
+    int ports;         // a port_interface
     bool help;
 };
 
@@ -31,10 +33,12 @@ constexpr const char* OVERFLOW_NAMES[] = {"saturate", "wrap"};
 constexpr const char* OUTPUT_NAMES[] = {"lp", "hp", "both"};
 constexpr const char* ARCHITECTURE_NAMES[] = {"direct", "pipelined", "serial"};
 constexpr const char* RATE_NAMES[] = {"full", "decimate", "interpolate"};
+constexpr const char* INTERFACE_NAMES[] = {"plain", "axis"};
 static_assert(QUANTIZE_TRUNCATE == 0 && QUANTIZE_ROUND == 1 && QUANTIZE_MAGNITUDE == 2, "QUANTIZE_NAMES");
 static_assert(OVERFLOW_SATURATE == 0 && OVERFLOW_WRAP == 1, "OVERFLOW_NAMES");
 static_assert(OUTPUT_LP == 0 && OUTPUT_HP == 1 && OUTPUT_BOTH == 2, "OUTPUT_NAMES");
 static_assert(RATE_FULL == 0 && RATE_DECIMATE == 1 && RATE_INTERPOLATE == 2, "RATE_NAMES");
+static_assert(INTERFACE_PLAIN == 0 && INTERFACE_AXIS == 1, "INTERFACE_NAMES");
 static_assert(ARCHITECTURE_DIRECT == 0 && ARCHITECTURE_PIPELINED == 1 && ARCHITECTURE_SERIAL == 2, "ARCHITECTURE_NAMES");
 
 // The ranges --data-bits and --guard-bits take: a data word of a sign and

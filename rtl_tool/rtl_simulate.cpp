@@ -159,8 +159,7 @@ int simulate_stream(const lattice_words& l, const word_format& f, output_choice 
     // Both are large: on the heap, once.
     const auto reader = std::make_unique<line_reader>(in);
     const auto writer = std::make_unique<sample_writer>(out);
-    clocked_lattice fixed(l, f, clocking);
-    rate_lattice rated(l, f, rate);
+    clocked_lattice model(l, f, clocking, rate);
     char line[SAMPLE_LINE_BOUND];
     std::size_t length = 0;
     bool too_long = false;
@@ -175,11 +174,7 @@ int simulate_stream(const lattice_words& l, const word_format& f, output_choice 
             break;
         }
         sample_out y[2];
-        int count = 1;
-        if (rate == RATE_FULL)
-            y[0] = fixed.step(x);
-        else
-            count = rated.step(x, y);
+        const int count = model.step(x, y);
         for (int k = 0; k < count; ++k) {
             if (outputs == OUTPUT_BOTH) {
                 writer->put(y[k].lp);

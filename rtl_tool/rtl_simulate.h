@@ -16,9 +16,9 @@ constexpr std::size_t SAMPLE_LINE_BOUND = 64;
 // the data word, blanks around it allowed), each output written as it comes:
 // the chosen output, or "low-pass high-pass", a line each, as the output
 // register of `clocking`'s module shows it after the edge that takes the
-// sample (pipelined: the latency's zeros first). The memory stays
-// the same however long the input. At a half-band `rate` (direct clocking
-// only) the outputs are rate_lattice's, a line each as they come. Exit status 0; 2 after a refusal naming
+// sample (pipelined: the latency's zeros first), at a half-band `rate` a
+// line for each output as it comes (clocked_lattice). The memory stays the
+// same however long the input. Exit status 0; 2 after a refusal naming
 // `name` and the line (the outputs of the lines before it are written), a
 // read error or a write error, each with the system's reason.
 int simulate_stream(const lattice_words& l, const word_format& f, output_choice outputs, std::FILE* in,

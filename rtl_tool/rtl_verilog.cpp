@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/messages.h"
@@ -46,7 +47,9 @@ std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
     h.push_back("options: --data-bits " + std::to_string(f.data_bits) + " --guard-bits " +
                 std::to_string(f.guard_bits) + " --quantize " + QUANTIZE_NAMES[f.quantize] + " --overflow " +
                 OVERFLOW_NAMES[f.overflow] + " --output " + OUTPUT_NAMES[d.outputs] +
-                (d.clocking == ARCHITECTURE_DIRECT ? "" : std::string(" --architecture ") + ARCHITECTURE_NAMES[d.clocking]));
+                (d.clocking == ARCHITECTURE_DIRECT ? "" : std::string(" --architecture ") + ARCHITECTURE_NAMES[d.clocking]) +
+                (d.rate == RATE_FULL ? "" : std::string(" --rate ") + RATE_NAMES[d.rate]) +
+                (d.ports == INTERFACE_PLAIN ? "" : std::string(" --interface ") + INTERFACE_NAMES[d.ports]));
     h.push_back(text_of(print_format_line, d));
     std::istringstream counts(text_of(print_count_lines, d));
     for (std::string line; std::getline(counts, line);) h.push_back(line);
@@ -59,23 +62,51 @@ std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
 }
 
 std::string module_text(const rtl_design& d, const char* module) {
-    const verilog_design v{&d.words, d.format, d.outputs, module, header_lines(d, module), d.clocking};
+    const verilog_design v{&d.words, d.format, d.outputs, module, header_lines(d, module), d.clocking, d.rate, d.ports};
     return d.clocking == ARCHITECTURE_SERIAL ? verilog_serial_module(v) : verilog_module(v);
 }
 
 }  // namespace
 
-std::vector<std::string> testbench_files(const char* module, bool both_outputs) {
-    std::vector<std::string> names{std::string(module) + ".v"};
-    for (const char* stem : {"tb.v", "x.mem", "ctrl.mem"}) names.push_back(bench_file(module, stem));
-    if (both_outputs) {
-        names.push_back(bench_file(module, "y_lp.mem"));
-        names.push_back(bench_file(module, "y_hp.mem"));
-    } else {
-        names.push_back(bench_file(module, "y.mem"));
-    }
+std::vector<std::string> testbench_files(const char* module, output_choice outputs, sample_rate rate,
+                                         port_interface ports) {
+    std::vector<std::string> names{std::string(module) + ".v", bench_file(module, "tb.v")};
+    for (const std::string& stem : bench_vector_stems(outputs, rate, ports))
+        names.push_back(bench_file(module, stem.c_str()));
     return names;
 }
+
+namespace {
+
+// The bench and its vectors, in the order of testbench_files after the module.
+std::vector<std::string> bench_texts(const rtl_design& d, const char* module) {
+    const stimulus s = standard_stimulus(d.format.data_bits);
+    const int bits = d.format.data_bits;
+    // The serial module takes its samples by its own handshake; its
+    // outputs are the direct ones.
+    const int cycles = d.clocking == ARCHITECTURE_SERIAL ? serial_figures_of(d.words, d.format, d.outputs, d.rate).cycles : 0;
+    const bench_design b{module, bits, d.outputs, d.rate, d.ports, cycles};
+    if (d.ports == INTERFACE_AXIS) {
+        const stream_vectors v = stream_vectors_of(d.words, d.format, s, d.rate, d.outputs);
+        const int outputs = static_cast<int>(v.want.size()), samples = static_cast<int>(v.x.size());
+        // Enough clocks for every sample and output at the gaps' rates, with room to spare.
+        const long long limit = 8LL * (samples + outputs) * (cycles + 4) + 1000;
+        return {stream_testbench_module(b, samples, outputs, limit), hex_lines(v.x, bits), hex_lines(v.ctrl, 32),
+                hex_lines(v.want, d.outputs == OUTPUT_BOTH ? 2 * bits : bits)};
+    }
+    const std::vector<std::vector<std::int64_t>> y =
+        expected_registers(d.words, d.format, s, d.clocking, d.rate, d.outputs);
+    const std::vector<int> programs = program_takes(s, d.rate);
+    const bool pairs = cycles > 0 && d.rate == RATE_DECIMATE;
+    std::vector<std::int64_t> control;
+    for (std::size_t n = 0; n < s.x.size(); ++n) control.push_back(4 * (pairs && programs[n]) + 2 * s.rst[n] + s.en[n]);
+    std::vector<std::string> texts{testbench_module(b, static_cast<int>(s.x.size())), hex_lines(s.x, bits),
+                                   hex_lines(control, pairs ? 3 : 2)};
+    for (const std::vector<std::int64_t>& r : y) texts.push_back(hex_lines(r, bits));
+    return texts;
+}
+
+}  // namespace
 
 bool write_rtl_files(const rtl_design& d, const char* module, const char* verilog, const char* dir, std::FILE* err) {
     // Every file with its text: the module, then the bench's files in the
@@ -92,31 +123,10 @@ bool write_rtl_files(const rtl_design& d, const char* module, const char* verilo
             report_error(err, RTL_PROGRAM, MSG_CANNOT_CREATE_DIRECTORY, dir, std::strerror(errno));
             return false;
         }
-        const stimulus s = standard_stimulus(d.format.data_bits);
-        const std::vector<sample_out> y = expected_registers(d.words, d.format, s, d.clocking);
-        std::vector<std::int64_t> control, lp, hp;
-        for (std::size_t n = 0; n < s.x.size(); ++n) {
-            control.push_back(2 * s.rst[n] + s.en[n]);
-            lp.push_back(y[n].lp);
-            hp.push_back(y[n].hp);
-        }
-        const int bits = d.format.data_bits;
-        const bool both = d.outputs == OUTPUT_BOTH;
-        for (const std::string& name : testbench_files(module, both)) paths.push_back(std::string(dir) + "/" + name);
-        const int samples = static_cast<int>(s.x.size());
-        // The serial module takes its samples by its own handshake; its
-        // outputs are the direct ones.
-        const int cycles =
-            d.clocking == ARCHITECTURE_SERIAL ? serial_figures_of(d.words, d.format, d.outputs).cycles : 0;
-        const std::string bench = testbench_module(module, bits, d.outputs, samples, cycles);
-        for (const std::string& text : {module_file, bench, hex_lines(s.x, bits), hex_lines(control, 2)})
-            texts.push_back(text);
-        if (both) {
-            texts.push_back(hex_lines(lp, bits));
-            texts.push_back(hex_lines(hp, bits));
-        } else {
-            texts.push_back(hex_lines(d.outputs == OUTPUT_HP ? hp : lp, bits));
-        }
+        for (const std::string& name : testbench_files(module, d.outputs, d.rate, d.ports))
+            paths.push_back(std::string(dir) + "/" + name);
+        texts.push_back(module_file);
+        for (std::string& text : bench_texts(d, module)) texts.push_back(std::move(text));
     }
     // Every file is written before any replaces an earlier one: the files
     // are there whole, or as they were (and a directory made for the bench

@@ -11,9 +11,11 @@ namespace wdf {
 
 // The files of the test bench, in `dir`, in the order they are written: the
 // module <module>.v, the bench <module>.tb.v, its input and control vectors,
-// and its expected outputs (y.mem, or y_lp.mem and y_hp.mem for both), each
-// vector file named after the module (bench_file).
-std::vector<std::string> testbench_files(const char* module, bool both_outputs);
+// and its expected outputs (bench_vector_stems: y.mem, or y_lp.mem and
+// y_hp.mem for both, ...), each vector file named after the module
+// (bench_file).
+std::vector<std::string> testbench_files(const char* module, output_choice outputs, sample_rate rate,
+                                         port_interface ports);
 
 // Writes the module to the file `verilog` and the test bench into `dir`
 // (made if missing): the module as <module>.v, the bench <module>.tb.v and
