@@ -51,6 +51,11 @@ inline lanes operator/(lanes a, double s) {
     return a;
 }
 
+inline int lanes_in(double) { return 1; }
+inline int lanes_in(const lanes&) { return LANES; }
+inline double lane_value(double v, int) { return v; }
+inline double lane_value(const lanes& v, int k) { return v.v[k]; }
+
 // The signal flow in double with the words' alphas: with ADDS a value of
 // its own added to every wave, with SEES every wave recorded as it leaves
 // its adaptor.
@@ -102,6 +107,16 @@ public:
         out_[1] = (a1 - a2) / 2;
     }
     const V& output(int o) const { return out_[o]; }
+    // The energy left in the delays (of the liveliest lane).
+    double state() const {
+        double most = 0;
+        for (int lane = 0; lane < lanes_in(V{}); ++lane) {
+            double e = 0;
+            for (int i = 0; i < l_.order; ++i) e += lane_value(delay_[i], lane) * lane_value(delay_[i], lane);
+            most = e > most ? e : most;
+        }
+        return most;
+    }
     // The signal a source's error follows, this sample.
     const V& signal(const sign_source& s) const {
         return s.adaptor < 0 ? out_[s.port - 1] : ar_.seen[s.adaptor][s.port - 1];
@@ -120,14 +135,16 @@ private:
 // impulse response to the output, the output noise is
 //   sum_i sum_j c_i c_j S_ij,  S_ij = sum_k sum_m g_i[k] g_j[m] R_ij(k - m),
 //   R_ij(l) = E[s_i[n] s_j[n + l]] = (2 / pi) asin(rho_ij(l)).
-// S_ij = S_ji (R_ji(l) = R_ij(-l)), so each pair is taken once, twice over.
-// For each i: rho_ij at every lag for every j from i on at once, by running
-// the time reversed response to source i through the lattice; then
-// q[k] = sum_j w_j c_j sum_m g_j[m] R_ij(k - m) for all k at once (w_j 1
-// for j = i, 2 after it), by adding w_j c_j R_ij to every wave j as a
-// signal over the lags; then sum_k g_i[k] q[k]. The output word's errors
-// reach only their own output, unfiltered: of their pairs only the one with
-// itself at lag 0 is left to them.
+// For each i: rho_ij at every lag for all j at once, by running the time
+// reversed response to source i (n samples of it) through the lattice; then
+// q[k] = sum_j w_j c_j sum_m g_j[m] R_ij(k - m) for all k at once, by adding
+// w_j c_j R_ij to every wave j as a signal over the lags; then
+// sum_k g_i[k] q[k] over the n samples of g_i. Taken so, S_ij = S_ji but for
+// the responses past n samples: where every response has died away by then,
+// each pair is taken once, twice over (w_j 1 for j = i, 2 after it, 0
+// before), and the output word's errors, which reach only their own output
+// unfiltered, are left only their pairs with themselves at lag 0; where one
+// has not, every pair is taken both ways (every w_j 1).
 void sign_part_noise(const lattice_words& l, int samples, double power[2]) {
     power[0] = power[1] = 0;
     const int n = samples < 1 ? 1 : samples > SIGN_NOISE_SAMPLE_LIMIT ? SIGN_NOISE_SAMPLE_LIMIT : samples;
@@ -155,6 +172,10 @@ void sign_part_noise(const lattice_words& l, int samples, double power[2]) {
         p.step(t == 0 ? 1.0 : 0.0);
         for (int s = 0; s < count; ++s) h[at(s, t)] = p.signal(sources[static_cast<std::size_t>(s)]);
     }
+    // The state's energy after n samples, of one impulse: where it is as
+    // small as where the gains call a response settled, the responses past
+    // n samples change none of the printed digits.
+    bool died = p.state() < 1e-16;
     std::vector<double> norm(static_cast<std::size_t>(count));
     for (int s = 0; s < count; ++s) {
         double e = 0;
@@ -179,7 +200,9 @@ void sign_part_noise(const lattice_words& l, int samples, double power[2]) {
                 g[1][at(first + k, t)] = pq.output(1).v[k];
             }
         }
+        died = died && pq.state() < 1e-16;
     }
+    const bool symmetric = died;
     // rho by the reciprocal of the norms' product where asin is flat (an
     // ulp of difference stays an ulp); near +-1, where asin is steep, by the
     // division itself. Below 2^-26, asin(rho) rounds to rho.
@@ -193,8 +216,8 @@ void sign_part_noise(const lattice_words& l, int samples, double power[2]) {
         }
         return TWO_OVER_PI * (std::fabs(rho) < 0x1p-26 ? rho : std::asin(rho));
     };
-    // The output word's errors.
-    for (int o = 0; o < 2; ++o) {
+    // The output word's errors with themselves.
+    for (int o = 0; o < 2 && symmetric; ++o) {
         const int i = waves + o;
         const double ni = norm[static_cast<std::size_t>(i)];
         if (ni == 0) continue;
@@ -218,21 +241,23 @@ void sign_part_noise(const lattice_words& l, int samples, double power[2]) {
     // Every lane of a signal is written as a whole signal, not a lane at a
     // time, where a step reads it next: a whole read of values just written
     // lane by lane waits for them to reach the cache.
-    for (int first = 0; first < waves; first += LANES) {
+    const int last = symmetric ? waves : count;
+    for (int first = 0; first < last; first += LANES) {
         int source[LANES];
         bool busy[LANES];
         for (int k = 0; k < LANES; ++k) {
             source[k] = first + k;
-            busy[k] = source[k] < waves && norm[static_cast<std::size_t>(source[k])] != 0;
+            busy[k] = source[k] < last && norm[static_cast<std::size_t>(source[k])] != 0;
         }
-        for (int j = first; j < count; ++j)
+        const int from = symmetric ? first : 0;
+        for (int j = from; j < count; ++j)
             for (int k = 0; k < LANES; ++k) {
-                const bool pair = busy[k] && j >= source[k];
+                const bool pair = busy[k] && (!symmetric || j >= source[k]);
                 const double ni = busy[k] ? norm[static_cast<std::size_t>(source[k])] : 0;
                 const double nj = norm[static_cast<std::size_t>(j)];
                 reciprocal[static_cast<std::size_t>(j)].v[k] = pair && nj != 0 ? 1 / (ni * nj) : 0;
-                weight[static_cast<std::size_t>(j)].v[k] =
-                    pair ? (j == source[k] ? 1 : 2) * sources[static_cast<std::size_t>(j)].amplitude : 0;
+                const int w = !pair ? 0 : !symmetric || j == source[k] ? 1 : 2;
+                weight[static_cast<std::size_t>(j)].v[k] = w * sources[static_cast<std::size_t>(j)].amplitude;
             }
         for (int t = 0; t < n; ++t)
             for (int k = 0; k < LANES; ++k)
@@ -241,14 +266,14 @@ void sign_part_noise(const lattice_words& l, int samples, double power[2]) {
         // them run side by side: each lag's row is used as it is made.
         pl.reset();
         pq.reset();
-        for (int j = first; j < count; ++j) {
+        for (int j = from; j < count; ++j) {
             const sign_source& sj = sources[static_cast<std::size_t>(j)];
             signal_of[static_cast<std::size_t>(j)] = &pl.signal(sj);
             if (j < waves) added_to[static_cast<std::size_t>(j)] = &pq.added(sj.adaptor, sj.port);
         }
         for (int t = 0; t < lags; ++t) {
             pl.step(t < n ? reversed[static_cast<std::size_t>(t)] : lanes{});
-            for (int j = first; j < count; ++j) {
+            for (int j = from; j < count; ++j) {
                 const lanes& signal = *signal_of[static_cast<std::size_t>(j)];
                 const lanes& rec = reciprocal[static_cast<std::size_t>(j)];
                 // Mostly every lane's rho is below 2^-26: then R is
@@ -263,7 +288,7 @@ void sign_part_noise(const lattice_words& l, int samples, double power[2]) {
                 for (int k = 0; k < LANES; ++k)
                     row[j].v[k] = rec.v[k] == 0 ? 0.0 : correlation(source[k], j, signal.v[k], rec.v[k]);
             }
-            for (int j = first; j < waves; ++j)
+            for (int j = from; j < waves; ++j)
                 *added_to[static_cast<std::size_t>(j)] = weight[static_cast<std::size_t>(j)] * row[j];
             pq.step(lanes{});
             if (t < n - 1) continue;
@@ -276,7 +301,11 @@ void sign_part_noise(const lattice_words& l, int samples, double power[2]) {
             const double amplitude = sources[static_cast<std::size_t>(source[k])].amplitude;
             for (int o = 0; o < 2; ++o) {
                 double sum = 0;
-                for (int m = 0; m < n; ++m) sum += g[o][at(source[k], m)] * q[o][static_cast<std::size_t>(m)].v[k];
+                if (source[k] < waves) {
+                    for (int m = 0; m < n; ++m) sum += g[o][at(source[k], m)] * q[o][static_cast<std::size_t>(m)].v[k];
+                } else if (source[k] == waves + o) {
+                    sum = q[o][0].v[k];
+                }
                 power[o] += amplitude * sum;
             }
         }
