@@ -26,12 +26,15 @@ import tempfile
 import threading
 import time
 
-# name, the designer's ten answers, data bits, the outputs.
+# name, the designer's ten answers, data bits, the outputs, the rate (None:
+# the full rate).
 DESIGNS = [
-    ("ellip5", "LP Ellip Normal 4000 6000 48000 0.2 45 0.5 12", 16, None),
-    ("ellip-birec", "LP Ellip Birec 20000 28000 96000 0.001 80 0.5 17", 16, "both"),
-    ("butter-1400", "LP Butter Normal 1000 1400 8000 0.1 50 0.5 12", 12, None),
-    ("butter-1300", "LP Butter Normal 1000 1300 8000 0.1 60 0.5 16", 12, None),
+    ("ellip5", "LP Ellip Normal 4000 6000 48000 0.2 45 0.5 12", 16, None, None),
+    ("ellip-birec", "LP Ellip Birec 20000 28000 96000 0.001 80 0.5 17", 16, "both", None),
+    ("ellip-birec-decimate", "LP Ellip Birec 20000 28000 96000 0.001 80 0.5 17", 16, "both", "decimate"),
+    ("butter-1400", "LP Butter Normal 1000 1400 8000 0.1 50 0.5 12", 12, None, None),
+    ("butter-1300", "LP Butter Normal 1000 1300 8000 0.1 60 0.5 16", 12, None, None),
+    ("butter-1300-16", "LP Butter Normal 1000 1300 8000 0.1 60 0.5 16", 16, None, None),
 ]
 
 MODULE = "wdf_lattice"
@@ -108,10 +111,13 @@ def order_of(summary):
 
 
 def cycles_per_sample(*texts):
+    """Clock cycles an input sample takes: the serial decimator's second
+    sample of a pair takes N, its first one."""
     for text in texts:
-        m = re.search(r"cycles per sample:\s*(\d+)", text)
+        m = re.search(r"cycles per sample:\s*(\d+)( for the second of each pair)?", text)
         if m:
-            return int(m.group(1))
+            n = int(m.group(1))
+            return (n + 1) / 2 if m.group(2) else n
     return 1
 
 
@@ -172,7 +178,7 @@ def place_and_route(work, device, package, seed, freq):
 
 
 def one_run(job, binaries, args, keep):
-    index, total, (name, answers, bits, output), arch, arch_option = job
+    index, total, (name, answers, bits, output, rate), arch, arch_option = job
     label = f"[{index}/{total}] {name} {bits}-bit {arch}"
     work = tempfile.mkdtemp(prefix=f"fpga_{name}_{arch}_")
     start = time.monotonic()
@@ -188,6 +194,8 @@ def one_run(job, binaries, args, keep):
             options += ["--output", output]
         if arch_option:
             options += ["--architecture", arch]
+        if rate:
+            options += ["--rate", rate]
         status, summary = run([binaries["wdf_rtl"], *options], work, log="wdf_rtl.log")
         if status != 0:
             raise FlowError("wdf_rtl failed:\n" + tail(summary))
@@ -203,7 +211,7 @@ def one_run(job, binaries, args, keep):
             raise FlowError("yosys failed:\n" + tail(out))
         progress(f"{label}: placing and routing ({time.monotonic() - start:.0f} s so far)")
         figures = place_and_route(work, args.device, args.package, args.seed, args.freq)
-        figures.update(name=name, answers=answers, bits=bits, output=output, arch=arch,
+        figures.update(name=name, answers=answers, bits=bits, output=output, rate=rate, arch=arch,
                        order=order_of(summary), cycles=cycles, ffs=flip_flops(
                            os.path.join(work, "x.json")))
         took = f"({time.monotonic() - start:.0f} s)"
@@ -218,7 +226,7 @@ def one_run(job, binaries, args, keep):
         failed = True
         where = os.path.join(keep, os.path.basename(work)) if keep else work
         progress(f"{label}: {e}\n  (its files are in {where})")
-        return {"name": name, "answers": answers, "bits": bits, "output": output,
+        return {"name": name, "answers": answers, "bits": bits, "output": output, "rate": rate,
                 "arch": arch, "error": str(e).splitlines()[0]}
     finally:
         if keep:
@@ -241,7 +249,8 @@ def table(results):
     lines = ["| design | order | data bits | architecture | cells | FFs | RAM | fmax MHz | MS/s |",
              "| --- | ---: | ---: | --- | ---: | ---: | ---: | ---: | ---: |"]
     for r in results:
-        design = f"`{r['answers']}`" + (f", `--output {r['output']}`" if r["output"] else "")
+        design = (f"`{r['answers']}`" + (f", `--output {r['output']}`" if r["output"] else "")
+                  + (f", `--rate {r['rate']}`" if r.get("rate") else ""))
         order = r.get("order") or "?"
         if "error" in r:
             lines.append(f"| {design} | {order} | {r['bits']} | {r['arch']} | "

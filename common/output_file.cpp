@@ -505,6 +505,13 @@ bool refuse_closed_output(const char* program, std::FILE* err) {
     return false;
 }
 
+bool put_standard_output(const std::string& text, std::FILE* out, const char* program, std::FILE* err) {
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), out) == text.size()) return true;
+    report_error(err, program, MSG_CANNOT_WRITE, STANDARD_OUTPUT, std::strerror(errno ? errno : EIO));
+    return false;
+}
+
 int finish_standard_output(int status, std::FILE* out, const char* program, std::FILE* err) {
     if (status == 2) return 2;
     return flush_output_stream(out, STANDARD_OUTPUT, program, err) ? status : 2;

@@ -106,6 +106,12 @@ bool write_output_file(const char* name, const std::string& text, const output_p
 bool write_output_files(const std::string* names, const std::string* texts, int count, const output_policy& policy,
                         std::FILE* err);
 
+// Writes `text` to the standard output `out`: false after a message with
+// the reason of the write that failed (a text longer than the stream's
+// buffer reaches the file before the final flush, which would know only
+// that an error happened).
+bool put_standard_output(const std::string& text, std::FILE* out, const char* program, std::FILE* err);
+
 // What `print(std::FILE*)` writes, as text.
 template <class Print>
 std::string printed_text(Print print) {

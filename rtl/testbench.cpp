@@ -304,8 +304,8 @@ std::string stream_testbench_module(const bench_design& b, int samples, int outp
                   last, last);
     t += buf;
     t += "            if (aresetn && took) sent = sent + 1;\n            if (aresetn && gave) begin\n";
-    t += both ? "                $fdisplay(out, \"%0d %0d\", $signed(data[" + std::to_string(tdata - 1) + ":" +
-                    std::to_string(b.data_bits) + "]), $signed(data[" + std::to_string(top) + ":0]));\n"
+    t += both ? "                $fdisplay(out, \"%0d %0d\", $signed(data[" + std::to_string(top) + ":0]), $signed(data[" +
+                    std::to_string(tdata - 1) + ":" + std::to_string(b.data_bits) + "]));\n"
               : std::string("                $fdisplay(out, \"%0d\", $signed(data));\n");
     std::snprintf(buf, sizeof buf,
                   "                if (got > %d || data !== want[got]) begin\n                    errors = errors + 1;\n"

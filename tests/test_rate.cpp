@@ -3,6 +3,7 @@
 // interpolator as the full-rate branch outputs on the zero-stuffed input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -147,6 +148,47 @@ TEST(Rate, InterpolatedImpulseIsTwiceTheFullRateResponse) {
                 const sample_out y = full.step(n == 0 && k == 0 ? impulse : 0);
                 EXPECT_LE(std::llabs(out[k].lp - 2 * y.lp), 1) << c.name << " " << n << "." << k;
                 EXPECT_LE(std::llabs(out[k].hp - 2 * y.hp), 1) << c.name << " " << n << "." << k;
+            }
+        }
+    }
+}
+
+// The pipeline at a low rate moves a step at a time: the pipelined
+// decimator gives the direct one's outputs delayed by its latency in
+// outputs, the interpolator by its latency in inputs (two outputs each),
+// zeros first; a decimator's pipeline has no input register of its own (its
+// pair's registers serve), so its latency is one less than the full rate's
+// would be for the same sections. Serial adds no latency.
+TEST(Rate, PipelinedRatesAreTheDirectOnesDelayedByTheirSteps) {
+    for (const rtl_case& c : half_band_cases()) {
+        const rtl_design_case d = design_case(c);
+        const word_format f{14, 4, QUANTIZE_ROUND, OVERFLOW_SATURATE};
+        for (const sample_rate r : {RATE_DECIMATE, RATE_INTERPOLATE}) {
+            const pipeline_plan p = plan_of(d.words.order, ARCHITECTURE_PIPELINED, r);
+            EXPECT_EQ(p.input, r == RATE_DECIMATE ? 0 : 1);
+            EXPECT_EQ(p.sections[1] + p.sections[2], (d.words.order - 1) / 2) << c.name;
+            EXPECT_EQ(p.latency, p.input + std::max(p.sections[1], p.sections[2])) << c.name;
+            EXPECT_EQ(plan_of(d.words.order, ARCHITECTURE_SERIAL, r).latency, 0);
+            clocked_lattice direct(d.words, f, ARCHITECTURE_DIRECT, r), pipelined(d.words, f, ARCHITECTURE_PIPELINED, r);
+            EXPECT_EQ(pipelined.latency(), p.latency);
+            std::vector<sample_out> want, got;
+            sample_source source(3);
+            for (int n = 0; n < 300; ++n) {
+                const std::int64_t x = source.word(f.data_bits);
+                sample_out a[2], b[2];
+                const int count = direct.step(x, a);
+                ASSERT_EQ(pipelined.step(x, b), count);
+                for (int k = 0; k < count; ++k) {
+                    want.push_back(a[k]);
+                    got.push_back(b[k]);
+                }
+            }
+            const std::size_t delay = static_cast<std::size_t>(p.latency * outputs_per_step(r));
+            ASSERT_GT(got.size(), delay);
+            for (std::size_t m = 0; m < got.size(); ++m) {
+                const sample_out w = m < delay ? sample_out{0, 0} : want[m - delay];
+                ASSERT_EQ(got[m].lp, w.lp) << c.name << " rate " << r << " output " << m;
+                ASSERT_EQ(got[m].hp, w.hp) << c.name << " rate " << r << " output " << m;
             }
         }
     }

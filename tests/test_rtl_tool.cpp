@@ -301,7 +301,7 @@ TEST_F(RtlTool, HelpNamesEveryOption) {
     const program_result r = rtl("--help");
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--data-bits", "--guard-bits", "--quantize", "--overflow", "--output", "--simulate",
-                               "--rate", "decimate", "interpolate", "truncate", "round", "magnitude", "saturate", "wrap"})
+                               "--rate", "decimate", "interpolate", "--interface", "axis", "truncate", "round", "magnitude", "saturate", "wrap"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -362,34 +362,51 @@ TEST_F(RtlTool, RateStreamsAreTheFullRateModels) {
     EXPECT_EQ(up.out, want_up);
 }
 
-TEST_F(RtlTool, RateIsRefusedWhereItIsNotBuilt) {
+TEST_F(RtlTool, RateIsRefusedOnAReportThatIsNotHalfBand) {
     const std::string half_band = "wdf_rtl: --rate: expected full for a report that is not half-band (its inner "
                                   "adaptors are not all plain crossings), read '";
-    const std::string simulate_only =
-        "wdf_rtl: --rate: the Verilog and the summary of the half-band rates are not built yet: use --simulate\n";
     design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 12");
     EXPECT_EQ(rtl("--rate decimate --simulate -", "1\n").err, half_band + "decimate'\n");
-    EXPECT_EQ(rtl("--rate interpolate").err, half_band + "interpolate'\n");
+    EXPECT_EQ(rtl("--rate interpolate --verilog m.v").err, half_band + "interpolate'\n");
+    EXPECT_FALSE(exists(dir + "/m.v"));
     EXPECT_EQ(rtl("--rate full --simulate -", "1\n").status, 0);
     EXPECT_EQ(rtl("--rate half").err, "wdf_rtl: --rate: expected full, decimate or interpolate, read 'half'\n");
+    EXPECT_EQ(rtl("--interface wishbone").err, "wdf_rtl: --interface: expected plain or axis, read 'wishbone'\n");
+}
+
+// On a half-band report every rate goes with every architecture and both
+// interfaces: the summary names the rate, the serial decimator states the
+// clocks of both samples of a pair, and --simulate of the pipelined
+// decimator is the direct one delayed by the latency it prints, in outputs.
+TEST_F(RtlTool, RatesGoWithEveryArchitecture) {
     design("LP Ellip Birec 1.5 2.5 8 0.01 40 0.5 12");
-    struct row {
-        std::string args, err;
-    } const rows[] = {
-        {"--rate decimate", simulate_only},
-        {"--rate interpolate --verilog m.v", simulate_only},
-        {"--rate decimate --testbench tb --simulate -", simulate_only},
-        {"--rate decimate --architecture pipelined --simulate -",
-         "wdf_rtl: --rate: expected full with --architecture pipelined or serial (the half-band rates model the "
-         "direct architecture), read 'decimate'\n"},
-    };
-    for (const row& r : rows) {
-        const program_result p = rtl(r.args, "1\n");
-        EXPECT_EQ(p.status, 2) << r.args;
-        EXPECT_EQ(p.err, r.err) << r.args;
-        EXPECT_EQ(p.out, "") << r.args;
-    }
-    EXPECT_FALSE(exists(dir + "/m.v"));
+    for (const char* rate : {"decimate", "interpolate"})
+        for (const char* a : {"direct", "pipelined", "serial"})
+            for (const char* i : {"plain", "axis"}) {
+                const std::string args =
+                    std::string("--rate ") + rate + " --architecture " + a + " --interface=" + i + " --output both";
+                const program_result summary = rtl(args);
+                ASSERT_EQ(summary.status, 0) << args << summary.err;
+                EXPECT_NE(summary.out.find(std::string("rate: ") + rate + " by 2"), std::string::npos) << summary.out;
+                const program_result files = rtl(args + " --verilog m.v --testbench tb");
+                EXPECT_EQ(files.status, 0) << args << files.err;
+            }
+    EXPECT_NE(rtl("--rate decimate --architecture serial").out.find(" for the second of each pair"), std::string::npos);
+    std::vector<std::int64_t> x;
+    sample_source source(5);
+    for (int n = 0; n < 200; ++n) x.push_back(source.word(16));
+    const program_result pipelined = rtl("--rate decimate --architecture pipelined");
+    const std::size_t at = pipelined.out.find("latency ");
+    ASSERT_NE(at, std::string::npos) << pipelined.out;
+    const int latency = std::stoi(pipelined.out.substr(at + 8));
+    EXPECT_NE(pipelined.out.find("latency " + std::to_string(latency) + " output"), std::string::npos);
+    // As many lines as the direct stream: the latency's zeros, then its first ones.
+    std::istringstream direct(rtl("--rate decimate --simulate -", samples_text(x)).out);
+    std::vector<std::string> lines(static_cast<std::size_t>(latency), "0");
+    for (std::string line; std::getline(direct, line);) lines.push_back(line);
+    std::string want;
+    for (std::size_t k = 0; k + static_cast<std::size_t>(latency) < lines.size(); ++k) want += lines[k] + "\n";
+    EXPECT_EQ(rtl("--rate decimate --architecture pipelined --simulate -", samples_text(x)).out, want);
 }
 
 }  // namespace

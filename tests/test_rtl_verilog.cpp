@@ -5,6 +5,7 @@
 // side. A missing tool fails the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 #include <sstream>
@@ -40,28 +41,45 @@ const verilog_case CASES[] = {
     {"butter_order31", "LP Butter Normal 1 1.27 8 0.5 60 0.5 16", "--data-bits 16 --output both"},
 };
 
-// Each design in an architecture: the direct module under the design's
-// name, the pipelined and serial ones under its name and "_pipelined" or
-// "_serial".
+// Each design in an architecture, at a rate, with an interface: the direct
+// full-rate plain module under the design's name, the others under its name
+// and "_pipelined", "_serial", "_decimate", "_interpolate", "_axis".
 struct verilog_run {
     std::string name;
     const char* answers;
     std::string options;       // the design's, for the direct module
     std::string architecture;  // "direct", "pipelined" or "serial"
+    std::string rate = "full";
+    std::string ports = "plain";
 
     bool pipelined() const { return architecture == "pipelined"; }
+    bool axis() const { return ports == "axis"; }
+    // The options of the model's stream: the design's at the rate.
+    std::string stream_options() const { return options + (rate == "full" ? "" : " --rate " + rate); }
     std::string module_options() const {
-        return options + (architecture == "direct" ? "" : " --architecture " + architecture);
+        return stream_options() + (architecture == "direct" ? "" : " --architecture " + architecture) +
+               (axis() ? " --interface axis" : "");
     }
 };
 
-// Every design in each of `architectures`.
-std::vector<verilog_run> runs(std::initializer_list<const char*> architectures) {
+bool half_band(const verilog_case& c) { return std::string(c.answers).find(" Birec ") != std::string::npos; }
+
+// Every design in each of `architectures`, with each of `ports`, at the
+// full rate; the half-band ones also at both low rates.
+std::vector<verilog_run> runs(std::initializer_list<const char*> architectures,
+                              std::initializer_list<const char*> ports = {"plain"}) {
     std::vector<verilog_run> all;
     for (const verilog_case& c : CASES)
-        for (const std::string a : architectures)
-            all.push_back(verilog_run{a == "direct" ? std::string(c.name) : std::string(c.name) + "_" + a, c.answers,
-                                      c.options, a});
+        for (const std::string p : ports)
+            for (const std::string r : {"full", "decimate", "interpolate"}) {
+                if (r != "full" && !half_band(c)) continue;
+                for (const std::string a : architectures) {
+                    std::string name = c.name;
+                    for (const std::string& part : {a == "direct" ? "" : a, r == "full" ? "" : r, p == "plain" ? "" : p})
+                        if (!part.empty()) name += "_" + part;
+                    all.push_back(verilog_run{name, c.answers, c.options, a, r, p});
+                }
+            }
     return all;
 }
 
@@ -110,13 +128,17 @@ protected:
         return l;
     }
 
-    // What the output registers must hold after every edge of the test
-    // bench's stimulus, from the direct wdf_rtl --simulate: each stretch
-    // between resets simulated from rest on the samples taken (en high),
-    // held elsewhere; for the pipelined module its outputs delayed by the
-    // latency, zeros first. The serial bench checks them at each of its
-    // lines, once the module is ready again.
+    // What the bench writes, from wdf_rtl --simulate of the direct model at
+    // the run's rate: each stretch between resets simulated from rest on the
+    // samples taken. The plain benches write the output registers after
+    // every edge (the serial one at each of its lines): a new step's outputs
+    // where a sample completes one (the second of each pair decimating, two
+    // outputs at once interpolating), held elsewhere; for the pipelined
+    // module the steps delayed by the latency, zeros first. The streaming
+    // bench writes every output handed over, and takes every sample not under
+    // reset.
     std::string expected_outputs(bool both) {
+        const verilog_run& run = GetParam();
         const int delay = latency();
         std::vector<std::string> x, ctrl;
         std::istringstream xs(read_text(dir + "/tb/wdf_lattice.x.mem")), cs(read_text(dir + "/tb/wdf_lattice.ctrl.mem"));
@@ -124,11 +146,38 @@ protected:
         for (std::string line; std::getline(cs, line);) ctrl.push_back(line);
         EXPECT_EQ(x.size(), ctrl.size());
         const int bits = data_bits();
-        std::string expected, held = both ? "0 0" : "0";
+        const auto sample = [&](std::size_t n) {
+            long long v = std::stoll(x[n], nullptr, 16);
+            if (v >= (1LL << (bits - 1))) v -= 1LL << bits;
+            return std::to_string(v) + "\n";
+        };
+        const auto simulated = [&](const std::string& taken) {
+            const program_result sim = rtl(run.stream_options() + " --simulate -", taken);
+            EXPECT_EQ(sim.status, 0) << sim.err;
+            return sim.out;
+        };
+        if (run.axis()) {
+            // The streaming bench's x.mem holds its samples; a reset comes before
+            // a line whose ctrl.mem word has bit 0 set.
+            std::string expected, taken;
+            for (std::size_t n = 0; n < x.size(); ++n) {
+                if (std::stoll(ctrl[n], nullptr, 16) & 1) {
+                    expected += simulated(taken);
+                    taken.clear();
+                }
+                taken += sample(n);
+            }
+            return expected + simulated(taken);
+        }
+        const int per_step = run.rate == "interpolate" ? 2 : 1;
+        const std::string zero = both ? "0 0" : "0";
+        std::string zeros = zero;
+        for (int k = 1; k < per_step; ++k) zeros += " " + zero;
+        std::string expected, held = zeros;
         std::size_t n = 0;
         while (n < x.size()) {
             if (std::stoi(ctrl[n], nullptr, 16) & 2) {
-                held = both ? "0 0" : "0";
+                held = zeros;
                 expected += held + "\n";
                 ++n;
                 continue;
@@ -137,20 +186,22 @@ protected:
             std::size_t end = n;
             std::string taken;
             while (end < x.size() && !(std::stoi(ctrl[end], nullptr, 16) & 2)) {
-                if (std::stoi(ctrl[end], nullptr, 16) & 1) {
-                    long long v = std::stoll(x[end], nullptr, 16);
-                    if (v >= (1LL << (bits - 1))) v -= 1LL << bits;
-                    taken += std::to_string(v) + "\n";
-                }
+                if (std::stoi(ctrl[end], nullptr, 16) & 1) taken += sample(end);
                 ++end;
             }
-            const program_result sim = rtl(GetParam().options + " --simulate -", taken);
-            EXPECT_EQ(sim.status, 0) << sim.err;
             std::string delayed;
-            for (int k = 0; k < delay; ++k) delayed += both ? "0 0\n" : "0\n";
-            std::istringstream outputs(delayed + sim.out);
-            for (; n < end; ++n) {
-                if (std::stoi(ctrl[n], nullptr, 16) & 1) std::getline(outputs, held);
+            for (int k = 0; k < delay * per_step; ++k) delayed += zero + "\n";
+            std::istringstream outputs(delayed + simulated(taken));
+            for (int taken_count = 0; n < end; ++n) {
+                if (std::stoi(ctrl[n], nullptr, 16) & 1) {
+                    if (run.rate != "decimate" || taken_count % 2 == 1) {
+                        std::string step, line;
+                        for (int k = 0; k < per_step && std::getline(outputs, line); ++k)
+                            step += (k == 0 ? "" : " ") + line;
+                        held = step;
+                    }
+                    ++taken_count;
+                }
                 expected += held + "\n";
             }
         }
@@ -166,10 +217,15 @@ protected:
 
     void expect_passes(const std::string& log) {
         std::istringstream ctrl(read_text(dir + "/tb/wdf_lattice.ctrl.mem"));
-        int edges = 0;
-        for (std::string line; std::getline(ctrl, line);) ++edges;
-        EXPECT_NE(log.find("PASS: " + std::to_string(edges) + " samples"), std::string::npos) << log;
-        EXPECT_EQ(read_text(dir + "/tb/wdf_lattice.out.txt"), expected_outputs(both()));
+        int lines = 0;
+        for (std::string line; std::getline(ctrl, line);) ++lines;
+        EXPECT_NE(log.find("PASS: " + std::to_string(lines) + " samples"), std::string::npos) << log;
+        const std::string expected = expected_outputs(both());
+        EXPECT_EQ(read_text(dir + "/tb/wdf_lattice.out.txt"), expected);
+        if (GetParam().axis()) {
+            const long outputs = std::count(expected.begin(), expected.end(), '\n');
+            EXPECT_NE(log.find(", " + std::to_string(outputs) + " outputs"), std::string::npos) << log;
+        }
     }
 
     // The simulation's log, kept for a further check.
@@ -225,7 +281,7 @@ TEST_P(Verilog, YosysSynthesizesItAndCountsItsAdders) {
                 cells(stat, "$add"), cells(stat, "$sub"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Designs, Verilog, ::testing::ValuesIn(runs({"direct", "pipelined"})),
+INSTANTIATE_TEST_SUITE_P(Designs, Verilog, ::testing::ValuesIn(runs({"direct", "pipelined"}, {"plain", "axis"})),
                          [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
 
 // The same designs as serial modules: the simulators take each sample by
@@ -238,18 +294,23 @@ protected:
         EXPECT_EQ(figures.status, 0) << figures.err;
         return figure(figures.out, "cycles per sample: ");
     }
+    // The plain bench counts every sample's clocks (the streaming one
+    // only sees the outputs).
+    void expect_cycles() {
+        if (GetParam().axis()) return;
+        EXPECT_NE(sim_log.find(", " + std::to_string(cycles_per_sample()) + " cycles per sample"), std::string::npos)
+            << sim_log;
+    }
 };
 
 TEST_P(SerialVerilog, IcarusSimulatesItBitForBit) {
     icarus_passes();
-    EXPECT_NE(sim_log.find(", " + std::to_string(cycles_per_sample()) + " cycles per sample"), std::string::npos)
-        << sim_log;
+    expect_cycles();
 }
 
 TEST_P(SerialVerilog, VerilatorLintsAndSimulatesItBitForBit) {
     verilator_passes();
-    EXPECT_NE(sim_log.find(", " + std::to_string(cycles_per_sample()) + " cycles per sample"), std::string::npos)
-        << sim_log;
+    expect_cycles();
 }
 
 // Every multiplication is the adder's, a CSD digit a clock: whatever the
@@ -273,7 +334,7 @@ TEST_P(SerialVerilog, YosysSynthesizesItWithOneDatapathAdder) {
     EXPECT_EQ(cells(stat, "$add") + cells(stat, "$sub"), 4) << stat.substr(stat.rfind("Number of cells"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Designs, SerialVerilog, ::testing::ValuesIn(runs({"serial"})),
+INSTANTIATE_TEST_SUITE_P(Designs, SerialVerilog, ::testing::ValuesIn(runs({"serial"}, {"plain", "axis"})),
                          [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
 
 class VerilogNames : public ScratchTest {};
