@@ -230,7 +230,8 @@ void sign_part_noise(const lattice_words& l, int samples, double power[2]) {
     // past the waves, or of a wave that never moves, idle). R_ij at lag
     // t - (n - 1), t = 0 .. 2n - 2: a row of every j a lag.
     const int lags = 2 * n - 1;
-    std::vector<lanes> row(static_cast<std::size_t>(count));
+    std::vector<lanes> rows(static_cast<std::size_t>(count));
+    lanes* const row = rows.data();
     std::vector<lanes> weight(static_cast<std::size_t>(count));
     std::vector<lanes> reciprocal(static_cast<std::size_t>(count));
     std::vector<lanes> reversed(static_cast<std::size_t>(n));
