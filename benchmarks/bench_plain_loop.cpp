@@ -14,40 +14,19 @@
 #include <cstring>
 #include <memory>
 
+#include "benchmarks/bench_words.h"
 #include "benchmarks/plain_loop.h"
 #include "fixedpoint/bit_true.h"
 #include "fixedpoint/gains.h"
 #include "fixedpoint/noise.h"
-#include "realization/realization.h"
-#include "run/design_pipeline.h"
 
 namespace {
 
 constexpr int DATA_BITS = 16;
 
 const wdf::lattice_words& order31() {
-    static wdf::lattice_words w{};
-    static bool made = false;
-    if (made) return w;
-    static wdf::design_state s;
-    std::snprintf(s.response_type, sizeof s.response_type, "LP");
-    std::snprintf(s.design_name, sizeof s.design_name, "Butter");
-    std::snprintf(s.structure_name, sizeof s.structure_name, "Normal");
-    s.freq_pass = 1000;
-    s.freq_stop = 1300;
-    s.freq_sampling = 8000;
-    s.attn_pass = 0.1f;
-    s.attn_stop = 60;
-    s.design_mar = 0.5f;
-    s.frac_bit_len = 16;
-    std::FILE* quiet = std::fopen("/dev/null", "w");
-    s.console = quiet;
-    wdf::design_filter(s, quiet);
-    std::fclose(quiet);
-    int index = 0;
-    wdf::words_of_rows(static_cast<int>(s.N), s.adaptor_type, s.csd_array, s.bin_array, wdf::word_length(s), w,
-                       index);
-    made = true;
+    static const wdf::lattice_words w =
+        bench::words_of(bench::answers{"LP", "Butter", "Normal", 1000, 1300, 8000, 0.1f, 60, 0.5f, 16});
     return w;
 }
 
