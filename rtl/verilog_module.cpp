@@ -74,17 +74,7 @@ private:
     void ports() {
         const std::vector<std::string> outs = output_registers(v_.outputs, v_.rate);
         if (axis()) {
-            const int tdata = v_.outputs == OUTPUT_BOTH ? 2 * w_.data : w_.data;
-            put(out_,
-                "module %s (\n    input wire aclk,\n    input wire aresetn,\n"
-                "    input wire signed [%d:0] s_axis_tdata,\n    input wire s_axis_tvalid,\n"
-                "    output wire s_axis_tready,\n    output wire %s[%d:0] m_axis_tdata,\n"
-                "    output wire m_axis_tvalid,\n    input wire m_axis_tready\n);\n\n",
-                v_.module.c_str(), w_.data - 1, v_.outputs == OUTPUT_BOTH ? "" : "signed ", tdata - 1);
-            put(out_, "    wire clk = aclk;\n    wire rst = !aresetn;\n    wire signed [%d:0] x = s_axis_tdata;\n",
-                w_.data - 1);
-            for (const std::string& o : outs) put(out_, "    reg signed [%d:0] %s;\n", w_.data - 1, o.c_str());
-            out_ += "\n";
+            out_ += stream_ports_text(v_) + "\n";
             return;
         }
         put(out_, "module %s (\n    input wire clk,\n    input wire rst,\n    input wire en,\n", v_.module.c_str());
@@ -385,7 +375,6 @@ private:
         out_ += "    // The stream: valid_<d> marks the samples inside the pipeline, out_valid the\n"
                 "    // output registers'; all move at once when those are free (advance).\n";
         for (int d = 1; d < top; ++d) put(out_, "    reg %s;\n", valid(d).c_str());
-        out_ += two ? "    reg out_valid, out_second;\n" : "    reg out_valid;\n";
         put(out_, "    wire advance = !out_valid || %s;\n", two ? "(m_axis_tready && out_second)" : "m_axis_tready");
         put(out_, "    wire taken = s_axis_tvalid%s;\n\n", v_.rate == RATE_DECIMATE ? " && phase" : "");
         out_ += "    always @(posedge clk) begin\n        if (rst) begin\n";
@@ -411,14 +400,7 @@ private:
 
     // The stream's ports from the registers.
     void stream_ports() {
-        const std::vector<std::string> o = output_registers(v_.outputs, v_.rate);
-        const bool both = v_.outputs == OUTPUT_BOTH;
-        const auto word = [&](std::size_t k) { return both ? "{" + o[k + 1] + ", " + o[k] + "}" : o[k]; };
-        out_ += "    assign s_axis_tready = advance;\n    assign m_axis_tvalid = out_valid;\n";
-        if (v_.rate == RATE_INTERPOLATE)
-            put(out_, "    assign m_axis_tdata = out_second ? %s : %s;\n\n", word(both ? 2 : 1).c_str(), word(0).c_str());
-        else
-            put(out_, "    assign m_axis_tdata = %s;\n\n", word(0).c_str());
+        out_ += "    assign s_axis_tready = advance;\n" + stream_data_text(v_) + "\n";
     }
 
     // A register's next value in the low-rate step, and the depth of the
@@ -440,6 +422,34 @@ private:
 };
 
 }  // namespace
+
+std::string stream_ports_text(const verilog_design& v) {
+    const int data = v.format.data_bits, tdata = v.outputs == OUTPUT_BOTH ? 2 * data : data;
+    std::string t;
+    put(t,
+        "module %s (\n    input wire aclk,\n    input wire aresetn,\n"
+        "    input wire signed [%d:0] s_axis_tdata,\n    input wire s_axis_tvalid,\n"
+        "    output wire s_axis_tready,\n    output wire %s[%d:0] m_axis_tdata,\n"
+        "    output wire m_axis_tvalid,\n    input wire m_axis_tready\n);\n\n",
+        v.module.c_str(), data - 1, v.outputs == OUTPUT_BOTH ? "" : "signed ", tdata - 1);
+    put(t, "    wire clk = aclk;\n    wire rst = !aresetn;\n    wire signed [%d:0] x = s_axis_tdata;\n", data - 1);
+    for (const std::string& o : output_registers(v.outputs, v.rate))
+        put(t, "    reg signed [%d:0] %s;\n", data - 1, o.c_str());
+    t += v.rate == RATE_INTERPOLATE ? "    reg out_valid, out_second;\n" : "    reg out_valid;\n";
+    return t;
+}
+
+std::string stream_data_text(const verilog_design& v) {
+    const std::vector<std::string> o = output_registers(v.outputs, v.rate);
+    const bool both = v.outputs == OUTPUT_BOTH;
+    const auto word = [&](std::size_t k) { return both ? "{" + o[k + 1] + ", " + o[k] + "}" : o[k]; };
+    std::string t = "    assign m_axis_tvalid = out_valid;\n";
+    if (v.rate == RATE_INTERPOLATE)
+        put(t, "    assign m_axis_tdata = out_second ? %s : %s;\n", word(both ? 2 : 1).c_str(), word(0).c_str());
+    else
+        put(t, "    assign m_axis_tdata = %s;\n", word(0).c_str());
+    return t;
+}
 
 std::vector<std::string> output_registers(output_choice outputs, sample_rate r) {
     std::vector<std::string> names;

@@ -40,6 +40,13 @@ struct verilog_design {
 // y0_hp, y1_lp, y1_hp).
 std::vector<std::string> output_registers(output_choice outputs, sample_rate r);
 
+// The AXI4-Stream module's port list, then the wires that give its body the
+// plain names (clk, rst, x), its output registers and out_valid (and
+// out_second, which of the interpolator's two outputs is offered).
+std::string stream_ports_text(const verilog_design& v);
+// The output stream's data and valid from those registers.
+std::string stream_data_text(const verilog_design& v);
+
 // The module's text.
 std::string verilog_module(const verilog_design& v);
 

@@ -680,18 +680,8 @@ private:
     void ports() {
         const std::vector<std::string> outs = output_registers(v_.outputs, v_.rate);
         if (axis()) {
-            const int tdata = v_.outputs == OUTPUT_BOTH ? 2 * data_ : data_;
-            put(out_,
-                "module %s (\n    input wire aclk,\n    input wire aresetn,\n"
-                "    input wire signed [%d:0] s_axis_tdata,\n    input wire s_axis_tvalid,\n"
-                "    output wire s_axis_tready,\n    output wire %s[%d:0] m_axis_tdata,\n"
-                "    output wire m_axis_tvalid,\n    input wire m_axis_tready\n);\n\n",
-                v_.module.c_str(), data_ - 1, v_.outputs == OUTPUT_BOTH ? "" : "signed ", tdata - 1);
-            put(out_, "    wire clk = aclk;\n    wire rst = !aresetn;\n    wire signed [%d:0] x = s_axis_tdata;\n",
-                data_ - 1);
-            for (const std::string& o : outs) put(out_, "    reg signed [%d:0] %s;\n", data_ - 1, o.c_str());
+            out_ += stream_ports_text(v_);
             // The output registers are free when what they hold is out, or goes out at this edge.
-            out_ += v_.rate == RATE_INTERPOLATE ? "    reg out_valid, out_second;\n" : "    reg out_valid;\n";
             put(out_, "    wire out_free = !out_valid || %s;\n",
                 v_.rate == RATE_INTERPOLATE ? "(m_axis_tready && out_second)" : "m_axis_tready");
             out_ += "    wire en = s_axis_tvalid && out_free;\n\n";
@@ -849,9 +839,7 @@ private:
     // AXI4-Stream: the program run for a sample ends with its outputs in the
     // output registers; they are then valid until handed over.
     void stream() {
-        const std::vector<std::string> o = output_registers(v_.outputs, v_.rate);
-        const bool both = v_.outputs == OUTPUT_BOTH, two = v_.rate == RATE_INTERPOLATE;
-        const auto word = [&](std::size_t k) { return both ? "{" + o[k + 1] + ", " + o[k] + "}" : o[k]; };
+        const bool two = v_.rate == RATE_INTERPOLATE;
         put(out_, "    // The stream: computing while a sample's program runs (not the clearing one).\n"
                   "    reg computing;\n    always @(posedge clk) begin\n        if (rst) begin\n"
                   "            computing <= 1'b0;\n            out_valid <= 1'b0;\n%s"
@@ -862,11 +850,7 @@ private:
             two ? "            out_second <= 1'b0;\n" : "", pairs() ? "run" : "take",
             two ? "            if (out_free) out_second <= 1'b0;\n            else if (m_axis_tready) out_second <= 1'b1;\n"
                 : "");
-        out_ += "    assign s_axis_tready = ready && out_free;\n    assign m_axis_tvalid = out_valid;\n";
-        if (two)
-            put(out_, "    assign m_axis_tdata = out_second ? %s : %s;\n\n", word(both ? 2 : 1).c_str(), word(0).c_str());
-        else
-            put(out_, "    assign m_axis_tdata = %s;\n\n", word(0).c_str());
+        out_ += "    assign s_axis_tready = ready && out_free;\n" + stream_data_text(v_) + "\n";
     }
 
     const verilog_design& v_;
