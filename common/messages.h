@@ -93,6 +93,17 @@ constexpr const char* NOTE_WORDS_LENGTHS =
     "%d bits are the fewest that meet it, and every length from %d to 29 meets it";
 constexpr const char* NOTE_WORDS_NONE = "no length up to 29 bits meets it";
 
+// The last line of a design run, once the report is in place: the file, the
+// approximation, response and structure, the order and the word length.
+constexpr const char* NOTE_WRITTEN = "%s written: %s %s, %s, order %d, coefficient words of %d fraction bits";
+constexpr const char* WRITTEN_APPROXIMATIONS[] = {"Butterworth", "Chebyshev", "elliptic"};
+constexpr const char* WRITTEN_LOWPASS = "low-pass";
+constexpr const char* WRITTEN_HIGHPASS = "high-pass";
+constexpr const char* WRITTEN_NORMAL = "normal structure";
+constexpr const char* WRITTEN_BIREC = "bireciprocal structure";
+// Chebyshev has no half-band form: Birec designs the mirrored scheme normally.
+constexpr const char* WRITTEN_CHEBY_BIREC = "normal structure (Chebyshev has no bireciprocal form)";
+
 // Refusals of the design stages.
 constexpr const char* MSG_ORDER_LIMIT = "the tolerance scheme needs order %.0f, above the limit of 99";
 constexpr const char* MSG_ORDER_UNBOUNDED =
@@ -213,6 +224,11 @@ constexpr const char* ANSWER_ANSWERS = "--answers";
 constexpr const char* EXPECT_ANSWERS_OF_REPORT = "the answers of the report's design (%s %s)";
 constexpr const char* READ_ANSWERS_OF = "%s %s answers";
 
+// wdf_response --against: a second report's words in the plot.
+constexpr const char* OPTION_AGAINST = "--against";
+constexpr const char* EXPECT_AGAINST_SVG = "to be given together with --svg, which it draws in";
+constexpr const char* EXPECT_AGAINST_RESPONSE = "a report of the same response (%s)";
+
 // wdf_response: files and reports.
 constexpr const char* MSG_CANNOT_READ = "cannot read %s: %s";
 constexpr const char* MSG_CANNOT_WRITE = "cannot write %s: %s";
@@ -253,6 +269,18 @@ constexpr const char* MSG_TYPE0_WORD = "%s: adaptor %d: type 0 (a plain crossing
 constexpr const char* MSG_UNSETTLED =
     "%s: the words' lattice never comes to rest (a word of zero makes a gamma of 1 or -1), so no number of guard "
     "bits keeps it from overflow: give --guard-bits";
+// The data word against the scheme of --answers: the note when its
+// bit-true stop band falls short, then the fewest data bits that reach it.
+constexpr const char* OPTION_DATA_BITS = "--data-bits";
+constexpr const char* NOTE_DATA_SHORT =
+    "%d-bit data words cannot reach the stop band attenuation of %g dB: the bit-true stop band reaches %.2f dB, "
+    "the noise floor lies %.2f dB below a full-scale sine; %s";
+constexpr const char* NOTE_DATA_FEWEST = "%d data bits are the fewest that do (--data-bits auto)";
+constexpr const char* NOTE_DATA_WORDS_MISS =
+    "no data word does, as the coefficient words themselves reach only %.2f dB";
+constexpr const char* NOTE_DATA_NONE = "no data word of up to %d bits does";
+constexpr const char* EXPECT_DATA_BITS_AUTO = "a whole number from %d to %d, or auto beside --answers";
+constexpr const char* MSG_DATA_BITS_AUTO = "--data-bits auto: %s";
 constexpr const char* DEFAULT_MODULE = "wdf_lattice";
 constexpr const char* EXPECT_MODULE_NAME =
     "a Verilog name: a letter or _, then letters, digits or _ (at most 64), not a Verilog or SystemVerilog keyword";

@@ -18,7 +18,7 @@ std::string option_expectation(const option_rule& s) {
         case OPTION_WHOLE: {
             char text[80];
             std::snprintf(text, sizeof text, EXPECT_WHOLE_RANGE, s.low, s.high);
-            return text;
+            return s.word != nullptr ? std::string(text) + " or " + s.word : std::string(text);
         }
         case OPTION_CHOICE: {
             // "a, b or c"
@@ -95,6 +95,10 @@ bool read_value(const option_rule& s, const char* program, const char* option, b
             return true;
         case OPTION_WHOLE: {
             double n = 0;
+            if (text != nullptr && s.word != nullptr && std::strcmp(text, s.word) == 0) {
+                v.whole = s.low - 1;
+                return true;
+            }
             if (text == nullptr || !read_number(text, n) || !(n >= s.low && n <= s.high) || n != std::floor(n))
                 return refuse(s, program, option, text, err);
             v.whole = static_cast<int>(n);

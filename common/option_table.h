@@ -28,6 +28,7 @@ struct option_rule {
     option_kind kind;
     const char* value_name;  // what --help calls the value ("F"), or null
     int low, high;           // OPTION_WHOLE: the range
+    const char* word;        // OPTION_WHOLE: a word taken for low - 1 ("auto"), or null
     const char* const* choices;  // OPTION_CHOICE: the names, in the order of their indices
     int choice_count;
     const char* expected;         // null: the kind's own expectation
@@ -69,42 +70,49 @@ struct option_table {
 // The entries, one constructor a kind.
 template <class O>
 constexpr option_entry<O> flag_option(const char* name, const char* alias, bool O::*field, const char* help) {
-    return {{name, alias, OPTION_FLAG, nullptr, 0, 0, nullptr, 0, nullptr, nullptr, help}, field, nullptr, nullptr,
+    return {{name, alias, OPTION_FLAG, nullptr, 0, 0, nullptr, nullptr, 0, nullptr, nullptr, help}, field, nullptr, nullptr,
             nullptr};
 }
 template <class O>
 constexpr option_entry<O> number_option(const char* name, double O::*field, const char* value_name, const char* help) {
-    return {{name, nullptr, OPTION_NUMBER, value_name, 0, 0, nullptr, 0, nullptr, nullptr, help}, nullptr, field,
+    return {{name, nullptr, OPTION_NUMBER, value_name, 0, 0, nullptr, nullptr, 0, nullptr, nullptr, help}, nullptr, field,
             nullptr, nullptr};
 }
 template <class O>
 constexpr option_entry<O> whole_option(const char* name, int O::*field, int low, int high, const char* value_name,
                                        const char* help) {
-    return {{name, nullptr, OPTION_WHOLE, value_name, low, high, nullptr, 0, nullptr, nullptr, help}, nullptr, nullptr,
+    return {{name, nullptr, OPTION_WHOLE, value_name, low, high, nullptr, nullptr, 0, nullptr, nullptr, help}, nullptr, nullptr,
             field, nullptr};
+}
+// A whole number or `word`, which is stored as low - 1.
+template <class O>
+constexpr option_entry<O> whole_or_word_option(const char* name, int O::*field, int low, int high, const char* word,
+                                               const char* value_name, const char* help) {
+    return {{name, nullptr, OPTION_WHOLE, value_name, low, high, word, nullptr, 0, nullptr, nullptr, help}, nullptr,
+            nullptr, field, nullptr};
 }
 template <class O, int N>
 constexpr option_entry<O> choice_option(const char* name, int O::*field, const char* const (&names)[N],
                                         const char* value_name, const char* help) {
-    return {{name, nullptr, OPTION_CHOICE, value_name, 0, 0, names, N, nullptr, nullptr, help}, nullptr, nullptr, field,
+    return {{name, nullptr, OPTION_CHOICE, value_name, 0, 0, nullptr, names, N, nullptr, nullptr, help}, nullptr, nullptr, field,
             nullptr};
 }
 template <class O>
 constexpr option_entry<O> file_option(const char* name, const char* O::*field, const char* value_name, const char* help,
                                       const char* expected = nullptr) {
-    return {{name, nullptr, OPTION_FILE, value_name, 0, 0, nullptr, 0, expected, nullptr, help}, nullptr, nullptr,
+    return {{name, nullptr, OPTION_FILE, value_name, 0, 0, nullptr, nullptr, 0, expected, nullptr, help}, nullptr, nullptr,
             nullptr, field};
 }
 template <class O>
 constexpr option_entry<O> directory_option(const char* name, const char* O::*field, const char* value_name,
                                            const char* help) {
-    return {{name, nullptr, OPTION_DIRECTORY, value_name, 0, 0, nullptr, 0, nullptr, nullptr, help}, nullptr, nullptr,
+    return {{name, nullptr, OPTION_DIRECTORY, value_name, 0, 0, nullptr, nullptr, 0, nullptr, nullptr, help}, nullptr, nullptr,
             nullptr, field};
 }
 template <class O>
 constexpr option_entry<O> text_option(const char* name, const char* O::*field, const char* value_name,
                                       const char* expected, bool (*accept)(const char*), const char* help) {
-    return {{name, nullptr, OPTION_TEXT, value_name, 0, 0, nullptr, 0, expected, accept, help}, nullptr, nullptr,
+    return {{name, nullptr, OPTION_TEXT, value_name, 0, 0, nullptr, nullptr, 0, expected, accept, help}, nullptr, nullptr,
             nullptr, field};
 }
 

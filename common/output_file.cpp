@@ -497,6 +497,12 @@ int open_closed_standard_descriptors() {
 bool prepare_standard_streams() {
     const int closed = open_closed_standard_descriptors();
     std::signal(SIGPIPE, SIG_IGN);
+    // Standard output off a terminal holds 64 kB before it writes: a help or
+    // a summary then reaches it in the final flush, whose failure keeps the
+    // system's reason (a write that fails midway leaves the stream in error
+    // and the reason lost by the time the run ends).
+    static char buffer[1 << 16];
+    if (!isatty(STDOUT_FILENO)) std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     return (closed & 1 << STDOUT_FILENO) != 0;
 }
 

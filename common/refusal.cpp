@@ -1,6 +1,7 @@
 #include "common/refusal.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +99,20 @@ void quote_text(char* buf, int size, const char* text, std::size_t length, std::
             n += std::snprintf(buf + n, static_cast<std::size_t>(size - n), "\\x%02x", ch);
     }
     std::snprintf(buf + n, static_cast<std::size_t>(size - n), length > kept ? "...'" : "'");
+}
+
+void format_db(char* buf, int size, double value) {
+    const auto n = static_cast<std::size_t>(size);
+    if (value == 0 || !std::isfinite(value) || std::fabs(value) >= 0.001) {
+        std::snprintf(buf, n, "%.4f", value);
+        return;
+    }
+    // "1.0e-09" as "1.0e-9": the exponent without its leading zero.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1e", value);
+    char* e = std::strchr(text, 'e');
+    if (e && (e[1] == '-' || e[1] == '+') && e[2] == '0' && e[3] != '\0') std::memmove(e + 2, e + 3, std::strlen(e + 3) + 1);
+    std::snprintf(buf, n, "%s", text);
 }
 
 }  // namespace wdf

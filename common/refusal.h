@@ -44,6 +44,11 @@ void refuse_value(std::FILE* err, const char* program, const char* answer, const
 void format_float(char* buf, int size, float value);
 void format_double(char* buf, int size, double value);
 
+// A figure in dB with the digits it needs: four decimals, or for a
+// magnitude below 0.001 (a half-band's pass band loss, say) two significant
+// digits, "1.0e-9"; 0 as "0.0000".
+void format_db(char* buf, int size, double value);
+
 // `text` (of `length` bytes, NUL bytes included) in single quotes with every
 // unprintable byte escaped as \xNN, at most `keep` bytes of it and "..."
 // after a cut, so a message stays one readable line.

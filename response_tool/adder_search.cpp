@@ -342,7 +342,10 @@ void print_chosen_words(std::FILE* out, const coefficient_report& chosen, const 
                  before, w.safe_bits, after, before - after, before > 0 ? 100.0 * (before - after) / before : 0.0);
     std::fprintf(out, "lattices tried: %d (at most %d)\n", w.evaluations, SEARCH_BUDGET);
     const achieved a = measure(lattice_of_values(chosen.order, chosen.gamma), t, SCHEME_GRID_POINTS);
-    std::fprintf(out, "chosen words: pass band loss %.4f dB, stop band attenuation %.4f dB\n", a.pass_loss, a.stop_attn);
+    char pass[32], stop[32];
+    format_db(pass, sizeof pass, a.pass_loss);
+    format_db(stop, sizeof stop, a.stop_attn);
+    std::fprintf(out, "chosen words: pass band loss %s dB, stop band attenuation %s dB\n", pass, stop);
 }
 
 }  // namespace wdf

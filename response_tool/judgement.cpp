@@ -1,7 +1,11 @@
 #include "response_tool/judgement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+
+#include "common/refusal.h"
 
 namespace wdf {
 
@@ -16,19 +20,49 @@ void print_verdict(std::FILE* out, const char* what, const achieved& a, const to
         return;
     }
     std::fprintf(out, "%s: miss the scheme", what);
-    if (!meets_pass(a, t)) std::fprintf(out, " (pass band loss %.4f dB above %g dB)", a.pass_loss, t.attn_pass);
-    if (!meets_stop(a, t)) std::fprintf(out, " (stop band attenuation %.4f dB below %g dB)", a.stop_attn, t.attn_stop);
+    char figure[32];
+    if (!meets_pass(a, t)) {
+        format_db(figure, sizeof figure, a.pass_loss);
+        std::fprintf(out, " (pass band loss %s dB above %g dB)", figure, t.attn_pass);
+    }
+    if (!meets_stop(a, t)) {
+        format_db(figure, sizeof figure, a.stop_attn);
+        std::fprintf(out, " (stop band attenuation %s dB below %g dB)", figure, t.attn_stop);
+    }
     std::fprintf(out, "\n");
+}
+
+std::string db_cell(const char* relation, double value, bool exact_digits) {
+    char figure[48];
+    if (exact_digits)
+        format_db(figure, sizeof figure, value);
+    else
+        std::snprintf(figure, sizeof figure, "%g", value);
+    return std::string(relation) + figure + " dB";
+}
+
+// The table's rows under its heads: each column as wide as its widest cell
+// (the head at least), the figures right-aligned.
+void print_table(std::FILE* out, const std::string (*rows)[3], int count) {
+    std::size_t width[3] = {20, 16, 24};
+    for (int r = 0; r < count; ++r)
+        for (int c = 1; c < 3; ++c) width[c] = std::max(width[c], rows[r][c].size());
+    for (int r = 0; r < count; ++r)
+        std::fprintf(out, "%-*s %*s %*s\n", static_cast<int>(width[0]), rows[r][0].c_str(), static_cast<int>(width[1]),
+                     rows[r][1].c_str(), static_cast<int>(width[2]), rows[r][2].c_str());
 }
 
 }  // namespace
 
 bool print_judgement(std::FILE* out, const achieved& a, const achieved& b, const tolerance& t, bool judged) {
-    std::fprintf(out, "%-20s %16s %24s\n", "", "pass band loss", "stop band attenuation");
-    std::fprintf(out, "%-20s %13.4f dB %21.4f dB\n", "exact gammas", a.pass_loss, a.stop_attn);
-    std::fprintf(out, "%-20s %13.4f dB %21.4f dB\n", "coefficient words", b.pass_loss, b.stop_attn);
+    const std::string rows[4][3] = {
+        {"", "pass band loss", "stop band attenuation"},
+        {"exact gammas", db_cell("", a.pass_loss, true), db_cell("", a.stop_attn, true)},
+        {"coefficient words", db_cell("", b.pass_loss, true), db_cell("", b.stop_attn, true)},
+        {"scheme", db_cell("<= ", t.attn_pass, false), db_cell(">= ", t.attn_stop, false)},
+    };
+    print_table(out, rows, judged ? 4 : 3);
     if (!judged) return true;
-    std::fprintf(out, "%-20s %10s%g dB %18s%g dB\n", "scheme", "<= ", t.attn_pass, ">= ", t.attn_stop);
     print_verdict(out, "exact gammas", a, t);
     print_verdict(out, "coefficient words", b, t);
     return meets(a, t) && meets(b, t);

@@ -38,7 +38,8 @@ bool given(double v) { return !std::isnan(v); }
 constexpr const char* RESPONSE_SYNOPSIS =
     "usage: wdf_response [REPORT] [--answers TEXT|FILE|-] [--fs F] [--pass F --stop F]\n"
     "                    [--ripple DB] [--atten DB] [--min-bits] [--svg FILE]\n"
-    "                    [--log-freq] [--group-delay] [--csv FILE] [--json FILE|-]\n"
+    "                    [--against REPORT] [--log-freq] [--group-delay]\n"
+    "                    [--csv FILE] [--json FILE|-]\n"
     "                    [--fewest-adders FILE] [--points N] [--help]\n";
 
 constexpr const char* RESPONSE_ABOUT =
@@ -90,6 +91,10 @@ constexpr entry RESPONSE_ENTRIES[] = {
                 "plot of the attenuation over frequency with the scheme's mask,\n"
                 "and of the pass band's loss on a scale fitted to the ripple\n"
                 "(--atten at most 1000 dB)\n"),
+    file_option("--against", &O::against, "REPORT",
+                "the words of a second report of the same response drawn in\n"
+                "the plot beside these (the chosen words of --fewest-adders\n"
+                "beside the truncated ones, say)\n"),
     flag_option("--log-freq", nullptr, &O::log_freq, "a logarithmic frequency axis for the plot and the CSV\n"),
     flag_option("--group-delay", nullptr, &O::group_delay, "a panel of the group delay (samples) over the pass band\n"),
     file_option("--csv", &O::csv, "FILE",

@@ -17,6 +17,7 @@ struct response_options {
     const char* csv;
     const char* json;  // FILE or "-"
     const char* fewest_adders;  // the report of the chosen words
+    const char* against;        // a second report whose words the plot draws too
     int points;
     bool log_freq, group_delay;
     bool help;

@@ -1,7 +1,9 @@
 #include "response_tool/response_plot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "analysis/group_delay.h"
 #include "common/messages.h"
@@ -82,10 +84,22 @@ struct panel {
     double bottom() const { return top + height; }
 };
 
+// The value axis's labels, in pixels of the 12-pixel font: a tick label
+// ends TICK_GAP left of the panel, each character at most DIGIT_WIDTH wide;
+// the turned axis label keeps LABEL_GAP from the widest of them.
+constexpr double TICK_GAP = 6;
+constexpr double DIGIT_WIDTH = 7;
+constexpr double LABEL_GAP = 6;
+constexpr double LABEL_DESCENT = 3;
+constexpr double LABEL_LEFTMOST = 12;
+
 constexpr const char* EXACT_COLOUR = "#1f5fbf";
 constexpr const char* WORDS_COLOUR = "#e08a00";
 // Drawn over the exact curve and dashed, so both show where they coincide.
 constexpr const char* WORDS_DASH = "6 4";
+// The words of a second report (--against), dotted over both.
+constexpr const char* AGAINST_COLOUR = "#2a9d3a";
+constexpr const char* AGAINST_DASH = "2 3";
 
 void svg_frequency_ticks(std::FILE* f, const panel& pn) {
     const auto tick = [&](double freq) {
@@ -110,36 +124,117 @@ void svg_frequency_ticks(std::FILE* f, const panel& pn) {
     for (double k = std::ceil(pn.x.lo / step - 1e-9); k * step <= pn.x.hi + slack; ++k) tick(k == 0 ? 0 : k * step);
 }
 
-void svg_value_ticks(std::FILE* f, const panel& pn) {
+// A tick's value as %g writes it, the exponent without its leading zero
+// ("5e-9", not "5e-09").
+std::string tick_text(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    std::string t = text;
+    const std::size_t e = t.find("e-0") != std::string::npos ? t.find("e-0") : t.find("e+0");
+    if (e != std::string::npos && e + 3 < t.size()) t.erase(e + 2, 1);
+    return t;
+}
+
+// The value ticks and their labels; the characters of the widest label.
+int svg_value_ticks(std::FILE* f, const panel& pn) {
     const double lo = std::fmin(pn.v_top, pn.v_bottom), hi = std::fmax(pn.v_top, pn.v_bottom);
     const double step = tick_step(lo, hi, 8);
+    std::size_t widest = 0;
     // Counted from the range and the step: at most nine lines.
     for (double k = std::ceil(lo / step - 1e-9); k * step <= hi + 1e-9 * (hi - lo); ++k) {
         const double v = k == 0 ? 0 : k * step;  // never "-0"
+        const std::string text = tick_text(v);
+        widest = std::max(widest, text.size());
         std::fprintf(f, "<line x1=\"%g\" y1=\"%.2f\" x2=\"%g\" y2=\"%.2f\" stroke=\"#ddd\"/>\n", pn.left, pn.py(v),
                      pn.left + pn.width, pn.py(v));
-        std::fprintf(f, "<text x=\"%g\" y=\"%.2f\" text-anchor=\"end\">%g</text>\n", pn.left - 6, pn.py(v) + 4, v);
+        std::fprintf(f, "<text x=\"%g\" y=\"%.2f\" text-anchor=\"end\">%s</text>\n", pn.left - TICK_GAP,
+                     pn.py(v) + 4, text.c_str());
     }
+    return static_cast<int>(widest);
 }
 
 void svg_frame(std::FILE* f, const panel& pn, const char* value_label, double fs) {
     svg_frequency_ticks(f, pn);
-    svg_value_ticks(f, pn);
+    const int widest = svg_value_ticks(f, pn);
+    // The axis label, turned, clear of the widest tick label: its glyphs
+    // reach LABEL_DESCENT to the right of its baseline.
+    const double label_x = std::fmax(LABEL_LEFTMOST, pn.left - TICK_GAP - DIGIT_WIDTH * widest - LABEL_GAP - LABEL_DESCENT);
     std::fprintf(f, "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"none\" stroke=\"black\"/>\n", pn.left,
                  pn.top, pn.width, pn.height);
     std::fprintf(f, "<text x=\"%g\" y=\"%g\" text-anchor=\"middle\">Frequency (sampling frequency %g)</text>\n",
                  pn.left + pn.width / 2, pn.bottom() + 36, fs);
-    std::fprintf(f, "<text transform=\"translate(18 %g) rotate(-90)\" text-anchor=\"middle\">%s</text>\n",
+    std::fprintf(f, "<text transform=\"translate(%g %g) rotate(-90)\" text-anchor=\"middle\">%s</text>\n", label_x,
                  pn.top + pn.height / 2, value_label);
 }
 
-void svg_curve(std::FILE* f, const panel& pn, const curve& c, bool words) {
-    std::fprintf(f, "<polyline fill=\"none\" stroke=\"%s\" stroke-width=\"%s\"%s%s%s points=\"",
-                 words ? WORDS_COLOUR : EXACT_COLOUR, words ? "1.5" : "2.5", words ? " stroke-dasharray=\"" : "",
-                 words ? WORDS_DASH : "", words ? "\"" : "");
-    for (int k = 0; k <= PLOT_POINTS; ++k)
-        if (std::isfinite(c.v[k])) std::fprintf(f, "%.2f,%.2f ", pn.px(pn.x.at(k)), pn.py(c.v[k]));
-    std::fprintf(f, "\"/>\n");
+// Where a curve leaves the panel (beyond its top or bottom value) and where
+// it comes back: a small triangle on the edge, pointing out, titled with
+// the edge's value. The curve itself stops at the edge, never runs along it.
+std::string leaves_mark(const panel& pn, double x, bool beyond_bottom, const char* colour, double edge) {
+    const double y = beyond_bottom ? pn.bottom() : pn.top, d = beyond_bottom ? 7 : -7;
+    char mark[256];
+    std::snprintf(mark, sizeof mark,
+                  "<polygon class=\"off-panel\" points=\"%.2f,%.2f %.2f,%.2f %.2f,%.2f\" fill=\"%s\">"
+                  "<title>beyond %g</title></polygon>\n",
+                  x - 4, y - d, x + 4, y - d, x, y, colour, edge);
+    return mark;
+}
+
+const char* curve_colour(int set) { return set == 0 ? EXACT_COLOUR : set == 1 ? WORDS_COLOUR : AGAINST_COLOUR; }
+
+// `set`: 0 the exact gammas, 1 the words, 2 the words of --against.
+void svg_curve(std::FILE* f, const panel& pn, const curve& c, int set) {
+    const double lo = std::fmin(pn.v_top, pn.v_bottom), hi = std::fmax(pn.v_top, pn.v_bottom);
+    const double bottom_value = pn.v_bottom, top_value = pn.v_top;
+    const char* colour = curve_colour(set);
+    std::string marks;
+    bool open = false;
+    const auto start = [&] {
+        std::fprintf(f, "<polyline fill=\"none\" stroke=\"%s\" stroke-width=\"%s\"%s%s%s points=\"", colour,
+                     set == 0 ? "2.5" : "1.5", set > 0 ? " stroke-dasharray=\"" : "",
+                     set == 1 ? WORDS_DASH : set == 2 ? AGAINST_DASH : "", set > 0 ? "\"" : "");
+        open = true;
+    };
+    const auto finish = [&] {
+        if (open) std::fprintf(f, "\"/>\n");
+        open = false;
+    };
+    // The value's side of the panel: -1 beyond the top value, 1 beyond the
+    // bottom one, 0 within.
+    const auto side = [&](double v) { return v < lo ? (lo == pn.v_top ? -1 : 1) : v > hi ? (hi == pn.v_top ? -1 : 1) : 0; };
+    double last_v = 0, last_f = 0;
+    bool have_last = false;
+    for (int k = 0; k <= PLOT_POINTS; ++k) {
+        const double v = c.v[k], freq = pn.x.at(k);
+        if (!std::isfinite(v)) continue;
+        const int now = side(v);
+        if (have_last) {
+            const int before = side(last_v);
+            if (before != now) {
+                // The crossing of the edge between the two points, on the
+                // frequency axis as drawn.
+                const double edge = (before != 0 ? before : now) > 0 ? bottom_value : top_value;
+                const double u = (edge - last_v) / (v - last_v);
+                const double x = pn.px(last_f) + u * (pn.px(freq) - pn.px(last_f));
+                if (before == 0) {
+                    std::fprintf(f, "%.2f,%.2f ", x, pn.py(edge));
+                    finish();
+                } else {
+                    start();
+                    std::fprintf(f, "%.2f,%.2f ", x, pn.py(edge));
+                }
+                marks += leaves_mark(pn, x, (before != 0 ? before : now) > 0, colour, edge);
+            }
+        } else if (now == 0) {
+            start();
+        }
+        if (now == 0) std::fprintf(f, "%.2f,%.2f ", pn.px(freq), pn.py(v));
+        last_v = v;
+        last_f = freq;
+        have_last = true;
+    }
+    finish();
+    std::fputs(marks.c_str(), f);
 }
 
 // A shaded region of the panel between two frequencies and two values.
@@ -151,8 +246,32 @@ void svg_forbidden(std::FILE* f, const panel& pn, double f0, double f1, double v
                  pn.px(f0), y0, pn.px(f1) - pn.px(f0), y1 - y0, title, figure);
 }
 
-void svg_attenuation_panel(std::FILE* f, const panel& pn, const plot_data& p) {
+// The smallest attenuation of a curve over the stop band.
+double stop_band_least(const curve& c, const panel& pn, const tolerance& t) {
+    const band stop = stop_band(t);
+    double least = HUGE_VAL;
+    for (int k = 0; k <= PLOT_POINTS; ++k) {
+        const double freq = pn.x.at(k);
+        if (freq >= stop.lo && freq <= stop.hi && std::isfinite(c.v[k])) least = std::fmin(least, c.v[k]);
+    }
+    return least;
+}
+
+void svg_attenuation_panel(std::FILE* f, panel pn, const plot_data& p) {
     const tolerance& t = p.scheme;
+    curve sets[3]{};
+    const lattice* lattices[3] = {p.exact, p.words, p.against};
+    const int count = p.against ? 3 : 2;
+    for (int k = 0; k < count; ++k) attenuation_curve(*lattices[k], p, pn.x, sets[k]);
+    // The axis reaches past the stop band's least attenuation of every
+    // curve, so its peaks show however far beyond the figure asked they lie;
+    // the zeros between them leave the panel, marked where they do.
+    if (p.edges)
+        for (int k = 0; k < count; ++k) {
+            const double least = stop_band_least(sets[k], pn, t);
+            if (std::isfinite(least)) pn.v_bottom = std::fmax(pn.v_bottom, 10 * std::ceil((least + 20) / 10));
+        }
+    pn.v_bottom = std::fmin(pn.v_bottom, MAX_PLOT_ATTEN + 30);
     std::fprintf(f, "<g id=\"%s\">\n", pn.id);
     if (p.judged) {
         // The forbidden regions: loss above the ripple in the pass band,
@@ -166,34 +285,42 @@ void svg_attenuation_panel(std::FILE* f, const panel& pn, const plot_data& p) {
                             "stroke-dasharray=\"4 3\"/>\n", pn.px(e), pn.top, pn.px(e), pn.bottom());
     }
     svg_frame(f, pn, "Attenuation (dB)", t.freq_sampling);
-    curve exact{}, words{};
-    attenuation_curve(*p.exact, p, pn.x, exact);
-    attenuation_curve(*p.words, p, pn.x, words);
-    svg_curve(f, pn, exact, false);
-    svg_curve(f, pn, words, true);
+    for (int k = 0; k < count; ++k) svg_curve(f, pn, sets[k], k);
     std::fprintf(f, "</g>\n");
 }
 
 // The pass band's loss on a scale fitted to the ripple (to the exact
 // gammas' largest loss where no ripple was given), with the ripple's mask.
+// A loss far inside the mask (below a tenth of the ripple) would be a flat
+// line on that scale: the scale is fitted to the loss then, and a note in
+// the panel names the ripple allowed below it.
 void svg_pass_panel(std::FILE* f, panel pn, const plot_data& p) {
-    curve exact{}, words{};
-    attenuation_curve(*p.exact, p, pn.x, exact);
-    attenuation_curve(*p.words, p, pn.x, words);
-    double fitted = p.judged ? p.scheme.attn_pass : 0;
-    if (!p.judged)
-        for (int k = 0; k <= PLOT_POINTS; ++k) fitted = std::fmax(fitted, exact.v[k]);
-    fitted = std::fmax(1.5 * fitted, 1e-9);
+    curve sets[3]{};
+    const lattice* lattices[3] = {p.exact, p.words, p.against};
+    const int count = p.against ? 3 : 2;
+    for (int k = 0; k < count; ++k) attenuation_curve(*lattices[k], p, pn.x, sets[k]);
+    double largest = 0;
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i <= PLOT_POINTS; ++i)
+            if (std::isfinite(sets[k].v[i])) largest = std::fmax(largest, sets[k].v[i]);
+    double exact_largest = 0;
+    for (int i = 0; i <= PLOT_POINTS; ++i) exact_largest = std::fmax(exact_largest, sets[0].v[i]);
+    const bool far_inside = p.judged && largest < p.scheme.attn_pass / 10;
+    double fitted = !p.judged ? exact_largest : far_inside ? largest : p.scheme.attn_pass;
+    fitted = std::fmax(1.5 * fitted, 1e-12);
     const double step = tick_step(0, fitted, 6);
     pn.v_top = 0;
     pn.v_bottom = std::ceil(fitted / step - 1e-9) * step;
     std::fprintf(f, "<g id=\"%s\">\n", pn.id);
-    if (p.judged)
+    if (p.judged && !far_inside)
         svg_forbidden(f, pn, pn.x.lo, pn.x.hi, p.scheme.attn_pass, pn.v_bottom, "pass band: loss above",
                       p.scheme.attn_pass);
     svg_frame(f, pn, "Pass band loss (dB)", p.scheme.freq_sampling);
-    svg_curve(f, pn, exact, false);
-    svg_curve(f, pn, words, true);
+    for (int k = 0; k < count; ++k) svg_curve(f, pn, sets[k], k);
+    if (far_inside)
+        std::fprintf(f, "<text class=\"mask-below\" x=\"%g\" y=\"%g\" text-anchor=\"end\" fill=\"#b33\">"
+                        "loss allowed up to %g dB, below this scale</text>\n",
+                     pn.left + pn.width - 8, pn.bottom() - 8, p.scheme.attn_pass);
     std::fprintf(f, "</g>\n");
 }
 
@@ -211,8 +338,8 @@ void svg_delay_panel(std::FILE* f, panel pn, const plot_data& p) {
     if (lo >= 0) pn.v_bottom = std::fmax(pn.v_bottom, 0.0);  // a delay axis below 0 only for a negative delay
     std::fprintf(f, "<g id=\"%s\">\n", pn.id);
     svg_frame(f, pn, "Group delay (samples)", p.scheme.freq_sampling);
-    svg_curve(f, pn, exact, false);
-    svg_curve(f, pn, words, true);
+    svg_curve(f, pn, exact, 0);
+    svg_curve(f, pn, words, 1);
     std::fprintf(f, "</g>\n");
 }
 
@@ -240,10 +367,18 @@ void svg_legend(std::FILE* f, const plot_data& p, double left) {
     std::fprintf(f, "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"%s\" stroke-width=\"1.5\" "
                     "stroke-dasharray=\"%s\"/><text x=\"%g\" y=\"%g\">%d-bit coefficient words</text>\n",
                  left + 150, y, left + 180, y, WORDS_COLOUR, WORDS_DASH, left + 186, y + 4, p.bits);
+    double next = left + 360;
+    if (p.against) {
+        std::fprintf(f, "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"%s\" stroke-width=\"1.5\" "
+                        "stroke-dasharray=\"%s\"/><text x=\"%g\" y=\"%g\">%d-bit words of %s</text>\n",
+                     next, y, next + 30, y, AGAINST_COLOUR, AGAINST_DASH, next + 36, y + 4, p.against_bits,
+                     p.against_name);
+        next += 210;
+    }
     if (p.judged)
         std::fprintf(f, "<rect x=\"%g\" y=\"%g\" width=\"30\" height=\"10\" fill=\"#f4b6b6\" fill-opacity=\"0.6\"/>"
                         "<text x=\"%g\" y=\"%g\">outside the scheme</text>\n",
-                     left + 360, y - 5, left + 396, y + 4);
+                     next, y - 5, next + 36, y + 4);
     char text[256];
     scheme_text(text, sizeof text, p);
     std::fprintf(f, "<text x=\"%g\" y=\"%g\">%s</text>\n", left, y + 22, text);

@@ -19,6 +19,11 @@ struct plot_data {
     int bits;          // fraction bits of the words, for the legend
     bool log_freq;     // a logarithmic frequency axis
     bool group_delay;  // a panel of the group delay over the pass band
+    // The words of a second report drawn beside these (--against), or null;
+    // its fraction bits and its file name, for the legend.
+    const lattice* against;
+    int against_bits;
+    const char* against_name;
 };
 
 // The steps of a 1-2-5 axis: the smallest of 1, 2 or 5 times a power of ten

@@ -16,7 +16,7 @@
 #include "common/refusal.h"
 #include "report/report_layout.h"
 #include "report/report_reader.h"
-#include "response_tool/answer_scheme.h"
+#include "run/answer_scheme.h"
 #include "run/filter_report.h"
 #include "response_tool/adder_search.h"
 #include "response_tool/bit_search.h"
@@ -35,12 +35,13 @@ bool outputs_apart(const response_options& o, std::FILE* err) {
     struct stat st {};
     const bool answers_file = o.answers && std::strcmp(o.answers, "-") != 0 && stat(o.answers, &st) == 0;
     const named_file inputs[] = {{nullptr, o.report, "the report"},
-                                 {nullptr, answers_file ? o.answers : nullptr, "the answers"}};
+                                 {nullptr, answers_file ? o.answers : nullptr, "the answers"},
+                                 {nullptr, o.against, "the report of --against"}};
     const named_file outputs[] = {{"--svg", o.svg, nullptr},
                                   {"--csv", o.csv, nullptr},
                                   {"--json", o.json && std::strcmp(o.json, "-") ? o.json : nullptr, nullptr},
                                   {"--fewest-adders", o.fewest_adders, nullptr}};
-    return files_apart(RESPONSE_PROGRAM, outputs, 4, inputs, 2, err);
+    return files_apart(RESPONSE_PROGRAM, outputs, 4, inputs, 3, err);
 }
 
 // The words chosen for the fewest adders, printed, and the report of them
@@ -90,9 +91,32 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
         report_error(err, RESPONSE_PROGRAM, MSG_REPORT_NO_DESIGN, o.report);
         return 2;
     }
+    // The second report the plot draws, of the same response.
+    const auto against_report = std::make_unique<coefficient_report>();
+    coefficient_report& a = *against_report;
+    if (o.against) {
+        if (!o.svg) {
+            refuse_option(err, RESPONSE_PROGRAM, OPTION_AGAINST, EXPECT_AGAINST_SVG, o.against);
+            return 2;
+        }
+        if (!load_report(o.against, a, error)) {
+            report_error(err, RESPONSE_PROGRAM, "%s", error.c_str());
+            return 2;
+        }
+        if (a.filter_name == FILTER_NONE) {
+            report_error(err, RESPONSE_PROGRAM, MSG_REPORT_NO_DESIGN, o.against);
+            return 2;
+        }
+        if (a.highpass != r.highpass) {
+            char expected[96];
+            std::snprintf(expected, sizeof expected, EXPECT_AGAINST_RESPONSE, r.highpass ? "high-pass" : "low-pass");
+            refuse_option(err, RESPONSE_PROGRAM, OPTION_AGAINST, expected, o.against);
+            return 2;
+        }
+    }
     if (o.answers) {
         tolerance held{};
-        if (!scheme_from_answers(o.answers, in, r, held, err)) return 2;
+        if (!scheme_from_answers(RESPONSE_PROGRAM, o.answers, in, r, held, err)) return 2;
         fill_from_answers(o, held);
     }
     tolerance t{};
@@ -149,7 +173,9 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
     }
     close_sink();
     res.status = status;
-    const plot_data plot{&exact, &words, t, edges, judged, r.bits, o.log_freq, o.group_delay};
+    const lattice against = o.against ? lattice_of_digit_rows(a.order, a.adaptor_type, a.bin, a.bits) : lattice{};
+    const plot_data plot{&exact,       &words,       t,       edges, judged, r.bits, o.log_freq, o.group_delay,
+                         o.against ? &against : nullptr, a.bits, o.against};
     if (o.csv) files.add(o.csv, printed_text([&](std::FILE* f) { print_csv(f, plot); }));
     if (o.svg) files.add(o.svg, printed_text([&](std::FILE* f) { print_svg(f, plot); }));
     if (o.json && !json_out) files.add(o.json, json_text(res));

@@ -142,7 +142,9 @@ private:
                 pipeline_.push_back({plan_.input + k, name + " <= " + (k == 1 ? pipeline_input(b) : balancing(b, k - 1)) + ";"});
                 resets_.push_back(name + " <= {" + std::to_string(w_.data) + "{1'b0}};");
             }
-        for (int i = 0; i <= section_count(v_.words->order); ++i)
+        // At the half rates the first-order section is a plain crossing,
+        // never staged: no sec_0.
+        for (int i = half_rate() ? 1 : 0; i <= section_count(v_.words->order); ++i)
             put(out_, "    reg signed [%d:0] sec_%d;\n", w_.internal - 1, i);
         out_ += "\n";
     }
@@ -323,7 +325,12 @@ private:
         while (block.size() >= 2 && block.compare(block.size() - 2, 2, "\n\n") == 0) block.pop_back();
         std::string events = reads[0];
         for (std::size_t k = 1; k < reads.size(); ++k) events += (k % 8 == 0 ? " or\n        " : " or ") + reads[k];
-        return declarations + "\n    always @(" + events + ") begin\n" + block + "    end\n\n";
+        // Each sum is as wide as its exact value; a quantization keeps its
+        // high bits, a wrap or a limit its low ones, so some bits of these
+        // variables are never read, on purpose (Verilator -Wall's UNUSED).
+        return "    // verilator lint_off UNUSEDSIGNAL\n" + declarations +
+               "    // verilator lint_on UNUSEDSIGNAL\n\n    always @(" + events + ") begin\n" + block +
+               "    end\n\n";
     }
 
     // Every register assignment of the low-rate step, in the order the flow

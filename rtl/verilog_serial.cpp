@@ -810,8 +810,13 @@ private:
         const control_layout& c = b_.layout;
         const int p = product_, k = k_;
         put(out_, "    // A wave: acc rounded to the signals' precision, then limited.\n");
+        // Magnitude truncation reads no sign of the product (the schedule
+        // keeps its column all the same), rounding no sticky bit.
+        const bool signless = v_.format.quantize == QUANTIZE_MAGNITUDE;
+        if (signless) out_ += "    // verilator lint_off UNUSEDSIGNAL\n";
         put(out_, "    wire negated = %s;\n", field(c.negated(), 1).c_str());
-        put(out_, "    wire dropped = |acc[%d:0];\n", k - 1);
+        if (signless) out_ += "    // verilator lint_on UNUSEDSIGNAL\n";
+        if (v_.format.quantize != QUANTIZE_ROUND) put(out_, "    wire dropped = |acc[%d:0];\n", k - 1);
         std::string up;
         switch (v_.format.quantize) {
             case QUANTIZE_MAGNITUDE: up = "acc[" + std::to_string(p - 1) + "] && dropped"; break;

@@ -1,9 +1,11 @@
 #include "rtl_tool/rtl_design.h"
 
+#include <cstring>
 #include <string>
 
 #include "common/messages.h"
 #include "common/refusal.h"
+#include "run/answer_scheme.h"
 
 namespace wdf {
 
@@ -31,22 +33,49 @@ bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err) {
     d.ports = static_cast<port_interface>(o.ports);
     if (d.rate != RATE_FULL && !is_half_band(d.words))
         return refuse_option(err, RTL_PROGRAM, OPTION_RATE, EXPECT_RATE_HALF_BAND, RATE_NAMES[o.rate]);
+    const bool automatic = o.data_bits == DATA_BITS_AUTO;
+    if (automatic && !o.answers) {
+        char expected[96];
+        std::snprintf(expected, sizeof expected, EXPECT_DATA_BITS_AUTO, MIN_DATA_BITS, MAX_DATA_BITS);
+        return refuse_option(err, RTL_PROGRAM, OPTION_DATA_BITS, expected, "auto");
+    }
+    if (o.answers && o.simulate && std::strcmp(o.answers, "-") == 0 && std::strcmp(o.simulate, "-") == 0) {
+        char expected[96];
+        std::snprintf(expected, sizeof expected, EXPECT_OTHER_THAN_INPUT, "--simulate");
+        return refuse_option(err, RTL_PROGRAM, ANSWER_ANSWERS, expected, o.answers);
+    }
+    d.judged = o.answers != nullptr;
+    if (d.judged && !scheme_from_answers(RTL_PROGRAM, o.answers, stdin, r, d.scheme, err)) return false;
     const auto quantize = static_cast<quantize_mode>(o.quantize);
     // Each mode computes what it prints: the summary everything; the files
     // the guard bits their headers name; the stream alone the guard bits
     // only when it must choose them.
     const bool summary = !o.simulate && !o.verilog && !o.testbench;
     const bool files = o.verilog || o.testbench;
-    d.analysed = summary || files || o.guard_bits < 0;
-    if (d.analysed) {
-        analyse_gains(d.words, quantize, d.gains, summary);
-        d.guard_needed = guard_bits_needed(d.words, d.gains, o.data_bits, d.worst_adaptor, d.worst_port);
-    }
+    d.analysed = summary || files || o.guard_bits < 0 || d.judged;
+    if (d.analysed) analyse_gains(d.words, quantize, d.gains, summary);
     if (o.guard_bits < 0 && !d.gains.settled) {
         report_error(err, RTL_PROGRAM, MSG_UNSETTLED, o.report);
         return false;
     }
-    d.format = word_format{o.data_bits, o.guard_bits >= 0 ? o.guard_bits : d.guard_needed, quantize,
+    int data_bits = o.data_bits;
+    d.format = word_format{DEFAULT_DATA_BITS, 0, quantize, static_cast<overflow_mode>(o.overflow)};
+    if (automatic) {
+        // From the default length, the fewest whose stop band reaches the
+        // scheme's.
+        int bound = 0;
+        double words_stop = 0;
+        data_bits = fewest_data_bits(d, d.scheme, o.guard_bits, DEFAULT_DATA_BITS,
+                                     figures_at(d, d.scheme, DEFAULT_DATA_BITS, o.guard_bits), bound, words_stop);
+        if (data_bits == 0) {
+            char why[160];
+            none_reaches_text(why, sizeof why, bound, words_stop, d.scheme);
+            report_error(err, RTL_PROGRAM, MSG_DATA_BITS_AUTO, why);
+            return false;
+        }
+    }
+    if (d.analysed) d.guard_needed = guard_bits_needed(d.words, d.gains, data_bits, d.worst_adaptor, d.worst_port);
+    d.format = word_format{data_bits, o.guard_bits >= 0 ? o.guard_bits : d.guard_needed, quantize,
                            static_cast<overflow_mode>(o.overflow)};
     const int total = d.format.data_bits + d.format.guard_bits + r.bits;
     if (total > MAX_WORD_BITS_TOTAL) {
@@ -55,6 +84,10 @@ bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err) {
         std::snprintf(read, sizeof read, READ_WORD_BITS_TOTAL, d.format.data_bits, d.format.guard_bits, r.bits, total);
         refuse_answer(err, RTL_PROGRAM, ANSWER_WORD_BITS, expected, read);
         return false;
+    }
+    if (d.judged) {
+        d.verdict = judge_data_word(d, d.scheme, o.guard_bits);
+        note_data_word(err, d, d.scheme, d.verdict);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "fixedpoint/gains.h"
 #include "report/report_reader.h"
 #include "rtl_tool/rtl_options.h"
+#include "rtl_tool/rtl_scheme.h"
 
 namespace wdf {
 
@@ -23,6 +24,9 @@ struct rtl_design {
     lattice_gains gains;
     int guard_needed;  // the fewest guard bits the headroom guarantees
     int worst_adaptor, worst_port;
+    bool judged;  // --answers: the scheme and the data word's verdict hold
+    tolerance scheme;
+    data_word_verdict verdict;
 };
 
 // Loads and checks the report and settles the format. False after a

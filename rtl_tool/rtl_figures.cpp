@@ -10,8 +10,8 @@ namespace {
 
 // The lines of the figures, each written once here.
 constexpr const char* FORMAT_LINE =
-    "%sdata words %d bits (%d fraction bits), internal signals %d bits (%d guard bits); products %s, adaptor "
-    "outputs %s\n";
+    "%sdata words %d bits (%d fraction bits, Q1.%d), internal signals %d bits (%d guard bits, Q%d.%d); products %s, "
+    "adaptor outputs %s\n";
 constexpr const char* TABLE_HEAD = "adaptor  type  CSD digits  adders   gain to b1  guard   gain to b2  guard\n";
 constexpr const char* TABLE_ROW = "%7d  %4d  %10d  %6d  %11.4f  %5d  %11.4f  %5d\n";
 constexpr const char* ADDERS_LINE =
@@ -101,8 +101,8 @@ void print_design_line(std::FILE* out, const rtl_design& d, const char* prefix) 
 
 void print_format_line(std::FILE* out, const rtl_design& d, const char* prefix) {
     const word_format& f = d.format;
-    std::fprintf(out, FORMAT_LINE, prefix, f.data_bits, fraction_bits(f), internal_bits(f), f.guard_bits,
-                 quantize_title(f.quantize), overflow_title(f.overflow));
+    std::fprintf(out, FORMAT_LINE, prefix, f.data_bits, fraction_bits(f), fraction_bits(f), internal_bits(f),
+                 f.guard_bits, f.guard_bits + 1, fraction_bits(f), quantize_title(f.quantize), overflow_title(f.overflow));
 }
 
 hardware_count count_of(const rtl_design& d) {
@@ -189,6 +189,7 @@ void print_figures(std::FILE* out, const rtl_design& d) {
         std::fprintf(out, GUARD_UNSETTLED_LINE, d.format.guard_bits);
     if (d.outputs != OUTPUT_HP) print_noise(out, d, false);
     if (d.outputs != OUTPUT_LP) print_noise(out, d, true);
+    if (d.judged) print_scheme_lines(out, d, d.scheme, d.verdict);
     print_limit_cycles(out, d);
 }
 

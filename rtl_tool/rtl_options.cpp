@@ -12,11 +12,12 @@ namespace wdf {
 namespace {
 
 constexpr const char* RTL_SYNOPSIS =
-    "usage: wdf_rtl [REPORT] [--data-bits W] [--guard-bits G] [--quantize MODE]\n"
+    "usage: wdf_rtl [REPORT] [--data-bits W|auto] [--guard-bits G] [--quantize MODE]\n"
     "               [--overflow MODE] [--output lp|hp|both] [--simulate FILE|-]\n"
     "               [--verilog FILE] [--module NAME] [--testbench DIR]\n"
     "               [--architecture direct|pipelined|serial]\n"
-    "               [--rate full|decimate|interpolate] [--interface plain|axis]\n";
+    "               [--rate full|decimate|interpolate] [--interface plain|axis]\n"
+    "               [--answers A]\n";
 
 constexpr const char* RTL_ABOUT =
     "Builds the lattice of a coefficient report (default Coeff.dat) as fixed-point\n"
@@ -36,9 +37,10 @@ using O = rtl_options;
 
 // In the order of --help.
 constexpr entry RTL_ENTRIES[] = {
-    whole_option("--data-bits", &O::data_bits, MIN_DATA_BITS, MAX_DATA_BITS, "W",
-                 "input and output words of W bits, W - 1 of them fraction\n"
-                 "bits (default 16)\n"),
+    whole_or_word_option("--data-bits", &O::data_bits, MIN_DATA_BITS, MAX_DATA_BITS, "auto", "W",
+                         "input and output words of W bits, W - 1 of them fraction\n"
+                         "bits (default 16; Q1.15); auto: the fewest whose\n"
+                         "bit-true stop band reaches the attenuation of --answers\n"),
     whole_option("--guard-bits", &O::guard_bits, 0, MAX_GUARD_BITS, "G",
                  "extra integer bits of the internal signals (default: the\n"
                  "fewest that guarantee no overflow for any input)\n"),
@@ -97,6 +99,13 @@ constexpr entry RTL_ENTRIES[] = {
                   "aresetn, s_axis_tdata/tvalid/tready, m_axis_tdata/\n"
                   "tvalid/tready with back-pressure; with both outputs the\n"
                   "high-pass word above the low-pass one)\n"),
+    text_option("--answers", &O::answers, "A", EXPECT_ANSWERS, nullptr,
+                "the ten answers the design was made from (a file, - for\n"
+                "standard input, or the answers as one argument), read as\n"
+                "wdf_response --answers reads them: the output noise floor\n"
+                "and the bit-true stop band (full-scale sines through the\n"
+                "model) are set against the scheme's stop band attenuation,\n"
+                "with a note when the data word cannot reach it\n"),
     flag_option("--help", "-h", &O::help, nullptr),
 };
 
@@ -112,9 +121,9 @@ const std::string& rtl_usage() {
 }
 
 bool parse_rtl_options(int argc, char** argv, rtl_options& o, std::FILE* err) {
-    o = rtl_options{REPORT_NAME, 16, -1, QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE, -1,
+    o = rtl_options{REPORT_NAME, DEFAULT_DATA_BITS, -1, QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE, -1,
                     nullptr,     nullptr, DEFAULT_MODULE, nullptr, ARCHITECTURE_DIRECT, RATE_FULL,
-                    INTERFACE_PLAIN, false};
+                    INTERFACE_PLAIN, nullptr, false};
     return parse_options(RTL_TABLE, argc, argv, o, err);
 }
 

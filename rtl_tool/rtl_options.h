@@ -11,7 +11,7 @@ namespace wdf {
 
 struct rtl_options {
     const char* report;
-    int data_bits;
+    int data_bits;  // DATA_BITS_AUTO: the fewest that reach the stop band of --answers
     int guard_bits;  // -1: the fewest the headroom needs
     int quantize;    // a quantize_mode
     int overflow;    // an overflow_mode
@@ -23,6 +23,7 @@ struct rtl_options {
     int architecture;  // an architecture
     int rate;          // a sample_rate
     int ports;         // a port_interface
+    const char* answers;  // the ten answers the design was made from, or null
     bool help;
 };
 
@@ -48,6 +49,9 @@ static_assert(ARCHITECTURE_DIRECT == 0 && ARCHITECTURE_PIPELINED == 1 && ARCHITE
 constexpr int MIN_DATA_BITS = 2;
 constexpr int MAX_DATA_BITS = 60;
 constexpr int MAX_GUARD_BITS = MAX_WORD_BITS_TOTAL - MIN_DATA_BITS;
+constexpr int DEFAULT_DATA_BITS = 16;
+// --data-bits auto.
+constexpr int DATA_BITS_AUTO = MIN_DATA_BITS - 1;
 
 // --help.
 const std::string& rtl_usage();

@@ -30,6 +30,17 @@ bool write_report_file(design_state& s, std::FILE* out, std::FILE* err) {
     return commit_report_file(r, err);
 }
 
+// What the report holds, in one line on the error stream: the prompts and
+// the Chebyshev order line keep standard output as it always was.
+void note_written(const design_state& s, std::FILE* err) {
+    const char* structure = !is_birec(s)                        ? WRITTEN_NORMAL
+                            : s.filter_name == FILTER_CHEBY ? WRITTEN_CHEBY_BIREC
+                                                                : WRITTEN_BIREC;
+    note_answer(err, PROGRAM_NAME, nullptr, NOTE_WRITTEN, REPORT_NAME, WRITTEN_APPROXIMATIONS[s.filter_name],
+                is_highpass(s) ? WRITTEN_HIGHPASS : WRITTEN_LOWPASS, structure, static_cast<int>(s.N),
+                s.frac_bit_len);
+}
+
 // A design name that selects no approximation still gets its report (the
 // error line and the headings), but a caller must not take it for a design.
 int report_unknown_name(design_state& s, std::FILE* out, std::FILE* err) {
@@ -50,6 +61,7 @@ int run_design(design_state& s, std::FILE* in, std::FILE* out, std::FILE* err) {
             case DESIGN_DONE:
                 question_answers(s, err);
                 status = write_report_file(s, out, err) ? 0 : 1;
+                if (status == 0) note_written(s, err);
                 break;
             case DESIGN_UNKNOWN_NAME: status = report_unknown_name(s, out, err); break;
             case DESIGN_REFUSED: break;

@@ -79,8 +79,11 @@ RESPONSE_ERRORS = [
     ["missing.dat"],
 ]
 
+# "@answers" stands for the design's own ten answers, as one argument.
 RTL_RUNS = [
     [],
+    ["--answers", "@answers"],
+    ["--answers", "@answers", "--data-bits", "auto", "--verilog", "auto.v"],
     ["--data-bits", "12", "--quantize", "round", "--output", "both"],
     ["--data-bits", "8", "--quantize", "truncate", "--overflow", "wrap"],
     ["--data-bits", "24", "--guard-bits", "3"],
@@ -166,6 +169,7 @@ def main():
                 run([resp] + args, w, stdin, out, f"d{d:02}/response{i:02}")
             for i, args in enumerate(RTL_RUNS):
                 fresh(w)
+                args = [answers if a == "@answers" else a for a in args]
                 run([rtl] + args, w, SAMPLES, out, f"d{d:02}/rtl{i:02}")
             if d == 0:
                 for i, args in enumerate(RESPONSE_ERRORS):

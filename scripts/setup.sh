@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, when any is missing.
-# Usage: scripts/setup.sh [--fuzz | --fpga] [extra-package ...]
-#   --fuzz   clang and the compiler runtime (libFuzzer, sanitizers) that the
-#            installed clang needs, whatever its version
+# Installs the Debian packages a step needs, when any is missing.
+# Usage: scripts/setup.sh [--programs | --fuzz | --fpga] [extra-package ...]
+#   (none)      what the tests need: the compiler, CMake, GoogleTest, the
+#               simulators and the synthesizer, scipy and mpmath
+#   --programs  only what building the three programs needs: the compiler
+#               and CMake (run.sh)
+#   --fuzz      the tests' packages, clang and the compiler runtime
+#               (libFuzzer, sanitizers) that the installed clang needs,
+#               whatever its version
 #   --fpga   the open iCE40 flow (nextpnr, the IceStorm tools) that only
 #            benchmarks/fpga_table.py runs; no test needs it
 set -euo pipefail
 
+programs=0
 fuzz=0
 fpga=0
 case "${1:-}" in
+  --programs) programs=1; shift ;;
   --fuzz) fuzz=1; shift ;;
   --fpga) fpga=1; shift ;;
 esac
@@ -47,9 +54,12 @@ clang_runtime() {
   exit 1
 }
 
-# The simulators and the synthesizer the tests run the emitted Verilog in,
-# and the independent judge of the design battery (scipy, mpmath).
-install cmake make g++ libgtest-dev iverilog verilator yosys python3-scipy python3-mpmath "$@"
+# The compiler and CMake build the programs; nothing else is linked into them.
+install cmake make g++ "$@"
+[ "$programs" -eq 1 ] && exit 0
+# GoogleTest, the simulators and the synthesizer the tests run the emitted
+# Verilog in, and the independent judge of the design battery (scipy, mpmath).
+install libgtest-dev iverilog verilator yosys python3-scipy python3-mpmath
 if [ "$fuzz" -eq 1 ]; then
   install clang
   install "$(clang_runtime)"

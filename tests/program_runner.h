@@ -89,6 +89,18 @@ inline std::vector<golden_source> golden_sources() {
     return rows;
 }
 
+// The designer's standard error without its last line, which says what the
+// report holds ("wdf_coeff: Coeff.dat written: ..."); without that line the
+// text is returned marked, so that no comparison passes.
+inline std::string notes_before_written(const std::string& err) {
+    const std::string mark = "wdf_coeff: Coeff.dat written: ";
+    const std::size_t last = err.empty() ? std::string::npos : err.rfind('\n', err.size() - 2);
+    const std::size_t start = last == std::string::npos ? 0 : last + 1;
+    if (err.empty() || err.back() != '\n' || err.compare(start, mark.size(), mark) != 0)
+        return err + "[no line saying the report was written]";
+    return err.substr(0, start);
+}
+
 // A test that runs the programs in a fresh directory of its own, removed
 // again afterwards.
 class ScratchTest : public ::testing::Test {

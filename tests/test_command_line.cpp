@@ -84,8 +84,8 @@ TEST_F(CommandLine, EqualsFormsAreRefusedAsSpacedOnes) {
         std::string args, err;
     } const rows[] = {
         {WDF_RTL_BIN, "--help=1", "wdf_rtl: --help: expected no value, read '1'\n"},
-        {WDF_RTL_BIN, "--data-bits=", "wdf_rtl: --data-bits: expected a whole number from 2 to 60, read ''\n"},
-        {WDF_RTL_BIN, "--data-bits=61", "wdf_rtl: --data-bits: expected a whole number from 2 to 60, read '61'\n"},
+        {WDF_RTL_BIN, "--data-bits=", "wdf_rtl: --data-bits: expected a whole number from 2 to 60 or auto, read ''\n"},
+        {WDF_RTL_BIN, "--data-bits=61", "wdf_rtl: --data-bits: expected a whole number from 2 to 60 or auto, read '61'\n"},
         {WDF_RTL_BIN, "--guard-bits=60", "wdf_rtl: --guard-bits: expected a whole number from 0 to 59, read '60'\n"},
         {WDF_RTL_BIN, "--quantize=up", "wdf_rtl: --quantize: expected truncate, round or magnitude, read 'up'\n"},
         {WDF_RTL_BIN, "--overflow=clip", "wdf_rtl: --overflow: expected saturate or wrap, read 'clip'\n"},
@@ -357,7 +357,7 @@ TEST_F(CommandLine, MissingValueIsNotTakenFromTheNextOption) {
         {WDF_RTL_BIN, "--verilog --help", "wdf_rtl: --verilog: expected a file name, read nothing\n"},
         {WDF_RTL_BIN, "--verilog --module x", "wdf_rtl: --verilog: expected a file name, read nothing\n"},
         {WDF_RESPONSE_BIN, SCHEME + " --svg --csv c.csv", "wdf_response: --svg: expected a file name, read nothing\n"},
-        {WDF_RTL_BIN, "--data-bits 0x10", "wdf_rtl: --data-bits: expected a whole number from 2 to 60, read '0x10'\n"},
+        {WDF_RTL_BIN, "--data-bits 0x10", "wdf_rtl: --data-bits: expected a whole number from 2 to 60 or auto, read '0x10'\n"},
     };
     for (const auto& row : rows) {
         const program_result r = run(row.program, row.args);

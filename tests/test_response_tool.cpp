@@ -15,6 +15,7 @@
 #include "analysis/lattice_response.h"
 #include "analysis/scheme_measure.h"
 #include "common/messages.h"
+#include "common/refusal.h"
 #include "design_fixture.h"
 #include "program_runner.h"
 #include "report/report_reader.h"
@@ -45,6 +46,53 @@ TEST_F(Tool, OutputMatchesItsGoldenFiles) {
         EXPECT_EQ(r.status, 0) << g.file << ": " << r.err;
         EXPECT_EQ(r.out, golden(g.file)) << g.file;
     }
+}
+
+// Figures in dB keep the digits they need: four decimals, two significant
+// digits below 0.001 dB.
+TEST(FigureDigits, SmallFiguresKeepTwoSignificantDigits) {
+    const struct {
+        double value;
+        const char* text;
+    } rows[] = {
+        {0, "0.0000"},          {1.0e-9, "1.0e-9"},   {4.26e-4, "4.3e-4"},   {-2.5e-12, "-2.5e-12"},
+        {0.001, "0.0010"},      {0.0012, "0.0012"},   {96.36519, "96.3652"}, {1234.5, "1234.5000"},
+        {9.96e-4, "1.0e-3"},    {3.3e-100, "3.3e-100"},
+    };
+    for (const auto& row : rows) {
+        char text[32];
+        format_db(text, sizeof text, row.value);
+        EXPECT_STREQ(text, row.text) << row.value;
+    }
+}
+
+// The table's columns line up whatever the figures: the pass band column's
+// cells end where its head ends, and so do the stop band column's.
+TEST_F(Tool, TableColumnsAlignForAnyFigure) {
+    for (const char* answers : {"LP Ellip Birec 10000 14000 48000 0.001 96 0.5 20",
+                                "LP Ellip Normal 1 1.5 8 0.001 96 0.5 20", "LP Cheby Normal 0.1 0.4 1 2 30 1 16",
+                                "LP Butter Normal 1 1.5 8 0.123456 40.5 0.5 12"}) {
+        design(answers);
+        const program_result r = run_in(dir, WDF_RESPONSE_BIN, std::string(answers) + "\n", "--answers -");
+        ASSERT_EQ(r.status, 0) << answers << "\n" << r.out << r.err;
+        std::istringstream in(r.out);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        ASSERT_GE(lines.size(), 5u);
+        const std::string& head = lines[1];
+        const std::size_t pass_end = head.find("pass band loss") + 14, stop_end = head.size();
+        for (std::size_t k = 2; k <= 4; ++k) {
+            EXPECT_EQ(lines[k].find(" dB") + 3, pass_end) << answers << "\n" << r.out;
+            EXPECT_EQ(lines[k].size(), stop_end) << answers << "\n" << r.out;
+        }
+    }
+    // A half-band's pass band loss is shown as the 1.0e-9 dB it is: its
+    // ripple and attenuation are tied, 10 log10(1 + 1 / (10^(96.37 / 10) - 1)).
+    const std::string half_band = "LP Ellip Birec 10000 14000 48000 0.001 96 0.5 20";
+    design(half_band);
+    const std::string out = run_in(dir, WDF_RESPONSE_BIN, half_band + "\n", "--answers -").out;
+    EXPECT_NE(out.find("exact gammas                1.0e-9 dB               96.3652 dB\n"), std::string::npos) << out;
+    EXPECT_NEAR(10 * std::log10(1 + 1 / (std::pow(10.0, 9.63652) - 1)), 1.0e-9, 0.05e-9);
 }
 
 TEST_F(Tool, JudgesTheExactGammasAndTheWords) {
@@ -184,17 +232,50 @@ double label_y(const std::string& svg, int db) {
     return attribute(svg, start, "y");
 }
 
+// The stroke colours of the curves of the panel `id`, each once, in order.
+std::vector<std::string> curve_colours(const std::string& svg, const std::string& id) {
+    std::vector<std::string> colours;
+    const std::size_t start = svg.find("<g id=\"" + id + "\">"), end = svg.find("</g>", start);
+    for (std::size_t p = svg.find("<polyline", start); p < end; p = svg.find("<polyline", p + 1)) {
+        const std::size_t at = svg.find("stroke=\"", p) + 8;
+        const std::string colour = svg.substr(at, svg.find('"', at) - at);
+        if (std::find(colours.begin(), colours.end(), colour) == colours.end()) colours.push_back(colour);
+    }
+    std::sort(colours.begin(), colours.end());
+    return colours;
+}
+
+// The points of every curve of the panel `id`, a polyline each.
+std::vector<std::vector<std::pair<double, double>>> curve_points(const std::string& svg, const std::string& id) {
+    std::vector<std::vector<std::pair<double, double>>> curves;
+    const std::size_t start = svg.find("<g id=\"" + id + "\">"), end = svg.find("</g>", start);
+    for (std::size_t p = svg.find("<polyline", start); p < end; p = svg.find("<polyline", p + 1)) {
+        const std::size_t at = svg.find("points=\"", p) + 8;
+        std::istringstream in(svg.substr(at, svg.find('"', at) - at));
+        curves.emplace_back();
+        double x = 0, y = 0;
+        char comma = 0;
+        while (in >> x >> comma >> y) curves.back().emplace_back(x, y);
+    }
+    return curves;
+}
+
+// The panel frame's top and bottom.
+std::pair<double, double> frame_of(const std::string& svg, const std::string& id) {
+    const std::size_t start = svg.find("<g id=\"" + id + "\">");
+    const std::size_t frame = svg.rfind("<rect", svg.find("fill=\"none\" stroke=\"black\"", start));
+    return {attribute(svg, frame, "y"), attribute(svg, frame, "y") + attribute(svg, frame, "height")};
+}
+
 TEST_F(Tool, PlotShadesTheForbiddenRegionsToTheirFigures) {
     design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 12");
     ASSERT_EQ(tool(std::string(EXAMPLE_SCHEME) + " --svg plot.svg").status, 0);
     const std::string svg = read_text(dir + "/plot.svg");
     EXPECT_EQ(svg.rfind("<svg", 0), 0u);
     EXPECT_NE(svg.find("Attenuation (dB)"), std::string::npos);
-    // Both sets in the attenuation panel and in the pass band's panel.
-    std::size_t curves = 0;
-    const std::size_t main_end = svg.find("</g>", svg.find("<g id=\"attenuation\">"));
-    for (std::size_t p = svg.find("<polyline"); p < main_end; p = svg.find("<polyline", p + 1)) ++curves;
-    EXPECT_EQ(curves, 2u);
+    // Both sets in the attenuation panel (each in pieces where it leaves
+    // the panel) and in the pass band's panel, and no third.
+    EXPECT_EQ(curve_colours(svg, "attenuation"), (std::vector<std::string>{"#1f5fbf", "#e08a00"}));
     EXPECT_NE(svg.find("<g id=\"pass-band\">"), std::string::npos);
     // The stop band mask runs from the 0 dB line down to the 40 dB line, over
     // the stop band, 1.5 to 4 of the frequency axis.
@@ -547,6 +628,23 @@ TEST_F(Tool, PlotTicksAreOneTwoFiveStepsInTheUsersUnit) {
 }
 
 TEST_F(Tool, PlotShowsThePassBandOnTheRipplesScaleAndTheGroupDelay) {
+    // A loss of 0.18 dB against 0.5 dB: the panel is on the ripple's scale.
+    design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 12");
+    ASSERT_NE(tool(std::string(EXAMPLE_SCHEME) + " --svg near.svg").status, 2);
+    const std::string near = read_text(dir + "/near.svg");
+    {
+        // The pass band's panel runs from 0 dB to a little beyond the
+        // ripple, its mask from the ripple down.
+        const std::size_t panel = near.find("<g id=\"pass-band\">");
+        ASSERT_NE(panel, std::string::npos);
+        const std::pair<double, double> frame = frame_of(near, "pass-band");
+        const double fraction = (attribute(near, near.find("<rect", panel), "y") - frame.first) /
+                                (frame.second - frame.first);  // the ripple's place on the axis
+        EXPECT_GT(fraction, 0.4) << fraction;
+        EXPECT_LT(fraction, 0.8) << fraction;
+        EXPECT_EQ(near.find("class=\"mask-below\""), std::string::npos);
+    }
+
     design("LP Ellip Birec 1.5 2.5 8 0.01 40 0.5 8");
     write_text(dir + "/design.txt", "LP Ellip Birec 1.5 2.5 8 0.01 40 0.5 8");
     ASSERT_NE(tool("--answers design.txt --svg plot.svg --group-delay").status, 2);
@@ -557,25 +655,127 @@ TEST_F(Tool, PlotShowsThePassBandOnTheRipplesScaleAndTheGroupDelay) {
     std::snprintf(scheme, sizeof scheme, "scheme: pass band 0 to %g, loss at most %g dB; stop band %g to 4",
                   held.freq_pass, held.attn_pass, held.freq_stop);
     EXPECT_NE(svg.find(scheme), std::string::npos) << scheme;
-    // The pass band's panel runs from 0 dB to a little beyond the ripple,
-    // its mask from the ripple down.
-    const std::size_t panel = svg.find("<g id=\"pass-band\">");
-    ASSERT_NE(panel, std::string::npos);
-    const std::size_t mask = svg.find("<rect", panel), frame = svg.find("fill=\"none\" stroke=\"black\"", panel);
-    const double top = attribute(svg, svg.rfind("<rect", frame), "y"),
-                 height = attribute(svg, svg.rfind("<rect", frame), "height");
-    const double ripple_y = attribute(svg, mask, "y");
-    const double fraction = (ripple_y - top) / height;  // the ripple's place on the axis
-    EXPECT_GT(fraction, 0.4) << fraction;
-    EXPECT_LT(fraction, 0.8) << fraction;
+    // The half-band's loss (some 4e-4 dB) lies far inside its mask (0.00043
+    // dB mirrored from 40 dB, on the typed 0.01): the panel is scaled to the
+    // loss, its deepest point in the lower half, and a note names the mask.
+    const std::pair<double, double> frame = frame_of(svg, "pass-band");
+    double deepest = frame.first;
+    for (const auto& c : curve_points(svg, "pass-band"))
+        for (const auto& point : c) deepest = std::fmax(deepest, point.second);
+    const double depth = (deepest - frame.first) / (frame.second - frame.first);
+    EXPECT_GT(depth, 0.5) << depth;
+    EXPECT_LT(depth, 0.8) << depth;
+    EXPECT_NE(svg.find("class=\"mask-below\""), std::string::npos);
     // Every panel draws both sets, the words dashed over the exact curve.
     for (const char* id : {"attenuation", "pass-band", "group-delay"}) {
         const std::size_t start = svg.find(std::string("<g id=\"") + id + "\">"), end = svg.find("</g>", start);
         ASSERT_NE(start, std::string::npos) << id;
-        const std::size_t exact = svg.find("<polyline", start), words = svg.find("<polyline", exact + 1);
+        const std::size_t exact = svg.find("<polyline fill=\"none\" stroke=\"#1f5fbf\"", start),
+                          words = svg.find("<polyline fill=\"none\" stroke=\"#e08a00\"", start);
+        ASSERT_LT(exact, end) << id;
         ASSERT_LT(words, end) << id;
         EXPECT_EQ(svg.substr(exact, 80).find("dasharray"), std::string::npos) << id;
         EXPECT_NE(svg.substr(words, 100).find("stroke-dasharray"), std::string::npos) << id;
+    }
+}
+
+// A curve beyond the attenuation axis stops at its edge, marked there; it
+// never runs along the edge as if that were the response.
+TEST_F(Tool, PlotMarksWhereACurveLeavesThePanel) {
+    const std::string answers = "LP Ellip Normal 1 1.1 8 0.1 80 0.5 16";
+    design(answers);
+    ASSERT_NE(run_in(dir, WDF_RESPONSE_BIN, answers + "\n", "--answers - --svg plot.svg").status, 2);
+    const std::string svg = read_text(dir + "/plot.svg");
+    const std::pair<double, double> frame = frame_of(svg, "attenuation");
+    int at_edge = 0;
+    for (const auto& c : curve_points(svg, "attenuation")) {
+        for (std::size_t k = 0; k < c.size(); ++k) {
+            EXPECT_GE(c[k].second, frame.first - 0.01);
+            EXPECT_LE(c[k].second, frame.second + 0.01);
+            if (k > 0) {
+                EXPECT_FALSE(c[k].second >= frame.second - 0.01 && c[k - 1].second >= frame.second - 0.01);
+            }
+        }
+        // A piece that ends on the bottom edge is marked there.
+        const auto& last = c.back();
+        if (last.second < frame.second - 0.01) continue;
+        ++at_edge;
+        char mark[64];
+        std::snprintf(mark, sizeof mark, "%.2f,%.2f\" fill=", last.first, frame.second);
+        EXPECT_NE(svg.find(mark), std::string::npos) << mark;
+    }
+    EXPECT_GT(at_edge, 4) << "the zeros of both sets leave the panel";
+    EXPECT_NE(svg.find("class=\"off-panel\""), std::string::npos);
+    EXPECT_NE(svg.find("<title>beyond 110</title>"), std::string::npos);
+
+    // Words far beyond the figure asked: the axis reaches past their stop
+    // band's least attenuation (50.14 dB, where 10 dB + 30 would end at 40).
+    design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 12");
+    ASSERT_NE(tool("--fs 8 --pass 1 --stop 1.5 --ripple 0.5 --atten 10 --svg deep.svg").status, 2);
+    const std::string deep = read_text(dir + "/deep.svg");
+    EXPECT_GT(label_y(deep, 70), label_y(deep, 50));
+    EXPECT_GT(label_y(deep, 50), 0);
+}
+
+// The turned axis label of every panel keeps clear of its widest tick label
+// (a fixed place crowded labels like 0.0005).
+TEST_F(Tool, PlotLabelsClearTheirTicks) {
+    design("LP Ellip Birec 1.5 2.5 8 0.01 40 0.5 8");
+    write_text(dir + "/design.txt", "LP Ellip Birec 1.5 2.5 8 0.01 40 0.5 8");
+    ASSERT_NE(tool("--answers design.txt --svg plot.svg --group-delay").status, 2);
+    const std::string svg = read_text(dir + "/plot.svg");
+    EXPECT_NE(svg.find(">0.0002</text>"), std::string::npos) << "a long tick label";
+    for (const char* id : {"attenuation", "pass-band", "group-delay"}) {
+        const std::size_t start = svg.find(std::string("<g id=\"") + id + "\">"), end = svg.find("</g>", start);
+        const std::size_t label = svg.find("translate(", start);
+        ASSERT_LT(label, end) << id;
+        const double label_right = std::stod(svg.substr(label + 10)) + 3;  // the glyphs' descent
+        const std::string tag = "text-anchor=\"end\">";
+        for (std::size_t p = svg.find(tag, start); p < end; p = svg.find(tag, p + 1)) {
+            const std::string text = svg.substr(p + tag.size(), svg.find('<', p) - p - tag.size());
+            const double right = attribute(svg, svg.rfind("<text", p), "x");
+            // At most 7 units a character of the 12-unit font, and a gap of
+            // half a character between.
+            EXPECT_LE(label_right + 6, right - 7.0 * static_cast<double>(text.size()) + 1e-9) << id << " " << text;
+        }
+    }
+}
+
+// --against draws a second report's words beside the first: the words
+// --fewest-adders chose beside the truncated ones.
+TEST_F(Tool, PlotDrawsTheWordsOfASecondReport) {
+    const std::string answers = "LP Ellip Normal 1 1.5 8 0.5 40 0.5 12";
+    design(answers);
+    ASSERT_EQ(run_in(dir, WDF_RESPONSE_BIN, answers + "\n", "--answers - --fewest-adders chosen.dat").status, 0);
+    const program_result r =
+        run_in(dir, WDF_RESPONSE_BIN, answers + "\n", "--answers - --svg plot.svg --against chosen.dat");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = read_text(dir + "/plot.svg");
+    for (const char* id : {"attenuation", "pass-band"})
+        EXPECT_EQ(curve_colours(svg, id), (std::vector<std::string>{"#1f5fbf", "#2a9d3a", "#e08a00"})) << id;
+    coefficient_report chosen{};
+    std::string error;
+    ASSERT_TRUE(read_report(read_text(dir + "/chosen.dat"), chosen, error)) << error;
+    EXPECT_NE(svg.find(">" + std::to_string(chosen.bits) + "-bit words of chosen.dat</text>"), std::string::npos);
+
+    const struct {
+        const char* args;
+        const char* message;
+    } refusals[] = {
+        {"--fs 8 --against chosen.dat", "--against: expected to be given together with --svg, which it draws in, "
+                                        "read 'chosen.dat'"},
+        {"--fs 8 --svg p.svg --against hp.dat", "--against: expected a report of the same response (low-pass), read "
+                                                "'hp.dat'"},
+        {"--fs 8 --svg chosen.dat --against chosen.dat",
+         "--svg: expected a file other than the report of --against it reads, read 'chosen.dat'"},
+    };
+    ASSERT_EQ(run_coeff(dir, "HP Ellip Normal 1.5 1 8 0.5 40 0.5 12").status, 0);
+    ASSERT_EQ(std::rename((dir + "/Coeff.dat").c_str(), (dir + "/hp.dat").c_str()), 0);
+    design(answers);
+    for (const auto& c : refusals) {
+        const program_result refused = tool(c.args);
+        EXPECT_EQ(refused.status, 2) << c.args;
+        EXPECT_EQ(refused.err, std::string("wdf_response: ") + c.message + "\n") << c.args;
     }
 }
 

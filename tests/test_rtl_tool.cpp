@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ TEST_F(RtlTool, FiguresMatchTheirGoldenFiles) {
     for (const golden_source& g : golden_sources()) {
         if (g.file.compare(0, 4, "rtl_") != 0) continue;
         design(g.answers);
-        const program_result r = rtl(g.extra);
+        const program_result r = rtl(g.extra, g.answers + "\n");
         EXPECT_EQ(r.status, 0) << g.file << ": " << r.err;
         EXPECT_EQ(r.out, golden(g.file)) << g.file;
     }
@@ -123,8 +124,8 @@ TEST_F(RtlTool, RefusalsNameTheOptionOrLine) {
         std::string args, err;
         int outputs = 0;
     } rows[] = {
-        {"--data-bits 1", "wdf_rtl: --data-bits: expected a whole number from 2 to 60, read '1'\n"},
-        {"--data-bits", "wdf_rtl: --data-bits: expected a whole number from 2 to 60, read nothing\n"},
+        {"--data-bits 1", "wdf_rtl: --data-bits: expected a whole number from 2 to 60 or auto, read '1'\n"},
+        {"--data-bits", "wdf_rtl: --data-bits: expected a whole number from 2 to 60 or auto, read nothing\n"},
         {"--guard-bits -1", "wdf_rtl: --guard-bits: expected a whole number from 0 to 59, read '-1'\n"},
         {"--quantize nearest", "wdf_rtl: --quantize: expected truncate, round or magnitude, read 'nearest'\n"},
         {"--overflow clip", "wdf_rtl: --overflow: expected saturate or wrap, read 'clip'\n"},
@@ -407,6 +408,125 @@ TEST_F(RtlTool, RatesGoWithEveryArchitecture) {
     std::string want;
     for (std::size_t k = 0; k + static_cast<std::size_t>(latency) < lines.size(); ++k) want += lines[k] + "\n";
     EXPECT_EQ(rtl("--rate decimate --architecture pipelined --simulate -", samples_text(x)).out, want);
+}
+
+// The stop band as --simulate delivers it: a full-scale cosine of `bits`
+// bits at `at` of the sampling frequency, its r.m.s. over the output's
+// once the switch-on has died away, dB.
+double simulated_attenuation(const std::string& dir, int bits, double at) {
+    const double pi = 3.14159265358979323846, amplitude = std::ldexp(1.0, bits - 1) - 1;
+    std::string x;
+    constexpr int SETTLE = 2000, SAMPLES = 6000;
+    for (int n = 0; n < SETTLE + SAMPLES; ++n) x += std::to_string(std::llround(amplitude * std::cos(2 * pi * at * n))) + "\n";
+    const program_result r =
+        run_in(dir, WDF_RTL_BIN, x, "--data-bits " + std::to_string(bits) + " --simulate -");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::istringstream out(r.out);
+    double power = 0;
+    int n = 0;
+    for (std::string line; std::getline(out, line); ++n)
+        if (n >= SETTLE) power += std::stod(line) * std::stod(line);
+    EXPECT_EQ(n, SETTLE + SAMPLES);
+    return 20 * std::log10(amplitude / std::sqrt(2.0) / std::sqrt(power / SAMPLES));
+}
+
+// The worst frequency the summary names on its bit-true stop band line.
+double worst_frequency(const std::string& summary) {
+    const std::string mark = "the worst at ";
+    const std::size_t at = summary.find(mark);
+    EXPECT_NE(at, std::string::npos) << summary;
+    return at == std::string::npos ? 0 : std::stod(summary.substr(at + mark.size()));
+}
+
+// The figure after `label` in `text`.
+double figure_after(const std::string& text, const std::string& label) {
+    const std::size_t at = text.find(label);
+    EXPECT_NE(at, std::string::npos) << label << " in\n" << text;
+    return at == std::string::npos ? 0 : std::stod(text.substr(at + label.size()));
+}
+
+TEST_F(RtlTool, DataWordIsSetAgainstTheStopBandOfTheAnswers) {
+    // A 96 dB half-band whose 20-bit words reach it: 16-bit data words
+    // fall short (the noise floor 82 dB down, the stop band 92 dB), 19 are
+    // the fewest that reach it.
+    const std::string answers = "LP Ellip Birec 10000 14000 48000 0.001 96 0.5 20";
+    design(answers);
+    const program_result noted = rtl("--answers -", answers);
+    ASSERT_EQ(noted.status, 0) << noted.err;
+    EXPECT_EQ(noted.err.rfind("wdf_rtl: --data-bits: 16-bit data words cannot reach the stop band attenuation of "
+                              "96 dB: the bit-true stop band reaches ", 0), 0u) << noted.err;
+    EXPECT_NE(noted.err.find("; 19 data bits are the fewest that do (--data-bits auto)\n"), std::string::npos)
+        << noted.err;
+    // The stop band from the bit-true stream itself, at the frequency the
+    // summary names: short at 17 bits, reached at 18; the noise floor, as
+    // the summary gives it, short at 18 and reached at 19 (about 6 dB a bit).
+    const double at = worst_frequency(noted.out);
+    EXPECT_LT(simulated_attenuation(dir, 17, at), 96 - 0.096);
+    EXPECT_GE(simulated_attenuation(dir, 18, at), 96 - 0.096);
+    const double floor16 = figure_after(noted.out, "noise floor         ");
+    const double floor18 = figure_after(rtl("--data-bits 18 --answers -", answers).out, "noise floor         ");
+    const double floor19 = figure_after(rtl("--data-bits 19 --answers -", answers).out, "noise floor         ");
+    EXPECT_LT(floor18, 96 - 0.096);
+    EXPECT_GE(floor19, 96 - 0.096);
+    EXPECT_NEAR(floor19 - floor16, 3 * 6.02, 1.5);
+
+    const program_result chosen = rtl("--data-bits auto --answers -", answers);
+    ASSERT_EQ(chosen.status, 0) << chosen.err;
+    EXPECT_EQ(chosen.err, "");
+    EXPECT_NE(chosen.out.find("data words 19 bits (18 fraction bits, Q1.18)"), std::string::npos) << chosen.out;
+    EXPECT_NE(chosen.out.find("  19-bit data words reach it; 19 bits are the fewest that do\n"), std::string::npos)
+        << chosen.out;
+    // The files take the length chosen too.
+    ASSERT_EQ(rtl("--data-bits=auto --answers - --verilog m.v", answers).status, 0);
+    EXPECT_NE(read_text(dir + "/m.v").find("input wire signed [18:0] x"), std::string::npos);
+
+    // Without --answers there is nothing to choose by.
+    const program_result alone = rtl("--data-bits auto");
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_EQ(alone.err, "wdf_rtl: --data-bits: expected a whole number from 2 to 60, or auto beside --answers, "
+                         "read 'auto'\n");
+}
+
+TEST_F(RtlTool, NoDataWordReachesAStopBandTheWordsMiss) {
+    // The same half-band with 16-bit coefficient words: in double they
+    // reach 88.17 dB, so no data word reaches 96 dB and auto refuses.
+    const std::string answers = "LP Ellip Birec 10000 14000 48000 0.001 96 0.5 16";
+    design(answers);
+    const program_result noted = rtl("--answers -", answers);
+    ASSERT_EQ(noted.status, 0) << noted.err;
+    EXPECT_NE(noted.err.find("; no data word does, as the coefficient words themselves reach only 88.17 dB\n"),
+              std::string::npos) << noted.err;
+    const program_result chosen = rtl("--data-bits auto --answers -", answers);
+    EXPECT_EQ(chosen.status, 2);
+    EXPECT_EQ(chosen.err, "wdf_rtl: --data-bits auto: no data word does, as the coefficient words themselves reach "
+                          "only 88.17 dB\n");
+    EXPECT_EQ(chosen.out, "");
+}
+
+TEST_F(RtlTool, DataWordThatReachesTheStopBandGetsNoNote) {
+    const std::string answers = "LP Ellip Normal 1 1.5 8 0.5 40 0.5 12";
+    design(answers);
+    const program_result r = rtl("--answers '" + answers + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("against the scheme's stop band attenuation, at least 40 dB (--answers):\n"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  16-bit data words reach it; "), std::string::npos) << r.out;
+    // Answers of another design are refused as wdf_response refuses them.
+    const program_result other = rtl("--answers 'LP Butter Normal 1 1.5 8 0.5 40 0.5 12'");
+    EXPECT_EQ(other.status, 2);
+    EXPECT_EQ(other.err.rfind("wdf_rtl: --answers: expected the answers of the report's design", 0), 0u) << other.err;
+}
+
+TEST_F(RtlTool, FormatsInQNotation) {
+    design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 12");
+    ASSERT_EQ(rtl("--verilog m.v").status, 0);
+    EXPECT_NE(read_text(dir + "/m.v").find("// data words 16 bits (15 fraction bits, Q1.15), internal signals 21 "
+                                           "bits (5 guard bits, Q6.15)"),
+              std::string::npos);
+    EXPECT_NE(rtl("--data-bits 12 --guard-bits 3").out.find("data words 12 bits (11 fraction bits, Q1.11), "
+                                                             "internal signals 15 bits (3 guard bits, Q4.11)"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -243,6 +243,12 @@ protected:
         const std::string lint = shell("verilator --lint-only --top-module wdf_lattice lattice.v", status);
         EXPECT_EQ(status, 0) << lint;
         EXPECT_EQ(lint, "");
+        // Every warning Verilator has, on the module in the file named after
+        // it (as the test bench writes it): not one.
+        const std::string all = shell("verilator --lint-only -Wall tb/wdf_lattice.v", status);
+        EXPECT_EQ(status, 0) << all;
+        EXPECT_EQ(all, "");
+        EXPECT_EQ(read_text(dir + "/tb/wdf_lattice.v"), read_text(dir + "/lattice.v"));
         sim_log = shell(
             "cd tb && verilator --binary --timing -Wno-fatal -Wno-lint -Wno-style -Mdir obj --top-module "
             "tb_wdf_lattice -j 2 wdf_lattice.tb.v wdf_lattice.v > build.log 2>&1 && ./obj/Vtb_wdf_lattice",

@@ -41,7 +41,7 @@ TEST_F(Run, ReportsMatchTheirGoldenFiles) {
         EXPECT_EQ(r.out, ALL_PROMPTS + (g.extra.empty() ? "" : g.extra + "\n")) << g.file;
         if (!unknown) {
             // Notes on the word length may stand on standard error; nothing else.
-            std::istringstream notes(r.err);
+            std::istringstream notes(notes_before_written(r.err));
             for (std::string line; std::getline(notes, line);)
                 EXPECT_EQ(line.rfind("wdf_coeff: number of bits: ", 0), 0u) << g.file << ": " << line;
         }
@@ -94,8 +94,46 @@ TEST_F(Run, ZeroOrFewerBitsGiveBareWordsAndANote) {
         const std::string r = report();
         const std::string tail = r.substr(r.find(REPORT_BINARY));
         EXPECT_EQ(tail, std::string(REPORT_BINARY) + "0.\n0.\n0.\n0.\n0.\n" + REPORT_CSD + "0.\n0.\n0.\n0.\n0.\n");
-        EXPECT_EQ(run.err, std::string("wdf_coeff: number of bits: ") + bits +
+        EXPECT_EQ(notes_before_written(run.err), std::string("wdf_coeff: number of bits: ") + bits +
                                " gives coefficient words with no fraction digits (\"0.\"); type 1 to 29 for digits\n");
+    }
+}
+
+// The last line of every run that writes a design: what the report holds,
+// read off the report itself (order, word length) for each kind of design.
+struct written_case {
+    const char* answers;
+    const char* line;  // after "wdf_coeff: Coeff.dat written: "
+};
+
+const written_case WRITTEN[] = {
+    {"LP Ellip Normal 1 1.5 8 0.5 40 0.5 12",
+     "elliptic low-pass, normal structure, order 5, coefficient words of 12 fraction bits"},
+    {"HP Butter Normal 1.5 1 8 0.5 40 0.5 8",
+     "Butterworth high-pass, normal structure, order 13, coefficient words of 8 fraction bits"},
+    {"LP Ellip Birec 1.5 2.5 8 0.01 40 0.5 16",
+     "elliptic low-pass, bireciprocal structure, order 5, coefficient words of 16 fraction bits"},
+    // The estimate on standard output is unrounded (6.3...); the order is 7.
+    {"LP Cheby Normal 1 1.5 8 0.5 40 0.5 12",
+     "Chebyshev low-pass, normal structure, order 7, coefficient words of 12 fraction bits"},
+    {"LP Cheby Birec 1.5 2.5 8 3 10 1 12",
+     "Chebyshev low-pass, normal structure (Chebyshev has no bireciprocal form), order 3, coefficient words of 12 "
+     "fraction bits"},
+};
+
+TEST_F(Run, LastLineSaysWhatTheReportHolds) {
+    for (const written_case& c : WRITTEN) {
+        const program_result r = run_coeff(dir, c.answers);
+        ASSERT_EQ(r.status, 0) << c.answers << ": " << r.err;
+        EXPECT_EQ(r.err, std::string("wdf_coeff: Coeff.dat written: ") + c.line + "\n") << c.answers;
+        EXPECT_EQ(r.out.rfind(ALL_PROMPTS, 0), 0u) << "standard output keeps its prompts first";
+        coefficient_report read{};
+        std::string error;
+        ASSERT_TRUE(read_report(report(), read, error)) << error;
+        EXPECT_NE(std::string(c.line).find(", order " + std::to_string(read.order) + ","), std::string::npos)
+            << c.answers;
+        EXPECT_NE(std::string(c.line).find(" of " + std::to_string(read.bits) + " fraction bits"), std::string::npos)
+            << c.answers;
     }
 }
 
@@ -251,7 +289,7 @@ TEST_F(Run, BireciprocalPassBandNoStricterThanTheMirrorKeepsTheReport) {
                                 "LP Ellip Birec 1.5 2.5 8 0.0005 40 0.5 12", "HP Ellip Birec 2.5 1 8 0.1 40 0.5 12"}) {
         const program_result r = run_coeff(dir, answers);
         ASSERT_EQ(r.status, 0) << answers << ": " << r.err;
-        EXPECT_EQ(r.err, "") << answers;
+        EXPECT_EQ(notes_before_written(r.err), "") << answers;
         EXPECT_EQ(report(), answers[0] == 'H' ? hp_of(golden("ellip_birec.dat")) : golden("ellip_birec.dat"))
             << answers;
     }
@@ -304,12 +342,12 @@ TEST_F(Run, NotesLeaveTheReportAndTheStatus) {
         std::string expected, line;
         std::istringstream in(c.notes);
         while (std::getline(in, line)) expected += "wdf_coeff: " + line + "\n";
-        EXPECT_EQ(r.err, expected) << c.input;
+        EXPECT_EQ(notes_before_written(r.err), expected) << c.input;
         if (c.exact.empty()) continue;
         const std::string noted = report();
         const program_result exact = run_coeff(dir, c.exact);
         ASSERT_EQ(exact.status, 0) << c.exact;
-        EXPECT_EQ(exact.err, "") << c.exact;
+        EXPECT_EQ(notes_before_written(exact.err), "") << c.exact;
         EXPECT_EQ(noted, report()) << c.input;
     }
 }

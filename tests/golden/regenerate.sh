@@ -16,7 +16,7 @@ while IFS= read -r line; do
   (cd "$work" && printf '%s\n' "$answers" | "$bin/wdf_coeff" >/dev/null 2>&1) || true
   case "$file" in
     *.dat) cp "$work/Coeff.dat" "$here/$file" ;;
-    rtl_*.txt) (cd "$work" && "$bin/wdf_rtl" $extra > "$here/$file") || true ;;
+    rtl_*.txt) (cd "$work" && printf '%s\n' "$answers" | "$bin/wdf_rtl" $extra > "$here/$file") || true ;;
     response_*) (cd "$work" && printf '%s\n' "$answers" | "$bin/wdf_response" $extra > "$here/$file") || true ;;
   esac
 done < "$here/sources.txt"

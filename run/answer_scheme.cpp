@@ -1,4 +1,4 @@
-#include "response_tool/answer_scheme.h"
+#include "run/answer_scheme.h"
 
 #include <memory>
 #include <sys/stat.h>
@@ -37,7 +37,7 @@ struct captured {
 
 // Every line the designer wrote, its program name replaced by this
 // program's and the option.
-void relay(const std::string& text, std::FILE* err) {
+void relay(const char* program, const std::string& text, std::FILE* err) {
     const std::string theirs = std::string(PROGRAM_NAME) + ": ";
     std::size_t at = 0;
     while (at < text.size()) {
@@ -45,7 +45,7 @@ void relay(const std::string& text, std::FILE* err) {
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(at, end - at);
         if (line.compare(0, theirs.size(), theirs) == 0) line.erase(0, theirs.size());
-        report_error(err, RESPONSE_PROGRAM, "%s: %s", ANSWER_ANSWERS, line.c_str());
+        report_error(err, program, "%s: %s", ANSWER_ANSWERS, line.c_str());
         at = end + 1;
     }
 }
@@ -57,7 +57,7 @@ bool has_blank(const char* text) {
 }
 
 // The stream the answers come from; null after a refusal on `err`.
-std::FILE* open_answers(const char* source, std::FILE* in, bool& owned, std::FILE* err) {
+std::FILE* open_answers(const char* program, const char* source, std::FILE* in, bool& owned, std::FILE* err) {
     owned = false;
     if (std::strcmp(source, "-") == 0) return in;
     struct stat st {};
@@ -65,22 +65,22 @@ std::FILE* open_answers(const char* source, std::FILE* in, bool& owned, std::FIL
     if (!is_file && has_blank(source)) {
         owned = true;
         std::FILE* f = fmemopen(const_cast<char*>(source), std::strlen(source), "r");
-        if (!f) report_error(err, RESPONSE_PROGRAM, MSG_CANNOT_READ, source, std::strerror(errno));
+        if (!f) report_error(err, program, MSG_CANNOT_READ, source, std::strerror(errno));
         return f;
     }
     if (is_file && S_ISDIR(st.st_mode)) {
-        report_error(err, RESPONSE_PROGRAM, MSG_CANNOT_READ, source, std::strerror(EISDIR));
+        report_error(err, program, MSG_CANNOT_READ, source, std::strerror(EISDIR));
         return nullptr;
     }
     std::FILE* f = std::fopen(source, "r");
-    if (!f) report_error(err, RESPONSE_PROGRAM, MSG_CANNOT_READ, source, std::strerror(errno));
+    if (!f) report_error(err, program, MSG_CANNOT_READ, source, std::strerror(errno));
     owned = f != nullptr;
     return f;
 }
 
 // The design the answers describe is the report's: the same response and
 // approximation.
-bool same_design(const design_state& s, const coefficient_report& r, std::FILE* err) {
+bool same_design(const char* program, const design_state& s, const coefficient_report& r, std::FILE* err) {
     const approximation* typed = approximation_named(s.design_name);
     const bool highpass = is_highpass(s);
     if (typed && typed->kind == r.filter_name && highpass == r.highpass) return true;
@@ -89,16 +89,16 @@ bool same_design(const design_state& s, const coefficient_report& r, std::FILE* 
     std::snprintf(expected, sizeof expected, EXPECT_ANSWERS_OF_REPORT, approximation_of(r.filter_name)->title,
                   responses[r.highpass]);
     std::snprintf(read, sizeof read, READ_ANSWERS_OF, typed ? typed->title : s.design_name, responses[highpass]);
-    refuse_answer(err, RESPONSE_PROGRAM, ANSWER_ANSWERS, expected, read);
+    refuse_answer(err, program, ANSWER_ANSWERS, expected, read);
     return false;
 }
 
 }  // namespace
 
-bool scheme_from_answers(const char* source, std::FILE* in, const coefficient_report& r, tolerance& t,
-                         std::FILE* err) {
+bool scheme_from_answers(const char* program, const char* source, std::FILE* in, const coefficient_report& r,
+                         tolerance& t, std::FILE* err) {
     bool owned = false;
-    std::FILE* answers = open_answers(source, in, owned, err);
+    std::FILE* answers = open_answers(program, source, in, owned, err);
     if (!answers) return false;
     const auto record = std::make_unique<design_state>();
     design_state& s = *record;
@@ -107,12 +107,12 @@ bool scheme_from_answers(const char* source, std::FILE* in, const coefficient_re
     if (read) {
         read = read_dialogue(s, answers, prompts.f, messages.f) && check_answers(s, messages.f);
     } else {
-        report_error(err, RESPONSE_PROGRAM, MSG_CANNOT_READ, source, std::strerror(errno));
+        report_error(err, program, MSG_CANNOT_READ, source, std::strerror(errno));
     }
     if (owned) std::fclose(answers);
     prompts.close();
-    relay(messages.close(), err);
-    if (!read || !same_design(s, r, err)) return false;
+    relay(program, messages.close(), err);
+    if (!read || !same_design(program, s, r, err)) return false;
     t = scheme_of(s);
     return true;
 }

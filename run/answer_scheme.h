@@ -14,10 +14,10 @@ namespace wdf {
 // answers themselves as one text. The designer's dialogue reads them and
 // the designer's check of the answers checks them; each line either writes
 // to the error stream (a refusal, a note) reaches `err` as
-// "wdf_response: --answers: <the designer's text>". Answers for another
+// "<program>: --answers: <the designer's text>". Answers for another
 // response or approximation than the report's are refused too. Fills `t`
 // with the scheme the designer held the design to; false after a refusal.
-bool scheme_from_answers(const char* source, std::FILE* in, const coefficient_report& r, tolerance& t,
-                         std::FILE* err);
+bool scheme_from_answers(const char* program, const char* source, std::FILE* in, const coefficient_report& r,
+                         tolerance& t, std::FILE* err);
 
 }  // namespace wdf
