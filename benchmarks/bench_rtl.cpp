@@ -9,38 +9,17 @@
 #include <cstring>
 #include <vector>
 
+#include "benchmarks/bench_words.h"
 #include "fixedpoint/bit_true.h"
 #include "fixedpoint/gains.h"
 #include "fixedpoint/noise.h"
 #include "fixedpoint/reference.h"
-#include "realization/realization.h"
-#include "run/design_pipeline.h"
 
 namespace {
 
 const wdf::lattice_words& order31_words() {
-    static wdf::lattice_words w;
-    static bool made = false;
-    if (made) return w;
-    static wdf::design_state s;
-    std::snprintf(s.response_type, sizeof s.response_type, "LP");
-    std::snprintf(s.design_name, sizeof s.design_name, "Butter");
-    std::snprintf(s.structure_name, sizeof s.structure_name, "Normal");
-    s.freq_pass = 1;
-    s.freq_stop = 1.27f;
-    s.freq_sampling = 8;
-    s.attn_pass = 0.5f;
-    s.attn_stop = 60;
-    s.design_mar = 0.5f;
-    s.frac_bit_len = 16;
-    std::FILE* quiet = std::fopen("/dev/null", "w");
-    s.console = quiet;
-    wdf::design_filter(s, quiet);
-    std::fclose(quiet);
-    int index = 0;
-    wdf::words_of_rows(static_cast<int>(s.N), s.adaptor_type, s.csd_array, s.bin_array, wdf::word_length(s), w,
-                       index);
-    made = true;
+    static const wdf::lattice_words w =
+        bench::words_of(bench::answers{"LP", "Butter", "Normal", 1, 1.27f, 8, 0.5f, 60, 0.5f, 16});
     return w;
 }
 

@@ -9,8 +9,25 @@
 
 namespace wdf {
 
+// What is added before an arithmetic shift by `drop` (a floor) makes it
+// the mode's quantization: half the dropped unit to round, all of it but one
+// LSB for a negative value truncated toward zero.
+inline std::int64_t quantize_offset(std::int64_t v, int drop, quantize_mode mode) {
+    const std::int64_t unit_less_one = (std::int64_t{1} << drop) - 1;
+    switch (mode) {
+        case QUANTIZE_ROUND: return (unit_less_one + 1) >> 1;
+        case QUANTIZE_MAGNITUDE: return (v >> 63) & unit_less_one;
+        case QUANTIZE_TRUNCATE: break;
+    }
+    return 0;
+}
+
 // `v` with its `drop` least significant bits removed as `mode` says.
-std::int64_t quantize_shift(std::int64_t v, int drop, quantize_mode mode);
+inline std::int64_t quantize_shift(std::int64_t v, int drop, quantize_mode mode) {
+    static_assert((std::int64_t{-3} >> 1) == -2, "signed right shifts are arithmetic");
+    if (drop <= 0) return v;
+    return (v + quantize_offset(v, drop, mode)) >> drop;
+}
 
 // The error a quantization adds when `dropped` bits are removed, in LSB of
 // the result, for a dropped fraction spread evenly over its 2^dropped values
@@ -92,9 +109,14 @@ public:
     const word_format& format() const { return format_; }
 
 private:
+    // One sample through both branches, the branch outputs A1, A2 in `a`:
+    // the arithmetic of one pair of modes, chosen once for the lattice.
+    using branch_kernel = void (*)(const lattice_words&, fixed_arith&, std::int64_t*, std::int64_t, sample_out&);
+
     const lattice_words& l_;
     word_format format_;
     fixed_arith arith_;
+    branch_kernel kernel_;
     std::int64_t delay_[GAMMA_CAPACITY];
 };
 

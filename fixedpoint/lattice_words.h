@@ -24,7 +24,7 @@ enum quantize_mode : int {
 
 // Whether the mode quantizes the adaptors' output waves rather than the
 // product.
-inline bool quantizes_waves(quantize_mode mode) { return mode == QUANTIZE_MAGNITUDE; }
+constexpr bool quantizes_waves(quantize_mode mode) { return mode == QUANTIZE_MAGNITUDE; }
 
 // What an adaptor output that leaves the internal word becomes.
 enum overflow_mode : int {

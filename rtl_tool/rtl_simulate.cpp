@@ -1,7 +1,7 @@
 #include "rtl_tool/rtl_simulate.h"
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -128,24 +128,26 @@ private:
 };
 
 // A sample line: a signed integer of the data word, blanks around it
-// allowed.
+// allowed; nothing else (no other white space, no base prefix).
 bool parse_sample(const char* line, std::size_t length, long long low, long long high, std::int64_t& value) {
     std::size_t first = 0, last = length;
     while (first < last && blank(line[first])) ++first;
     while (last > first && blank(line[last - 1])) --last;
-    // strtoll would skip other white space (a form feed, a vertical tab)
-    // before the number: the number starts at once, with a sign or a digit.
-    if (first == last || std::memchr(line + first, '\0', last - first) != nullptr) return false;
-    const char lead = line[first];
-    if (!(lead == '+' || lead == '-' || (lead >= '0' && lead <= '9'))) return false;
-    char text[SAMPLE_LINE_BOUND + 1];
-    std::memcpy(text, line + first, last - first);
-    text[last - first] = '\0';
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(text, &end, 10);
-    if (end != text + (last - first) || errno == ERANGE || v < low || v > high) return false;
-    value = v;
+    if (first == last) return false;
+    const bool negative = line[first] == '-';
+    if (negative || line[first] == '+') ++first;
+    if (first == last) return false;
+    // The magnitude in unsigned arithmetic, given up as soon as it passes
+    // the data word's: no digit string overflows it.
+    const std::uint64_t bound = negative ? 0 - static_cast<std::uint64_t>(low) : static_cast<std::uint64_t>(high);
+    std::uint64_t m = 0;
+    for (std::size_t k = first; k < last; ++k) {
+        const unsigned digit = static_cast<unsigned char>(line[k]) - static_cast<unsigned>('0');
+        if (digit > 9) return false;
+        m = m * 10 + digit;
+        if (m > bound) return false;
+    }
+    value = negative ? static_cast<std::int64_t>(0 - m) : static_cast<std::int64_t>(m);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // headroom its worst-case input reaches, and the zero-input behaviour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "fixedpoint/limit_cycles.h"
 #include "fixedpoint/noise.h"
 #include "fixedpoint/pipeline.h"
+#include "fixedpoint/sign_noise.h"
 #include "fixedpoint/signal_flow.h"
 #include "realization/lattice_sections.h"
 #include "rtl_fixture.h"
@@ -236,6 +238,134 @@ TEST(Noise, SignPartsFromCorrelationsMatchASimulationOfThem) {
         }
         for (int o = 0; o < 2; ++o)
             EXPECT_NEAR(10 * std::log10(noise[o] / SAMPLES / g.sign_noise[o]), 0, 0.2) << c.name << " output " << o;
+    }
+}
+
+// Each wave's impulse response to the outputs: an impulse added to that wave
+// alone.
+struct inject_arith {
+    using value = double;
+    const lattice_words* l;
+    int adaptor, port;
+    double added;
+    value product(int i, value d) const {
+        return static_cast<double>(l->adaptor[i].word) / static_cast<double>(std::int64_t{1} << l->bits) * d;
+    }
+    static value widen(value a) { return a; }
+    value wave(int i, int p, value v) const { return i == adaptor && p == port ? v + added : v; }
+};
+
+// The sign parts' output noise against the double sum it stands for,
+// summed term by term in the plainest order: every pair of sources i, j
+// (both waves of every adaptor with a multiplier, and the output word's
+// halving), every lag, R_ij(l) = (2 / pi) asin(rho_ij(l)) from the impulse
+// responses' correlation, weighted by the correlation of the responses to
+// the output. On the small designs, where that sum is quick.
+TEST(Noise, SignPartsAreTheirDoubleSum) {
+    constexpr double TWO_OVER_PI = 0.636619772367581343076;
+    for (const rtl_case& c : rtl_cases()) {
+        const rtl_design_case d = design_case(c);
+        const lattice_words& l = d.words;
+        if (l.order > 7) continue;
+        lattice_gains g{};
+        analyse_gains(l, QUANTIZE_MAGNITUDE, g, false);
+        const int n = g.settle, span = 2 * n - 1;
+        struct source {
+            int adaptor, port;
+            double c;
+            std::vector<double> h, to[2];  // from the input; to the low-pass and high-pass outputs
+        };
+        std::vector<source> sources;
+        for (int i = 0; i < l.order; ++i) {
+            if (l.adaptor[i].word == 0 || l.adaptor[i].type == 0) continue;
+            const double amplitude = std::sqrt(magnitude_parts(l.bits - trailing_zero_bits(l.adaptor[i].word)).sign_power);
+            for (int port = 1; port <= 2; ++port) {
+                source s{i, port, amplitude, impulse_response(l, i, port, span), {}};
+                inject_arith ar{&l, i, port, 1};
+                double delay[GAMMA_CAPACITY] = {};
+                for (int t = 0; t < span; ++t) {
+                    double a1 = 0, a2 = 0;
+                    branch_step(l, ar, delay, 0.0, a1, a2);
+                    ar.added = 0;
+                    s.to[0].push_back((a1 + a2) / 2);
+                    s.to[1].push_back((a1 - a2) / 2);
+                }
+                sources.push_back(s);
+            }
+        }
+        for (int o = 0; o < 2; ++o) {
+            source out{-1, o + 1, std::sqrt(magnitude_parts(1).sign_power), {}, {}};
+            capture_arith ar{&l, -1, 0, 0};
+            double delay[GAMMA_CAPACITY] = {};
+            for (int t = 0; t < span; ++t) {
+                double a1 = 0, a2 = 0;
+                branch_step(l, ar, delay, t == 0 ? 1.0 : 0.0, a1, a2);
+                out.h.push_back(o == 0 ? (a1 + a2) / 2 : (a1 - a2) / 2);
+                out.to[o].push_back(t == 0 ? 1.0 : 0.0);
+                out.to[1 - o].push_back(0.0);
+            }
+            sources.push_back(out);
+        }
+        double want[2] = {0, 0};
+        for (const source& si : sources)
+            for (const source& sj : sources) {
+                double ni = 0, nj = 0;
+                for (int t = 0; t < n; ++t) {
+                    ni += si.h[t] * si.h[t];
+                    nj += sj.h[t] * sj.h[t];
+                }
+                if (ni == 0 || nj == 0) continue;
+                // Lag L = k - m from -(n - 1) to n - 1; i's responses taken
+                // over n samples, j's as far as the lags reach.
+                for (int lag = -(n - 1); lag <= n - 1; ++lag) {
+                    double rho = 0;
+                    for (int v = std::max(0, -lag); v < n; ++v) rho += si.h[v] * sj.h[v + lag];
+                    rho = std::max(-1.0, std::min(1.0, rho / std::sqrt(ni * nj)));
+                    const double r = TWO_OVER_PI * std::asin(rho);
+                    for (int o = 0; o < 2; ++o) {
+                        double weight = 0;
+                        for (int k = std::max(0, lag); k < n; ++k) weight += si.to[o][k] * sj.to[o][k - lag];
+                        want[o] += si.c * sj.c * weight * r;
+                    }
+                }
+            }
+        double power[2] = {0, 0};
+        sign_part_noise(l, n, power);
+        for (int o = 0; o < 2; ++o) EXPECT_NEAR(power[o] / want[o], 1, 1e-6) << c.name << " output " << o;
+    }
+}
+
+// The model's arithmetic, each pair of modes fixed once for the lattice,
+// against the arithmetic that decides them at every operation: the same
+// branch outputs, delays and overflow count, on inputs that overflow the
+// internal word often (no guard bits) and seldom.
+TEST(BitTrue, EveryModeIsTheGenericArithmetic) {
+    for (const rtl_case& c : rtl_cases()) {
+        const rtl_design_case d = design_case(c);
+        for (const quantize_mode q : {QUANTIZE_TRUNCATE, QUANTIZE_ROUND, QUANTIZE_MAGNITUDE})
+            for (const overflow_mode o : {OVERFLOW_SATURATE, OVERFLOW_WRAP})
+                for (const int guard : {0, 2}) {
+                    const word_format f{10, guard, q, o};
+                    bit_true_lattice model(d.words, f);
+                    const int bits = internal_bits(f);
+                    fixed_arith ar{&d.words, q, o, -(std::int64_t{1} << (bits - 1)), (std::int64_t{1} << (bits - 1)) - 1,
+                                   bits, quantizes_waves(q) ? d.words.bits : 0, 0};
+                    std::int64_t delay[GAMMA_CAPACITY] = {};
+                    sample_source source(3);
+                    for (int n = 0; n < 3000; ++n) {
+                        const std::int64_t x = source.word(f.data_bits);
+                        std::int64_t a1 = 0, a2 = 0;
+                        branch_step(d.words, ar, delay, x, a1, a2);
+                        const sample_out b = model.branches(x);
+                        ASSERT_EQ(b.lp, a1) << c.name << " " << q << " " << o << " " << guard << " sample " << n;
+                        ASSERT_EQ(b.hp, a2) << c.name << " " << q << " " << o << " " << guard << " sample " << n;
+                    }
+                    for (int i = 0; i < d.words.order; ++i) EXPECT_EQ(model.delays()[i], delay[i]) << c.name;
+                    EXPECT_EQ(model.overflows(), ar.overflows) << c.name << " " << q << " " << o << " " << guard;
+                    if (guard == 0) {
+                        EXPECT_GT(ar.overflows, 0) << c.name << " " << q << " " << o;
+                    }
+                }
     }
 }
 
@@ -473,6 +603,11 @@ TEST(Quantize, ModesOnKnownValues) {
     const row rows[] = {
         {7, 2, 1, 2, 1},    {-7, 2, -2, -2, -1}, {6, 2, 1, 2, 1},     {-6, 2, -2, -1, -1},
         {-8, 2, -2, -2, -2}, {5, 0, 5, 5, 5},    {-1, 4, -1, 0, 0},   {1, 1, 0, 1, 0},
+        // Far from zero and by wide shifts, as the waves of a 61-bit total are.
+        {(std::int64_t{5} << 40) + 3, 41, 2, 3, 2},
+        {-(std::int64_t{5} << 40) - 3, 41, -3, -3, -2},
+        {-(std::int64_t{1} << 60), 59, -2, -2, -2},
+        {(std::int64_t{1} << 60) - 1, 59, 1, 2, 1},
     };
     for (const row& r : rows) {
         EXPECT_EQ(quantize_shift(r.v, r.drop, QUANTIZE_TRUNCATE), r.truncate) << r.v << " >> " << r.drop;

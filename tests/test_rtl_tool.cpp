@@ -163,6 +163,68 @@ TEST_F(RtlTool, RefusalsNameTheOptionOrLine) {
 // A stream that cannot be read or written is an error with the system's
 // reason, never the end of the input or a success; a line is read only up
 // to its bound, so an input without line ends takes no memory.
+// Which sample lines the stream takes: a signed decimal number of the data
+// word with blanks (space, tab, carriage return) around it, nothing else;
+// a refused line ends the stream with the line's number. A table of the
+// edges, then random lines against that rule written plainly.
+TEST(Simulate, TakesExactlyTheSampleLines) {
+    const rtl_design_case d = design_case(rtl_cases()[2]);
+    const word_format f{16, 4, QUANTIZE_TRUNCATE, OVERFLOW_SATURATE};
+    const auto taken = [&](const std::string& line) {
+        std::FILE* in = std::tmpfile();
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        const std::string text = "1\n" + line + "\n";
+        std::fwrite(text.data(), 1, text.size(), in);
+        std::rewind(in);
+        const int status = simulate_stream(d.words, f, OUTPUT_LP, in, "in", out, err);
+        std::rewind(out);
+        int lines = 0;
+        for (int ch = std::fgetc(out); ch != EOF; ch = std::fgetc(out)) lines += ch == '\n';
+        std::fclose(in);
+        std::fclose(out);
+        std::fclose(err);
+        EXPECT_EQ(lines, status == 0 ? 2 : 1) << line;
+        return status == 0;
+    };
+    const struct {
+        const char* line;
+        bool taken;
+    } rows[] = {
+        {"5", true},        {"+5", true},        {"-0", true},        {" \t12\r", true},
+        {"-32768", true},   {"32767", true},     {"0000000000000000000000000000000000000000000032767", true},
+        {"32768", false},   {"-32769", false},   {"99999999999999999999999999", false},
+        {"-99999999999999999999999999", false},  {"", false},         {" ", false},
+        {"+", false},       {"-", false},        {"+-1", false},      {"1 2", false},
+        {"0x10", false},    {"1e3", false},      {"\f5", false},      {"5\v", false},
+        {"- 5", false},     {"12a", false},      {"١", false},
+    };
+    for (const auto& r : rows) EXPECT_EQ(taken(r.line), r.taken) << "'" << r.line << "'";
+    const auto rule = [](const std::string& line) {
+        std::size_t first = line.find_first_not_of(" \t\r"), last = line.find_last_not_of(" \t\r");
+        if (first == std::string::npos) return false;
+        std::string body = line.substr(first, last - first + 1);
+        bool negative = false;
+        if (body[0] == '+' || body[0] == '-') {
+            negative = body[0] == '-';
+            body.erase(0, 1);
+        }
+        if (body.empty() || body.find_first_not_of("0123456789") != std::string::npos) return false;
+        const std::size_t digit = body.find_first_not_of('0');
+        if (digit == std::string::npos) return true;
+        body.erase(0, digit);
+        return body.size() < 6 && std::stol(body) <= (negative ? 32768 : 32767);
+    };
+    sample_source source(11);
+    const char alphabet[] = " \t\r+-0123456789x\f";
+    for (int k = 0; k < 400; ++k) {
+        std::string line;
+        const int length = static_cast<int>(source.next() % 8);
+        for (int i = 0; i < length; ++i) line += alphabet[source.next() % (sizeof alphabet - 1)];
+        EXPECT_EQ(taken(line), rule(line)) << "'" << line << "'";
+    }
+}
+
 TEST_F(RtlTool, SimulateReportsEveryReadAndWriteError) {
     design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 12");
     ASSERT_EQ(mkdir((dir + "/samples").c_str(), 0777), 0);
