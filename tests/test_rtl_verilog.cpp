@@ -102,6 +102,12 @@ std::string run_shell(const std::string& dir, const std::string& command, int& s
     return read_text(dir + "/.tool_out");
 }
 
+// The number of cells of `type` in Yosys's statistics.
+int cells(const std::string& stat, const std::string& type) {
+    const std::size_t at = stat.rfind("     " + type + " ");
+    return at == std::string::npos ? 0 : std::stoi(stat.substr(at + 5 + type.size()));
+}
+
 void PrintTo(const verilog_run& c, std::ostream* os) { *os << c.name; }
 
 class Verilog : public ScratchTest, public ::testing::WithParamInterface<verilog_run> {
@@ -232,6 +238,20 @@ protected:
         }
     }
 
+    // Yosys synthesizes the module with check -assert clean, no latch and no
+    // multiplier; `stat` its cell statistics after proc and opt.
+    void synthesize(std::string& stat) {
+        int status = 0;
+        const std::string synth = shell(
+            "yosys -p 'read_verilog lattice.v; synth -top wdf_lattice; check -assert; "
+            "select -assert-none t:$dlatch t:$_DLATCH_*; select -assert-none t:$mul t:$_MUL_*'",
+            status);
+        EXPECT_EQ(status, 0) << synth;
+        stat = shell("yosys -p 'read_verilog lattice.v; proc; opt; stat'", status);
+        ASSERT_EQ(status, 0) << stat;
+        EXPECT_EQ(cells(stat, "$mul"), 0);
+    }
+
     // The simulation's log, kept for a further check.
     std::string sim_log;
 
@@ -266,23 +286,12 @@ TEST_P(Verilog, IcarusSimulatesItBitForBit) { icarus_passes(); }
 
 TEST_P(Verilog, VerilatorLintsAndSimulatesItBitForBit) { verilator_passes(); }
 
-int cells(const std::string& stat, const std::string& type) {
-    const std::size_t at = stat.rfind("     " + type + " ");
-    return at == std::string::npos ? 0 : std::stoi(stat.substr(at + 5 + type.size()));
-}
-
 TEST_P(Verilog, YosysSynthesizesItAndCountsItsAdders) {
     const std::string text = read_text(dir + "/lattice.v");
     EXPECT_EQ(text.find('*'), std::string::npos) << "no * anywhere in the module";
-    int status = 0;
-    const std::string synth = shell(
-        "yosys -p 'read_verilog lattice.v; synth -top wdf_lattice; check -assert; "
-        "select -assert-none t:$dlatch t:$_DLATCH_*; select -assert-none t:$mul t:$_MUL_*'",
-        status);
-    EXPECT_EQ(status, 0) << synth;
-    const std::string stat = shell("yosys -p 'read_verilog lattice.v; proc; opt; stat'", status);
-    ASSERT_EQ(status, 0) << stat;
-    EXPECT_EQ(cells(stat, "$mul"), 0);
+    std::string stat;
+    synthesize(stat);
+    if (HasFatalFailure()) return;
     const program_result figures = rtl(GetParam().module_options());
     ASSERT_EQ(figures.status, 0) << figures.err;
     const int counted = figure(figures.out, "adders and subtractors: ");
@@ -332,15 +341,9 @@ TEST_P(SerialVerilog, YosysSynthesizesItWithOneDatapathAdder) {
     for (std::size_t at = text.find("(* "); at != std::string::npos; at = text.find("(* "))
         text.erase(at, text.find(" *)", at) + 3 - at);
     EXPECT_EQ(text.find('*'), std::string::npos) << "no * in the module but its attributes'";
-    int status = 0;
-    const std::string synth = shell(
-        "yosys -p 'read_verilog lattice.v; synth -top wdf_lattice; check -assert; "
-        "select -assert-none t:$dlatch t:$_DLATCH_*; select -assert-none t:$mul t:$_MUL_*'",
-        status);
-    EXPECT_EQ(status, 0) << synth;
-    const std::string stat = shell("yosys -p 'read_verilog lattice.v; proc; opt; stat'", status);
-    ASSERT_EQ(status, 0) << stat;
-    EXPECT_EQ(cells(stat, "$mul"), 0);
+    std::string stat;
+    synthesize(stat);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(cells(stat, "$add") + cells(stat, "$sub"), 4) << stat.substr(stat.rfind("Number of cells"));
 }
 
