@@ -96,7 +96,6 @@ constexpr const char* NOTE_WORDS_NONE = "no length up to 29 bits meets it";
 // The last line of a design run, once the report is in place: the file, the
 // approximation, response and structure, the order and the word length.
 constexpr const char* NOTE_WRITTEN = "%s written: %s %s, %s, order %d, coefficient words of %d fraction bits";
-constexpr const char* WRITTEN_APPROXIMATIONS[] = {"Butterworth", "Chebyshev", "elliptic"};
 constexpr const char* WRITTEN_LOWPASS = "low-pass";
 constexpr const char* WRITTEN_HIGHPASS = "high-pass";
 constexpr const char* WRITTEN_NORMAL = "normal structure";

@@ -414,21 +414,6 @@ void discard_output_directory(output_directory& d) {
     d.slot = -1;
 }
 
-bool write_output_file(const char* name, const std::string& text, const output_policy& policy, std::FILE* err) {
-    output_file f{};
-    if (!open_output_file(f, name, policy, err)) return false;
-    // A write this large goes past the stream's buffer: its reason is known
-    // only now.
-    errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), f.fp) != text.size()) {
-        const int error = errno ? errno : EIO;
-        discard_output_file(f);
-        refuse(f, OUTPUT_WRITE, error, err);
-        return false;
-    }
-    return commit_output_file(f, err);
-}
-
 bool write_output_files(const std::string* names, const std::string* texts, int count, const output_policy& policy,
                         std::FILE* err) {
     if (count > MAX_OPEN_OUTPUTS) {
@@ -508,13 +493,6 @@ bool prepare_standard_streams() {
 
 bool refuse_closed_output(const char* program, std::FILE* err) {
     report_error(err, program, MSG_CANNOT_WRITE, STANDARD_OUTPUT, std::strerror(EBADF));
-    return false;
-}
-
-bool put_standard_output(const std::string& text, std::FILE* out, const char* program, std::FILE* err) {
-    errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), out) == text.size()) return true;
-    report_error(err, program, MSG_CANNOT_WRITE, STANDARD_OUTPUT, std::strerror(errno ? errno : EIO));
     return false;
 }
 

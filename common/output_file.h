@@ -96,8 +96,6 @@ void keep_output_directory(output_directory& d);
 // Removes the directory if this run made it and it is empty again.
 void discard_output_directory(output_directory& d);
 
-// The whole of `text` as the file `name`. False after a refusal on `err`.
-bool write_output_file(const char* name, const std::string& text, const output_policy& policy, std::FILE* err);
 
 // Each of `count` texts as its file, all written as one: every file is
 // finished before any replaces an earlier one, so a failure leaves every
@@ -105,12 +103,6 @@ bool write_output_file(const char* name, const std::string& text, const output_p
 // directory made for them holds a slot). False after a refusal on `err`.
 bool write_output_files(const std::string* names, const std::string* texts, int count, const output_policy& policy,
                         std::FILE* err);
-
-// Writes `text` to the standard output `out`: false after a message with
-// the reason of the write that failed (a text longer than the stream's
-// buffer reaches the file before the final flush, which would know only
-// that an error happened).
-bool put_standard_output(const std::string& text, std::FILE* out, const char* program, std::FILE* err);
 
 // What `print(std::FILE*)` writes, as text.
 template <class Print>

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "fixedpoint/noise.h"
+#include "rtl/verilog_flow.h"
 
 namespace wdf {
 
@@ -135,18 +136,6 @@ std::string hex_lines(const std::vector<std::int64_t>& values, int bits) {
 }
 
 std::string bench_file(const std::string& module, const char* stem) { return module + "." + stem; }
-
-namespace {
-
-// "a", "a and b", "a, b and c".
-std::string listed(const std::vector<std::string>& items) {
-    std::string text;
-    for (std::size_t k = 0; k < items.size(); ++k)
-        text += (k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + items[k];
-    return text;
-}
-
-}  // namespace
 
 std::string testbench_module(const bench_design& b, int samples) {
     // One edge a line for the direct and pipelined modules; with `cycles`,

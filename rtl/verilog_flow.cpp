@@ -24,9 +24,28 @@ std::string extended(const std::string& name, int from, int to) {
 
 std::string constant(int bits, long long value) { return std::to_string(bits) + "'sd" + std::to_string(value); }
 
+std::string indexed(const char* stem, int i) { return std::string(stem) + "_" + std::to_string(i); }
+
+std::string saturated(const std::string& from, int bits, int keep) {
+    if (bits == keep) return from;
+    const int top = bits - 1, k = keep - 1, n = bits - keep + 1;
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "(%s[%d:%d] != {%d{1'b0}} && %s[%d:%d] != {%d{1'b1}})\n"
+                  "        ? (%s[%d] ? {1'b1, {%d{1'b0}}} : {1'b0, {%d{1'b1}}}) : %s[%d:0]",
+                  from.c_str(), top, k, n, from.c_str(), top, k, n, from.c_str(), top, k, k, from.c_str(), k);
+    return text;
+}
+
+std::string listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t k = 0; k < items.size(); ++k)
+        text += (k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + items[k];
+    return text;
+}
+
 namespace {
 
-std::string indexed(const char* stem, int i) { return std::string(stem) + "_" + std::to_string(i); }
 
 // A sum not yet named stands in the lines as its number between two bytes
 // no Verilog text holds.
@@ -158,8 +177,7 @@ verilog_arith::value verilog_arith::widen(const value& a) const {
 
 // Names the sum `raw` as `name`; the name to write it by.
 std::string verilog_arith::bind(const value& raw, const std::string& name) {
-    if (raw.name.empty() || raw.name[0] != MARK_OPEN) return raw.name;
-    names_[std::stoul(raw.name.substr(1))] = name;
+    if (!raw.name.empty() && raw.name[0] == MARK_OPEN) names_[std::stoul(raw.name.substr(1))] = name;
     return raw.name;
 }
 

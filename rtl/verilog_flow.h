@@ -23,6 +23,16 @@ std::string extended(const std::string& name, int from, int to);
 // A constant of `bits` bits whose value is `value` (0 <= value < 2^62).
 std::string constant(int bits, long long value);
 
+// "<stem>_<i>": the name of the i-th of a kind of wire or register.
+std::string indexed(const char* stem, int i);
+
+// `from`, `bits` wide, saturated to a signed word of `keep` bits: `from`
+// itself where the two are as wide.
+std::string saturated(const std::string& from, int bits, int keep);
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items);
+
 // The widths of the signal flow.
 struct verilog_widths {
     int data, internal, sum, product, bits;

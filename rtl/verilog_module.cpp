@@ -8,8 +8,6 @@ namespace wdf {
 
 namespace {
 
-std::string indexed(const char* stem, int i) { return std::string(stem) + "_" + std::to_string(i); }
-
 class emitter {
 public:
     emitter(const verilog_design& v)
@@ -113,7 +111,7 @@ private:
     // At half the rate a section keeps one delay, its outer adaptor's.
     bool has_delay(int i) const { return !half_rate() || (i > 0 && !closes_own_delay(i)); }
 
-    bool pipelined() const { return plan_.latency > 0 || (v_.clocking == ARCHITECTURE_PIPELINED && half_rate()); }
+    bool pipelined() const { return v_.clocking == ARCHITECTURE_PIPELINED; }
 
     // The pipeline's registers: the input, the balancing ones at a shorter
     // branch's input (x_bal<branch>_<k>, in the order the sample passes
@@ -229,16 +227,7 @@ private:
 
     // `from` (`bits` wide) saturated to the data word, as wire `name`.
     void saturate(const std::string& name, const std::string& from, int bits) {
-        const int top = bits - 1, keep = w_.data - 1;
-        if (top == keep) {
-            put(out_, "    wire signed [%d:0] %s = %s;\n\n", keep, name.c_str(), from.c_str());
-        } else {
-            put(out_,
-                "    wire signed [%d:0] %s = (%s[%d:%d] != {%d{1'b0}} && %s[%d:%d] != {%d{1'b1}})\n"
-                "        ? (%s[%d] ? {1'b1, {%d{1'b0}}} : {1'b0, {%d{1'b1}}}) : %s[%d:0];\n\n",
-                keep, name.c_str(), from.c_str(), top, keep, top - keep + 1, from.c_str(), top, keep, top - keep + 1,
-                from.c_str(), top, keep, keep, from.c_str(), keep);
-        }
+        put(out_, "    wire signed [%d:0] %s = %s;\n\n", w_.data - 1, name.c_str(), saturated(from, bits, w_.data).c_str());
     }
 
     void output_register(const std::string& port, const std::string& value) {

@@ -7,7 +7,6 @@
 
 #include "fixedpoint/signal_flow.h"
 #include "realization/lattice_sections.h"
-#include "realization/realization.h"
 #include "rtl/verilog_flow.h"
 
 namespace wdf {
@@ -221,7 +220,6 @@ public:
         commit();
     }
 
-    static int word_of(const value& v) { return single_word(v); }
 
 private:
     struct target {
@@ -229,12 +227,15 @@ private:
         int word;
     };
 
+public:
+    // The RAM word a value of one word is.
     static int single_word(const value& v) {
         if (v.terms.size() != 1 || v.terms.begin()->second != 1 || v.terms.begin()->first < 0)
             broken("serial: an output is not a signal");
         return v.terms.begin()->first;
     }
 
+private:
     // acc = (acc << by) + sign d, in steps of at most MAX_SHIFT places.
     void shift_accumulator(int by, int sign) {
         while (by > MAX_SHIFT || (by > 0 && sign == 0)) {
@@ -478,12 +479,12 @@ serial_plan plan_of(const lattice_words& l, output_choice outputs, sample_rate r
         // Two outputs unhalved: branch 2's (negated for the high-pass), then
         // branch 1's for either.
         const bool both = outputs == OUTPUT_BOTH;
-        if (outputs != OUTPUT_HP) ar.moved(serial_arith::word_of(a2), false, 1u, -1);
+        if (outputs != OUTPUT_HP) ar.moved(serial_arith::single_word(a2), false, 1u, -1);
         if (outputs != OUTPUT_LP) {
-            ar.moved(serial_arith::word_of(a2), true, both ? 2u : 1u, -1);
+            ar.moved(serial_arith::single_word(a2), true, both ? 2u : 1u, -1);
             negated_reads = true;
         }
-        ar.moved(serial_arith::word_of(a1), false, both ? 12u : 2u, -1);
+        ar.moved(serial_arith::single_word(a1), false, both ? 12u : 2u, -1);
     } else {
         if (outputs != OUTPUT_HP) ar.output(a1, a2, false, 0);
         if (outputs != OUTPUT_LP) ar.output(a1, a2, true, outputs == OUTPUT_BOTH ? 1 : 0);
@@ -593,17 +594,20 @@ std::string field(int at, int bits) {
 // Saturation of `from` (`bits` wide) to `keep` bits, or its low bits with
 // wrap-around.
 std::string limit_text(const std::string& from, int bits, int keep, bool wrap) {
-    char text[512];
-    if (wrap || bits == keep) {
-        std::snprintf(text, sizeof text, "%s[%d:0]", from.c_str(), keep - 1);
-        return text;
-    }
-    const int top = bits - 1, k = keep - 1, n = bits - keep + 1;
-    std::snprintf(text, sizeof text,
-                  "(%s[%d:%d] != {%d{1'b0}} && %s[%d:%d] != {%d{1'b1}})\n"
-                  "        ? (%s[%d] ? {1'b1, {%d{1'b0}}} : {1'b0, {%d{1'b1}}}) : %s[%d:0]",
-                  from.c_str(), top, k, n, from.c_str(), top, k, n, from.c_str(), top, k, k, from.c_str(), k);
-    return text;
+    if (wrap || bits == keep) return from + "[" + std::to_string(keep - 1) + ":0]";
+    return saturated(from, bits, keep);
+}
+
+serial_figures figures_of(const serial_build& b, const lattice_words& l, const word_format& f) {
+    const int operations = static_cast<int>(b.plan.sample.size());
+    return serial_figures{product_bits(f, l.bits),
+                          operations,
+                          operations + 3,
+                          static_cast<int>(b.plan.clear.size()) + 2,
+                          b.plan.words,
+                          internal_bits(f),
+                          static_cast<int>(b.rom.size()),
+                          b.layout.bits()};
 }
 
 class serial_emitter {
@@ -635,11 +639,9 @@ private:
 
     void header() {
         for (const std::string& line : v_.header) put(out_, "// %s\n", line.c_str());
-        const serial_figures f = serial_figures_of(*v_.words, v_.format, v_.outputs, v_.rate);
+        const serial_figures f = figures_of(b_, *v_.words, v_.format);
         const std::vector<std::string> outs = output_registers(v_.outputs, v_.rate);
-        std::string held;
-        for (std::size_t k = 0; k < outs.size(); ++k)
-            held += (k == 0 ? "" : k + 1 == outs.size() ? " and " : ", ") + outs[k];
+        const std::string held = listed(outs);
         put(out_,
             "//\n"
             "// Serial: one adder/subtractor of %d bits steps through %d operations a\n"
@@ -868,16 +870,7 @@ private:
 
 serial_figures serial_figures_of(const lattice_words& l, const word_format& f, output_choice outputs,
                                  sample_rate rate) {
-    const serial_build b = build_of(l, outputs, rate);
-    const int operations = static_cast<int>(b.plan.sample.size());
-    return serial_figures{product_bits(f, l.bits),
-                          operations,
-                          operations + 3,
-                          static_cast<int>(b.plan.clear.size()) + 2,
-                          b.plan.words,
-                          internal_bits(f),
-                          static_cast<int>(b.rom.size()),
-                          b.layout.bits()};
+    return figures_of(build_of(l, outputs, rate), l, f);
 }
 
 std::string verilog_serial_module(const verilog_design& v) { return serial_emitter(v).text(); }

@@ -45,7 +45,10 @@ int run_rtl(int argc, char** argv, std::FILE* out, std::FILE* err, bool out_clos
     // The help, the summary and the stream print; the files alone do not.
     const bool prints = o.help || o.simulate || !(o.verilog || o.testbench);
     if (out_closed && prints && !refuse_closed_output(RTL_PROGRAM, err)) return 2;
-    if (o.help) return put_standard_output(rtl_usage(), out, RTL_PROGRAM, err) ? 0 : 2;
+    if (o.help) {
+        std::fputs(rtl_usage().c_str(), out);
+        return 0;
+    }
     if (!outputs_apart(o, err)) return 2;
     const auto design = std::make_unique<rtl_design>();
     rtl_design& d = *design;

@@ -7,6 +7,7 @@
 #include "common/refusal.h"
 #include "run/answer_check.h"
 #include "run/console.h"
+#include "report/report_layout.h"
 #include "run/design_pipeline.h"
 #include "run/dialogue.h"
 #include "run/filter_report.h"
@@ -36,7 +37,7 @@ void note_written(const design_state& s, std::FILE* err) {
     const char* structure = !is_birec(s)                        ? WRITTEN_NORMAL
                             : s.filter_name == FILTER_CHEBY ? WRITTEN_CHEBY_BIREC
                                                                 : WRITTEN_BIREC;
-    note_answer(err, PROGRAM_NAME, nullptr, NOTE_WRITTEN, REPORT_NAME, WRITTEN_APPROXIMATIONS[s.filter_name],
+    note_answer(err, PROGRAM_NAME, nullptr, NOTE_WRITTEN, REPORT_NAME, approximation_of(s.filter_name)->title,
                 is_highpass(s) ? WRITTEN_HIGHPASS : WRITTEN_LOWPASS, structure, static_cast<int>(s.N),
                 s.frac_bit_len);
 }
