@@ -26,7 +26,7 @@ constexpr int DATA_BITS = 16;
 
 const wdf::lattice_words& order31() {
     static const wdf::lattice_words w =
-        bench::words_of(bench::answers{"LP", "Butter", "Normal", 1000, 1300, 8000, 0.1f, 60, 0.5f, 16});
+        bench::words_of(wdf::answers{"LP", "Butter", "Normal", 1000, 1300, 8000, 0.1f, 60, 0.5f, 16});
     return w;
 }
 

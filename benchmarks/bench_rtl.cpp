@@ -5,8 +5,7 @@
 // truncation with the sums over the waves' sign correlations).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstring>
+#include <cstdint>
 #include <vector>
 
 #include "benchmarks/bench_words.h"
@@ -19,7 +18,7 @@ namespace {
 
 const wdf::lattice_words& order31_words() {
     static const wdf::lattice_words w =
-        bench::words_of(bench::answers{"LP", "Butter", "Normal", 1, 1.27f, 8, 0.5f, 60, 0.5f, 16});
+        bench::words_of(wdf::answers{"LP", "Butter", "Normal", 1, 1.27f, 8, 0.5f, 60, 0.5f, 16});
     return w;
 }
 

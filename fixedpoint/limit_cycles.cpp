@@ -1,7 +1,6 @@
 #include "fixedpoint/limit_cycles.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>

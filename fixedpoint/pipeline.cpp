@@ -46,7 +46,6 @@ constexpr int SOURCES = 3;  // the section input, its first delay, its second
 
 struct depth_arith {
     struct value {
-        depth_arith* ar;
         int from[SOURCES];
         bool fraction;  // carries the product's fraction bits
 
@@ -74,7 +73,7 @@ struct depth_arith {
 };
 
 depth_arith::value combined(depth_arith::value a, depth_arith::value b) {
-    depth_arith::value s{a.ar, {}, a.fraction || b.fraction};
+    depth_arith::value s{{}, a.fraction || b.fraction};
     for (int k = 0; k < SOURCES; ++k) {
         const int d = std::max(a.from[k], b.from[k]);
         s.from[k] = d < 0 ? -1 : d + 1;
@@ -97,7 +96,7 @@ depth_arith::value operator-(depth_arith::value a, depth_arith::value b) {
 
 longest_loop longest_loop_of(const lattice_words& l, quantize_mode mode) {
     depth_arith ar{&l, mode};
-    const depth_arith::value zero{&ar, {-1, -1, -1}, false};
+    const depth_arith::value zero{{-1, -1, -1}, false};
     longest_loop best{0, -1};
     for (int s = 0; s <= section_count(l.order); ++s) {
         // The section's delays: adaptor 0's, or the outer and inner adaptors'.

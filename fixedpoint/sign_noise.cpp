@@ -93,7 +93,6 @@ public:
         for (V& d : delay_) d = V{};
         for (auto& a : ar_.add) a[0] = a[1] = V{};
     }
-    void add(int adaptor, int port, const V& v) { ar_.add[adaptor][port - 1] = v; }
     // Where a wave's added value lives, to be set step by step.
     V& added(int adaptor, int port) { return ar_.add[adaptor][port - 1]; }
     void add_lane(int adaptor, int port, int lane, double v) { ar_.add[adaptor][port - 1].v[lane] = v; }

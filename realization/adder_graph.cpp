@@ -317,8 +317,6 @@ values formed_values(const adder_graph& g) {
     return values(f + 1, f + 1 + g.adders);
 }
 
-adder_graph searched_graph(i64 c);
-
 // Beyond the exact range: c split between two of its CSD digits into a high
 // part times a power of two and a signed low part, each with its own graph,
 // values both share formed once.

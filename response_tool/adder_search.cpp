@@ -1,8 +1,6 @@
 #include "response_tool/adder_search.h"
 
 #include <memory>
-#include <utility>
-#include <vector>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -72,8 +70,7 @@ struct search_state {
         return l;
     }
 
-    bool out_of_budget() const { return w.evaluations >= SEARCH_BUDGET; }
-    bool out_of_wide_budget() const { return w.evaluations >= SEARCH_BUDGET + WIDE_BUDGET; }
+    bool out_of_budget() const { return w.evaluations >= w.budget; }
 
     // One lattice judged against the scheme, with the progress line.
     bool meets_now() {
@@ -142,13 +139,12 @@ void candidates_of(int type, double alpha, int units, const chosen_words& w, can
 
 // One greedy pass: each coefficient in turn takes its first value with
 // fewer digits that keeps the scheme met.
-bool greedy_pass(search_state& st, const int* order, const candidate_list* cands, bool wide = false) {
+bool greedy_pass(search_state& st, const int* order, const candidate_list* cands) {
     bool improved = false;
-    const auto spent = [&] { return wide ? st.out_of_wide_budget() : st.out_of_budget(); };
-    for (int k = 0; k < st.r.order && !spent(); ++k) {
+    for (int k = 0; k < st.r.order && !st.out_of_budget(); ++k) {
         const int i = order[k];
         const int now = word_cost(st.w.chosen[i], st.w.graph);
-        for (int c = 0; c < cands[i].count && !spent(); ++c) {
+        for (int c = 0; c < cands[i].count && !st.out_of_budget(); ++c) {
             const std::int64_t v = cands[i].value[c];
             if (word_cost(v, st.w.graph) >= now) break;
             if (st.try_value(i, v)) {
@@ -178,28 +174,27 @@ int nearest_values(const candidate_list& c, std::int64_t from, int max_weight, i
 // another coefficient j moves a little, with fewer new digits than i gave
 // up, to win back what i's move cost the response.
 bool exchange_round(search_state& st, const int* order, const candidate_list* cands, std::int64_t* first,
-                    std::int64_t* second, bool wide = false) {
+                    std::int64_t* second) {
     bool improved = false;
-    const auto spent = [&] { return wide ? st.out_of_wide_budget() : st.out_of_budget(); };
-    for (int k = 0; k < st.r.order && !spent(); ++k) {
+    for (int k = 0; k < st.r.order && !st.out_of_budget(); ++k) {
         const int i = order[k];
         if (!searched(st.r.adaptor_type[i])) continue;
         const std::int64_t keep_i = st.w.chosen[i];
         const int weight_i = word_cost(keep_i, st.w.graph);
         const int n_first = nearest_values(cands[i], keep_i, weight_i - 1, EXCHANGE_FIRST, st.w.graph, first);
         bool done = false;
-        for (int c = 0; c < n_first && !done && !spent(); ++c) {
+        for (int c = 0; c < n_first && !done && !st.out_of_budget(); ++c) {
             const std::int64_t vi = first[c];
             const int saved = weight_i - word_cost(vi, st.w.graph);
             st.w.chosen[i] = vi;
-            for (int m = 0; m < st.r.order && !done && !spent(); ++m) {
+            for (int m = 0; m < st.r.order && !done && !st.out_of_budget(); ++m) {
                 const int j = order[st.r.order - 1 - m];  // the most sensitive first
                 if (j == i || !searched(st.r.adaptor_type[j])) continue;
                 const std::int64_t keep_j = st.w.chosen[j];
                 const int weight_j = word_cost(keep_j, st.w.graph);
                 const int n_second =
                     nearest_values(cands[j], keep_j, weight_j + saved - 1, EXCHANGE_SECOND, st.w.graph, second);
-                for (int d = 0; d < n_second && !spent(); ++d) {
+                for (int d = 0; d < n_second && !st.out_of_budget(); ++d) {
                     st.w.chosen[j] = second[d];
                     if (st.meets_now()) {
                         st.digits += word_cost(second[d], st.w.graph) - weight_j - saved;
@@ -228,11 +223,11 @@ bool recentre_round(search_state& st, const int* order, int searchable, const ca
     const int base_digits = st.digits;
     const std::int64_t unit = std::int64_t{1} << (st.w.grid_bits - st.w.safe_bits);
     const std::int64_t top = std::int64_t{1} << (st.w.grid_bits - 1);
-    for (int a = 0; a < searchable && !st.out_of_wide_budget(); ++a) {
+    for (int a = 0; a < searchable && !st.out_of_budget(); ++a) {
         const int i = order[a];
         const int n = nearest_values(cands[i], base[i], word_cost(base[i], st.w.graph) - 1, RECENTRE_VALUES,
                                      st.w.graph, values);
-        for (int c = 0; c < n && !st.out_of_wide_budget(); ++c) {
+        for (int c = 0; c < n && !st.out_of_budget(); ++c) {
             for (int k = 0; k < st.r.order; ++k) st.w.chosen[k] = base[k];
             st.w.chosen[i] = values[c];
             double margin = margin_of(st.current(), st.t);
@@ -256,8 +251,8 @@ bool recentre_round(search_state& st, const int* order, int searchable, const ca
                 if (k >= 0) st.w.chosen[k] = keep_k;
                 return false;
             };
-            for (std::int64_t step = unit * 8; step >= 1 && !st.out_of_wide_budget(); step /= 2) {
-                for (bool moved = true; moved && !st.out_of_wide_budget();) {
+            for (std::int64_t step = unit * 8; step >= 1 && !st.out_of_budget(); step /= 2) {
+                for (bool moved = true; moved && !st.out_of_budget();) {
                     moved = false;
                     for (int b = 0; b < searchable; ++b) {
                         const int j = order[b];
@@ -277,10 +272,10 @@ bool recentre_round(search_state& st, const int* order, int searchable, const ca
             if (margin < 0 || !st.meets_now()) continue;
             st.digits = 0;
             for (int k = 0; k < st.r.order; ++k) st.digits += word_cost(st.w.chosen[k], st.w.graph);
-            for (int round = 0; round < ROUNDS && !st.out_of_wide_budget(); ++round) {
+            for (int round = 0; round < ROUNDS && !st.out_of_budget(); ++round) {
                 bool improved = false;
-                while (greedy_pass(st, order, cands, true)) improved = true;
-                if (exchange_round(st, order, cands, first, second, true)) improved = true;
+                while (greedy_pass(st, order, cands)) improved = true;
+                if (exchange_round(st, order, cands, first, second)) improved = true;
                 if (!improved) break;
             }
             if (st.digits < base_digits) return true;
@@ -330,6 +325,7 @@ bool search_fewest_adders(const coefficient_report& r, const tolerance& t, bool 
     if (lengths.fewest_safe == 0) return false;
     w.safe_bits = lengths.fewest_safe;
     w.grid_bits = std::min(MAX_FRAC_BITS, w.safe_bits + SEARCH_EXTRA_BITS);
+    w.budget = SEARCH_BUDGET;  // the wider search below adds its own
 
     // The truncation exactly as the designer makes it, moved onto the grid.
     words_of_length(coeffs, w.safe_bits, words);
@@ -394,7 +390,6 @@ bool search_fewest_adders(const coefficient_report& r, const tolerance& t, bool 
         }
     }
     for (int i = 0; i < r.order; ++i) w.chosen[i] = best[i];
-    w.budget = SEARCH_BUDGET;
     if (searchable <= WIDE_SEARCH_MAX) {
         w.budget += WIDE_BUDGET;
         st.digits = st.best_digits;
