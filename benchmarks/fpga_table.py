@@ -64,43 +64,15 @@ def tail(text, lines=15):
     return "\n".join(text.rstrip().splitlines()[-lines:])
 
 
-def strip_parentheticals(text):
-    while True:
-        shorter = re.sub(r"\([^()]*\)", "", text)
-        if shorter == text:
-            return text
-        text = shorter
-
-
 def architectures_from_help(help_text):
-    """The choices of --architecture that `wdf_rtl --help` lists, or None when
-    it has no such option (the one architecture then is `direct`)."""
+    """The choices of --architecture that `wdf_rtl --help` lists in its usage
+    lines (--architecture a|b|c), or None when it has no such option (the
+    one architecture then is `direct`)."""
     if "--architecture" not in help_text:
         return None
-    # In the usage lines: --architecture a|b|c
     m = re.search(r"--architecture[ =]\[?([A-Za-z0-9_-]+(?:\|[A-Za-z0-9_-]+)+)", help_text)
     if m:
         return m.group(1).split("|")
-    # The option's own description: the lines from its name to the next option.
-    lines = help_text.splitlines()
-    block = []
-    for i, line in enumerate(lines):
-        if re.match(r"\s*--architecture\b", line):
-            block = [line]
-            for following in lines[i + 1:]:
-                if not following.strip() or re.match(r"\s*--?\w", following):
-                    break
-                block.append(following)
-            break
-    text = " ".join(s.strip() for s in block)
-    m = re.search(r"([A-Za-z0-9_-]+(?:\|[A-Za-z0-9_-]+)+)", text)
-    if m:
-        return m.group(1).split("|")
-    # "--architecture A  direct (the default), pipelined or serial"
-    text = strip_parentheticals(re.sub(r"^\s*--architecture(?:[ =]\S+)?\s*", "", text))
-    m = re.match(r"\s*((?:[a-z][a-z0-9_-]*\s*,\s*)*[a-z][a-z0-9_-]*\s+or\s+[a-z][a-z0-9_-]*)", text)
-    if m:
-        return [w for w in re.split(r"\s*,\s*|\s+or\s+", m.group(1).strip()) if w]
     raise SystemExit("fpga_table.py: wdf_rtl --help has --architecture but its choices "
                      "cannot be read; name them with --architectures")
 
