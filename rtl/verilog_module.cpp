@@ -262,6 +262,8 @@ private:
 
     // (A1 + A2) / 2 or (A1 - A2) / 2: the sum, its halving by dropping one
     // bit as the products drop theirs, and saturation to the data word.
+    // Rounding adds its half before the bit goes: one bit wider than the
+    // sum, since the largest sum plus one does not fit the sum's width.
     void output(const char* which, const std::string& a1, const std::string& a2, char op) {
         const int wide = w_.internal + 1;
         const std::string sum = std::string("sum_") + which, half = std::string("half_") + which;
@@ -269,18 +271,21 @@ private:
         put(out_, "    wire signed [%d:0] %s = %s %c %s;\n", wide - 1, sum.c_str(),
             extended(a1, w_.internal, wide).c_str(), op, extended(a2, w_.internal, wide).c_str());
         std::string full = sum;
-        if (v_.format.quantize != QUANTIZE_TRUNCATE) {
+        int full_bits = wide;
+        if (v_.format.quantize == QUANTIZE_ROUND) {
             full = std::string("rounded_") + which;
-            if (v_.format.quantize == QUANTIZE_ROUND)
-                put(out_, "    wire signed [%d:0] %s = %s + %s;\n", wide - 1, full.c_str(), sum.c_str(),
-                    constant(wide, 1).c_str());
-            else
-                put(out_, "    wire signed [%d:0] %s = %s + (%s[%d] ? %s : %s);\n", wide - 1, full.c_str(),
-                    sum.c_str(), sum.c_str(), wide - 1, constant(wide, 1).c_str(), constant(wide, 0).c_str());
+            full_bits = wide + 1;
+            put(out_, "    wire signed [%d:0] %s = %s + %s;\n", full_bits - 1, full.c_str(),
+                extended(sum, wide, full_bits).c_str(), constant(full_bits, 1).c_str());
+        } else if (v_.format.quantize == QUANTIZE_MAGNITUDE) {
+            // Only a negative sum gains the one, so the sum's width holds it.
+            full = std::string("rounded_") + which;
+            put(out_, "    wire signed [%d:0] %s = %s + (%s[%d] ? %s : %s);\n", wide - 1, full.c_str(), sum.c_str(),
+                sum.c_str(), wide - 1, constant(wide, 1).c_str(), constant(wide, 0).c_str());
         }
-        put(out_, "    wire signed [%d:0] %s = %s[%d:1];\n", w_.internal - 1, half.c_str(), full.c_str(), wide - 1);
+        put(out_, "    wire signed [%d:0] %s = %s[%d:1];\n", full_bits - 2, half.c_str(), full.c_str(), full_bits - 1);
         const std::string y = std::string("y_") + which + "_next";
-        saturate(y, half, w_.internal);
+        saturate(y, half, full_bits - 1);
         output_register(v_.outputs == OUTPUT_BOTH ? std::string("y_") + which : std::string("y"), y);
     }
 

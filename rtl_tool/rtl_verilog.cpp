@@ -64,12 +64,12 @@ std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
     return h;
 }
 
+}  // namespace
+
 std::string module_text(const rtl_design& d, const char* module) {
     const verilog_design v{&d.words, d.format, d.outputs, module, header_lines(d, module), d.clocking, d.rate, d.ports};
     return d.clocking == ARCHITECTURE_SERIAL ? verilog_serial_module(v) : verilog_module(v);
 }
-
-}  // namespace
 
 std::vector<std::string> testbench_files(const char* module, output_choice outputs, sample_rate rate,
                                          port_interface ports) {
@@ -79,11 +79,7 @@ std::vector<std::string> testbench_files(const char* module, output_choice outpu
     return names;
 }
 
-namespace {
-
-// The bench and its vectors, in the order of testbench_files after the module.
-std::vector<std::string> bench_texts(const rtl_design& d, const char* module) {
-    const stimulus s = standard_stimulus(d.format.data_bits);
+std::vector<std::string> bench_texts(const rtl_design& d, const char* module, const stimulus& s) {
     const int bits = d.format.data_bits;
     // The serial module takes its samples by its own handshake; its
     // outputs are the direct ones.
@@ -109,8 +105,6 @@ std::vector<std::string> bench_texts(const rtl_design& d, const char* module) {
     return texts;
 }
 
-}  // namespace
-
 bool write_rtl_files(const rtl_design& d, const char* module, const char* verilog, const char* dir, std::FILE* err) {
     // Every file with its text: the module, then the bench's files in the
     // order of testbench_files.
@@ -129,7 +123,7 @@ bool write_rtl_files(const rtl_design& d, const char* module, const char* verilo
         for (const std::string& name : testbench_files(module, d.outputs, d.rate, d.ports))
             paths.push_back(std::string(dir) + "/" + name);
         texts.push_back(module_file);
-        for (std::string& text : bench_texts(d, module)) texts.push_back(std::move(text));
+        for (std::string& text : bench_texts(d, module, standard_stimulus(d.format.data_bits))) texts.push_back(std::move(text));
     }
     // Every file is written before any replaces an earlier one: the files
     // are there whole, or as they were (and a directory made for the bench

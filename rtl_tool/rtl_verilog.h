@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "rtl/testbench.h"
 #include "rtl_tool/rtl_design.h"
 
 namespace wdf {
@@ -16,6 +17,14 @@ namespace wdf {
 // (bench_file).
 std::vector<std::string> testbench_files(const char* module, output_choice outputs, sample_rate rate,
                                          port_interface ports);
+
+// The module's text, its header naming the design and its options.
+std::string module_text(const rtl_design& d, const char* module);
+
+// The bench and its vectors on the stimulus `s`, in the order of
+// testbench_files after the module (the files write_rtl_files writes from
+// the standard stimulus).
+std::vector<std::string> bench_texts(const rtl_design& d, const char* module, const stimulus& s);
 
 // Writes the module to the file `verilog` and the test bench into `dir`
 // (made if missing): the module as <module>.v, the bench <module>.tb.v and
