@@ -243,6 +243,8 @@ constexpr const char* EXPECT_GAMMA_LINE = "'gamma%d=<tab><number>' of magnitude 
 constexpr const char* EXPECT_ALPHA_LINE = "'alpha%d=<tab><number>' above 0 and at most 0.5 (adaptor type %d)";
 constexpr const char* EXPECT_ALPHA_TYPE_0 = "'alpha%d=<tab><number>' of 0 (adaptor type %d)";
 constexpr const char* EXPECT_ADAPTOR_OF_GAMMA = "'Adaptor %d<tab> Type %d', the type of gamma%d (%s)";
+constexpr const char* EXPECT_ALPHA_OF_GAMMA = "'alpha%d=<tab><number>' that follows from gamma%d (%.15f) and adaptor type %d: %s%d = %.15f";
+constexpr const char* EXPECT_BINARY_OF_ALPHA = "binary word %d: alpha%d (%.15f) truncated to %d fraction bits";
 constexpr const char* EXPECT_FIRST_BINARY_WORD = "the first binary word, of alpha0: '0.' and its digits 0, 1";
 constexpr const char* EXPECT_CSD_NEIGHBOURS = "a CSD word with no two neighbouring non-zero digits";
 constexpr const char* EXPECT_CSD_VALUE = "a CSD word of the value of binary word %d (%s)";

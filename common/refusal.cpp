@@ -10,13 +10,76 @@
 
 namespace wdf {
 
+namespace {
+
+// The formatted text, however long.
+std::string formatted(const char* format, va_list args) {
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(&text[0], text.size(), format, again);
+        text.resize(static_cast<std::size_t>(length));
+    }
+    va_end(again);
+    return text;
+}
+
+// The length of the UTF-8 sequence at `p` (up to `end`) that encodes a
+// printable character, or 0: a malformed, overlong or surrogate sequence, or
+// a C1 control.
+std::size_t printable_sequence(const unsigned char* p, const unsigned char* end) {
+    const unsigned char c = p[0];
+    std::size_t n = 0;
+    unsigned long code = 0;
+    if (c >= 0xc2 && c <= 0xdf) n = 2, code = c & 0x1f;
+    else if (c >= 0xe0 && c <= 0xef) n = 3, code = c & 0x0f;
+    else if (c >= 0xf0 && c <= 0xf4) n = 4, code = c & 0x07;
+    else return 0;
+    if (static_cast<std::size_t>(end - p) < n) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((p[k] & 0xc0) != 0x80) return 0;
+        code = (code << 6) | (p[k] & 0x3f);
+    }
+    const unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[n] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff) || code <= 0x9f) return 0;
+    return n;
+}
+
+}  // namespace
+
+std::string printable(const char* text) {
+    std::string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* end = p + std::strlen(text);
+    while (p < end) {
+        if (*p >= 0x20 && *p < 0x7f) {
+            out += static_cast<char>(*p++);
+            continue;
+        }
+        const std::size_t n = *p >= 0x80 ? printable_sequence(p, end) : 0;
+        if (n > 0) {
+            out.append(reinterpret_cast<const char*>(p), n);
+            p += n;
+            continue;
+        }
+        char esc[8];
+        std::snprintf(esc, sizeof esc, "\\x%02x", *p++);
+        out += esc;
+    }
+    return out;
+}
+
+// Every line a program writes to its error stream passes here or through
+// note_answer: whatever a message quotes from outside, it stays one line.
 void report_error(std::FILE* err, const char* program, const char* format, ...) {
-    std::fprintf(err, "%s: ", program);
     va_list args;
     va_start(args, format);
-    std::vfprintf(err, format, args);
+    const std::string text = formatted(format, args);
     va_end(args);
-    std::fputc('\n', err);
+    std::fprintf(err, "%s: %s\n", program, printable(text.c_str()).c_str());
 }
 
 void refuse_answer(std::FILE* err, const char* program, const char* answer, const char* expected, const char* read,
@@ -39,15 +102,14 @@ bool refuse_option(std::FILE* err, const char* program, const char* option, cons
 }
 
 void note_answer(std::FILE* err, const char* program, const char* answer, const char* format, ...) {
-    if (answer)
-        std::fprintf(err, "%s: %s: ", program, answer);
-    else
-        std::fprintf(err, "%s: ", program);
     va_list args;
     va_start(args, format);
-    std::vfprintf(err, format, args);
+    const std::string text = formatted(format, args);
     va_end(args);
-    std::fputc('\n', err);
+    if (answer)
+        std::fprintf(err, "%s: %s: %s\n", program, answer, printable(text.c_str()).c_str());
+    else
+        std::fprintf(err, "%s: %s\n", program, printable(text.c_str()).c_str());
 }
 
 void refuse_value(std::FILE* err, const char* program, const char* answer, const char* expected, double read,

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 namespace wdf {
 
@@ -53,5 +54,11 @@ void format_db(char* buf, int size, double value);
 // unprintable byte escaped as \xNN, at most `keep` bytes of it and "..."
 // after a cut, so a message stays one readable line.
 void quote_text(char* buf, int size, const char* text, std::size_t length, std::size_t keep);
+
+// A name from outside (a path, a module name) as any output may show it: a
+// control byte, a byte that is not part of valid UTF-8 and a UTF-8 C1
+// control each as \xNN, so that no name can break a line of a file or
+// reach a terminal as an escape sequence. Every other character as it is.
+std::string printable(const char* text);
 
 }  // namespace wdf

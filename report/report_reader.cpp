@@ -153,17 +153,38 @@ bool read_gammas(line_reader& in, coefficient_report& r, std::string& error) {
     return true;
 }
 
-// Adaptor types 1 to 4 multiply by an alpha in (0, 0.5]; type 0 (a zero
-// gamma) by nothing.
+// How far a printed alpha may lie from the one its printed gamma gives:
+// both are rounded to 15 decimals. (A single-precision alpha is exactly
+// 1 - gamma, gamma, -gamma or 1 + gamma of its single-precision gamma.)
+constexpr double ALPHA_ALLOWANCE = 2e-15;
+
+// Adaptor types 1 to 4 multiply by an alpha in (0, 0.5], the one that
+// follows from the gamma (1 - gamma, gamma, -gamma or 1 + gamma); type 0
+// (a zero gamma) by nothing.
 bool read_alphas(line_reader& in, coefficient_report& r, std::string& error) {
+    static const char* const FORMULA[] = {"gamma", "1 - gamma", "gamma", "-gamma", "1 + gamma"};
     for (int i = 0; i < r.order; ++i) {
         if (!read_value(in, ALPHA_PREFIX, i, r.alpha[i], error)) return false;
         const double alpha = r.alpha[i];
         const int type = r.adaptor_type[i];
         if (type == 0 ? alpha != 0 : !(alpha > 0 && alpha <= ALPHA_MAX))
             return in.fail(formatted(type == 0 ? EXPECT_ALPHA_TYPE_0 : EXPECT_ALPHA_LINE, i, type), in.last(), error);
+        double follows = 0;
+        adaptor_of(r.gamma[i], follows);
+        if (!(std::fabs(alpha - follows) <= ALPHA_ALLOWANCE))
+            return in.fail(formatted(EXPECT_ALPHA_OF_GAMMA, i, i, r.gamma[i], type, FORMULA[type], i, follows), in.last(),
+                           error);
     }
     return true;
+}
+
+// A binary word is its alpha truncated: at most the alpha, by less than one
+// unit of its last digit below it.
+bool check_binary(line_reader& in, const coefficient_report& r, int i, const std::string& line, std::string& error) {
+    const double word = std::ldexp(static_cast<double>(word_units(r.bin[i], r.bits)), -r.bits);
+    const double alpha = r.alpha[i];
+    if (word <= alpha + ALPHA_ALLOWANCE && alpha - word < std::ldexp(1.0, -r.bits) + ALPHA_ALLOWANCE) return true;
+    return in.fail(formatted(EXPECT_BINARY_OF_ALPHA, i, i, alpha, r.bits), line, error);
 }
 
 // Each type is the one the designer assigns to its gamma as printed.
@@ -214,7 +235,7 @@ bool read_words(line_reader& in, bool csd, coefficient_report& r, std::string& e
         if (!parse_digits(line, csd, row, count)) return in.fail(expected, line, error);
         if (i == 0 && !csd) r.bits = count;
         if (count != r.bits) return in.fail(expected, line, error);
-        if (csd && !check_csd(in, r, i, line, error)) return false;
+        if (csd ? !check_csd(in, r, i, line, error) : !check_binary(in, r, i, line, error)) return false;
     }
     return true;
 }
@@ -339,7 +360,7 @@ void coefficients_of_report(const coefficient_report& r, design_state& s) {
 }
 
 void print_report_design(std::FILE* out, const char* path, const coefficient_report& r) {
-    std::fprintf(out, "%s: %s %s, order %d, %d-bit coefficient words\n", path, approximation_of(r.filter_name)->title,
+    std::fprintf(out, "%s: %s %s, order %d, %d-bit coefficient words\n", printable(path).c_str(), approximation_of(r.filter_name)->title,
                  r.highpass ? "high-pass" : "low-pass", r.order, r.bits);
 }
 

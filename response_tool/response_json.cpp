@@ -1,6 +1,7 @@
 #include "response_tool/response_json.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -13,16 +14,20 @@ namespace wdf {
 
 namespace {
 
-// A number as the shortest text that reads back as it (as a float where it
-// is one: the typed answers are held as floats, so 0.1 stays 0.1); JSON has
-// no NaN or infinity, so those are null.
+// A number that is a float (the typed answers are held as floats) as the
+// shortest text that reads back as it, so 0.1 stays 0.1; a computed figure
+// to JSON_DIGITS significant digits, so that the platforms' maths libraries,
+// which differ in the last bits, print the same text. JSON has no NaN or
+// infinity, so those are null.
+constexpr int JSON_DIGITS = 10;
+
 std::string number(double v) {
     if (!std::isfinite(v)) return "null";
     char text[40];
     if (std::fabs(v) < 3e38 && static_cast<double>(static_cast<float>(v)) == v)
         format_float(text, sizeof text, static_cast<float>(v));
     else
-        format_double(text, sizeof text, v);
+        std::snprintf(text, sizeof text, "%.*g", JSON_DIGITS, v);
     return text;
 }
 
@@ -30,9 +35,12 @@ std::string maybe(bool present, double v) { return present ? number(v) : "null";
 
 std::string boolean(bool v) { return v ? "true" : "false"; }
 
-std::string string_value(const char* text) {
+// A name as JSON shows it: as printable() shows it (so always valid UTF-8),
+// with the quote, the backslash and controls escaped.
+std::string string_value(const char* name) {
+    const std::string text = printable(name);
     std::string s = "\"";
-    for (const char* p = text; *p; ++p) {
+    for (const char* p = text.c_str(); *p; ++p) {
         const unsigned char ch = static_cast<unsigned char>(*p);
         if (ch == '"' || ch == '\\') {
             s += '\\';

@@ -8,6 +8,7 @@
 #include "analysis/group_delay.h"
 #include "common/messages.h"
 #include "common/output_file.h"
+#include "common/refusal.h"
 
 namespace wdf {
 
@@ -363,6 +364,22 @@ void scheme_text(char* out, int size, const plot_data& p) {
         std::snprintf(out, static_cast<std::size_t>(size), "no band edges given");
 }
 
+// Text as XML character data, fit for an element or an attribute.
+std::string xml_text(const std::string& text) {
+    std::string out;
+    for (const char ch : text) {
+        switch (ch) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default: out += ch;
+        }
+    }
+    return out;
+}
+
 void svg_legend(std::FILE* f, const plot_data& p, double left) {
     const double y = 44;
     std::fprintf(f, "<g id=\"legend\">\n");
@@ -377,7 +394,7 @@ void svg_legend(std::FILE* f, const plot_data& p, double left) {
         std::fprintf(f, "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"%s\" stroke-width=\"1.5\" "
                         "stroke-dasharray=\"%s\"/><text x=\"%g\" y=\"%g\">%d-bit words of %s</text>\n",
                      next, y, next + 30, y, AGAINST_COLOUR, AGAINST_DASH, next + 36, y + 4, p.against_bits,
-                     p.against_name);
+                     xml_text(printable(p.against_name)).c_str());
         next += 210;
     }
     if (p.judged)

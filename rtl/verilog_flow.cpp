@@ -8,12 +8,20 @@
 namespace wdf {
 
 void put(std::string& out, const char* format, ...) {
-    char line[1024];
-    va_list args;
+    // Formatted in place at the end of `out`, whatever its length: a cut
+    // line would join the next one (a comment then swallows code).
+    va_list args, again;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    out += line;
+    if (length > 0) {
+        const std::size_t at = out.size();
+        out.resize(at + static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(&out[at], static_cast<std::size_t>(length) + 1, format, again);
+        out.resize(at + static_cast<std::size_t>(length));
+    }
+    va_end(again);
 }
 
 std::string extended(const std::string& name, int from, int to) {

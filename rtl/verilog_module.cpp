@@ -1,5 +1,6 @@
 #include "rtl/verilog_module.h"
 
+#include "common/refusal.h"
 #include "fixedpoint/signal_flow.h"
 #include "realization/lattice_sections.h"
 #include "rtl/verilog_flow.h"
@@ -51,7 +52,7 @@ public:
 
 private:
     void header() {
-        for (const std::string& line : v_.header) put(out_, "// %s\n", line.c_str());
+        for (const std::string& line : v_.header) put(out_, "// %s\n", printable(line.c_str()).c_str());
         if (v_.ports == INTERFACE_PLAIN && v_.rate == RATE_DECIMATE)
             out_ += "//\n// Decimating: x is taken at every rising edge of clk with en high; the\n"
                     "// second sample of each pair after rst writes the output register(s) with\n"

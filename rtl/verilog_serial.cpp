@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "common/refusal.h"
 #include "fixedpoint/signal_flow.h"
 #include "realization/lattice_sections.h"
 #include "rtl/verilog_flow.h"
@@ -638,7 +639,7 @@ private:
     bool pairs() const { return v_.rate == RATE_DECIMATE; }
 
     void header() {
-        for (const std::string& line : v_.header) put(out_, "// %s\n", line.c_str());
+        for (const std::string& line : v_.header) put(out_, "// %s\n", printable(line.c_str()).c_str());
         const serial_figures f = figures_of(b_, *v_.words, v_.format);
         const std::vector<std::string> outs = output_registers(v_.outputs, v_.rate);
         const std::string held = listed(outs);

@@ -164,6 +164,21 @@ TEST(ReportReader, NamesTheLineOfAMalformedReport) {
         {with_line(with_line(with_line(good, 6, "gamma0=\t0.000000000000000"), 12, "Adaptor 0\t Type 0"), 18,
                    "alpha0=\t0.100000000000000"),
          "line 18: expected 'alpha0=<tab><number>' of 0 (adaptor type 0), read 'alpha0=\\x090.100000000000000'"},
+        // An alpha that does not follow from its gamma and type (the gamma
+        // 0.630925238132477 gives 0.369074761867523), a binary word that is
+        // not its alpha truncated.
+        {with_line(good, 18, "alpha0=\t0.250000000000000"),
+         "line 18: expected 'alpha0=<tab><number>' that follows from gamma0 (0.630925238132477) and adaptor type 1: "
+         "1 - gamma0 = 0.369074761867523, read 'alpha0=\\x090.250000000000000'"},
+        {with_line(good, 20, "alpha2=\t0.206002891063700"),
+         "line 20: expected 'alpha2=<tab><number>' that follows from gamma2 (0.793997108936310) and adaptor type 1: "
+         "1 - gamma2 = 0.206002891063690, read 'alpha2=\\x090.206002891063700'"},
+        {with_line(good, 24, "0.010111100110"),
+         "line 24: expected binary word 0: alpha0 (0.369074761867523) truncated to 12 fraction bits, read "
+         "'0.010111100110'"},
+        {with_line(good, 24, "0.010111101000"),
+         "line 24: expected binary word 0: alpha0 (0.369074761867523) truncated to 12 fraction bits, read "
+         "'0.010111101000'"},
         // An adaptor type other than its gamma's, a CSD word that is no
         // recoding of its binary word.
         {with_line(good, 12, "Adaptor 0\t Type 2"),
