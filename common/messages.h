@@ -208,6 +208,7 @@ constexpr const char* EXPECT_PLOT_ATTEN = "at most %s dB for a plot";
 constexpr const char* EXPECT_OTHER_THAN_REPORT = "a file other than the report it reads";
 constexpr const char* EXPECT_OTHER_THAN_INPUT = "a file other than %s it reads";
 constexpr const char* EXPECT_OTHER_THAN_OUTPUT = "a file other than the one %s writes";
+constexpr const char* EXPECT_OTHER_THAN_STANDARD_OUTPUT = "a file other than the standard output the run writes";
 constexpr const char* EXPECT_SAMPLING_REQUIRED = "the sampling frequency (required)";
 constexpr const char* EXPECT_PARTNER = "to be given together with %s";
 constexpr const char* EXPECT_EDGES_FOR_FIGURES = "beside --ripple and --atten, with --stop";

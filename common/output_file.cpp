@@ -172,6 +172,17 @@ bool is_special(const char* target) {
     return stat(target, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
+// A name of an open descriptor (/dev/stdout, /dev/fd/3): its link leads
+// to whatever the descriptor holds (a pipe's "pipe:[...]" is no path at
+// all), which only an open of the name itself reaches.
+bool names_descriptor(const char* name) {
+    static const char* const PREFIXES[] = {"/dev/fd/", "/dev/stdin", "/dev/stdout", "/dev/stderr",
+                                           "/proc/self/fd/", "/proc/thread-self/fd/"};
+    for (const char* p : PREFIXES)
+        if (std::strncmp(name, p, std::strlen(p)) == 0) return true;
+    return false;
+}
+
 bool open_in_place(output_file& f, std::FILE* err) {
     f.in_place = true;
     f.fp = std::fopen(f.target, "w");
@@ -201,6 +212,12 @@ bool open_output_file(output_file& f, const char* name, const output_policy& pol
     f.fp = nullptr;
     f.temp_name[0] = '\0';
     f.slot = -1;
+    // A descriptor's name, a pipe, a device: written where it is, as a
+    // stream (the kernel follows the links).
+    if (policy.special_in_place && (names_descriptor(name) || is_special(name))) {
+        std::snprintf(f.target, sizeof f.target, "%s", name);
+        return open_in_place(f, err);
+    }
     if (!follow_links(name, f.target, sizeof f.target)) {
         refuse(f, OUTPUT_FOLLOW, errno, err);
         return false;
@@ -482,6 +499,9 @@ int open_closed_standard_descriptors() {
 bool prepare_standard_streams() {
     const int closed = open_closed_standard_descriptors();
     std::signal(SIGPIPE, SIG_IGN);
+    // A file size limit is a write error with its reason ("File too
+    // large"), on standard output as on every file, not a death by signal.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Standard output off a terminal holds 64 kB before it writes: a help or
     // a summary then reaches it in the final flush, whose failure keeps the
     // system's reason (a write that fails midway leaves the stream in error
@@ -501,12 +521,27 @@ int finish_standard_output(int status, std::FILE* out, const char* program, std:
     return flush_output_stream(out, STANDARD_OUTPUT, program, err) ? status : 2;
 }
 
+namespace {
+
+// Whether `path` is the file or pipe standard output writes to: a
+// character device (the null device, a terminal) takes both streams
+// without loss, and does not count.
+bool is_standard_output(const char* path) {
+    struct stat out {}, st {};
+    if (fstat(STDOUT_FILENO, &out) != 0 || stat(path, &st) != 0) return false;
+    return out.st_dev == st.st_dev && out.st_ino == st.st_ino && !S_ISCHR(st.st_mode);
+}
+
+}  // namespace
+
 bool files_apart(const char* program, const named_file* outputs, int output_count, const named_file* inputs,
-                 int input_count, std::FILE* err) {
+                 int input_count, bool writes_standard_output, std::FILE* err) {
     char expected[160];
     for (int i = 0; i < output_count; ++i) {
         const named_file& out = outputs[i];
         if (!out.path) continue;
+        if (writes_standard_output && is_standard_output(out.path))
+            return refuse_option(err, program, out.option, EXPECT_OTHER_THAN_STANDARD_OUTPUT, out.path);
         for (int k = 0; k < input_count; ++k) {
             if (!inputs[k].path || !same_file(inputs[k].path, out.path)) continue;
             std::snprintf(expected, sizeof expected, EXPECT_OTHER_THAN_INPUT, inputs[k].role);

@@ -133,9 +133,10 @@ bool same_file(const char* input, const char* output);
 int open_closed_standard_descriptors();
 
 // The standard streams of a program's run: closed descriptors opened as
-// above, and SIGPIPE ignored, so that a closed pipe on standard output is a
-// write error the run reports with its reason, not a silent death by
-// signal. True when standard output was closed.
+// above, and SIGPIPE and SIGXFSZ ignored, so that a closed pipe or a file
+// size limit on standard output is a write error the run reports with its
+// reason, not a silent death by signal. True when standard output was
+// closed.
 bool prepare_standard_streams();
 
 // "<program>: cannot write standard output: <EBADF's reason>"; false.
@@ -157,9 +158,10 @@ struct named_file {
 // Every output differs from every input and from every other output, by
 // name, symbolic or hard link, whether or not it exists yet: "<option>:
 // expected a file other than the report it reads, read '<output>'", or "...
-// other than the one <option> writes". False after the first refusal on
-// `err`, before anything is written.
+// other than the one <option> writes"; and, where the run writes its
+// standard output, from the file or pipe that holds it. False after the
+// first refusal on `err`, before anything is written.
 bool files_apart(const char* program, const named_file* outputs, int output_count, const named_file* inputs,
-                 int input_count, std::FILE* err);
+                 int input_count, bool writes_standard_output, std::FILE* err);
 
 }  // namespace wdf

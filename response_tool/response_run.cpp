@@ -29,9 +29,10 @@ namespace wdf {
 
 namespace {
 
-// Every output file given must differ from the report, from an answers file
-// and from each other; false after a refusal, before anything is written.
-bool outputs_apart(const response_options& o, std::FILE* err) {
+// Every output file given must differ from the report, from an answers file,
+// from each other and from the standard output the run prints on (`out`);
+// false after a refusal, before anything is written.
+bool outputs_apart(const response_options& o, std::FILE* out, std::FILE* err) {
     struct stat st {};
     const bool answers_file = o.answers && std::strcmp(o.answers, "-") != 0 && stat(o.answers, &st) == 0;
     const named_file inputs[] = {{nullptr, o.report, "the report"},
@@ -41,7 +42,7 @@ bool outputs_apart(const response_options& o, std::FILE* err) {
                                   {"--csv", o.csv, nullptr},
                                   {"--json", o.json && std::strcmp(o.json, "-") ? o.json : nullptr, nullptr},
                                   {"--fewest-adders", o.fewest_adders, nullptr}};
-    return files_apart(RESPONSE_PROGRAM, outputs, 4, inputs, 3, err);
+    return files_apart(RESPONSE_PROGRAM, outputs, 4, inputs, 3, fileno(out) == STDOUT_FILENO, err);
 }
 
 // The words chosen for the fewest adders, printed, and the report of them
@@ -78,7 +79,7 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
         std::fprintf(out, HELP_ALLOWANCE, ALLOWANCE_RULE);
         return 0;
     }
-    if (!outputs_apart(o, err)) return 2;
+    if (!outputs_apart(o, out, err)) return 2;
     // A report is large: it lives on the heap.
     const auto report = std::make_unique<coefficient_report>();
     coefficient_report& r = *report;

@@ -22,9 +22,10 @@ namespace wdf {
 namespace {
 
 // Every file --verilog and --testbench would write must differ from the
-// report, from the samples --simulate reads and from each other; false
+// report, from the samples --simulate reads, from each other and, when the
+// run `prints`, from its standard output; false
 // after a refusal, before anything is written.
-bool outputs_apart(const rtl_options& o, std::FILE* err) {
+bool outputs_apart(const rtl_options& o, bool prints, std::FILE* err) {
     const bool samples_file = o.simulate && std::strcmp(o.simulate, "-") != 0;
     const named_file inputs[] = {{nullptr, o.report, "the report"},
                                  {nullptr, samples_file ? o.simulate : nullptr, "the samples"}};
@@ -36,7 +37,7 @@ bool outputs_apart(const rtl_options& o, std::FILE* err) {
             bench.push_back(std::string(o.testbench) + "/" + name);
     std::vector<named_file> outputs{{"--verilog", o.verilog, nullptr}};
     for (const std::string& path : bench) outputs.push_back({"--testbench", path.c_str(), nullptr});
-    return files_apart(RTL_PROGRAM, outputs.data(), static_cast<int>(outputs.size()), inputs, 2, err);
+    return files_apart(RTL_PROGRAM, outputs.data(), static_cast<int>(outputs.size()), inputs, 2, prints, err);
 }
 
 int run_rtl(int argc, char** argv, std::FILE* out, std::FILE* err, bool out_closed) {
@@ -49,7 +50,7 @@ int run_rtl(int argc, char** argv, std::FILE* out, std::FILE* err, bool out_clos
         std::fputs(rtl_usage().c_str(), out);
         return 0;
     }
-    if (!outputs_apart(o, err)) return 2;
+    if (!outputs_apart(o, prints && fileno(out) == STDOUT_FILENO, err)) return 2;
     const auto design = std::make_unique<rtl_design>();
     rtl_design& d = *design;
     if (!prepare_design(o, d, err)) return 2;

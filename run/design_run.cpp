@@ -76,7 +76,8 @@ int coeff_main(int argc, char** argv, design_state& s, std::FILE* in, std::FILE*
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(COEFF_HELP, out);
         std::fprintf(out, HELP_ALLOWANCE, ALLOWANCE_RULE);
-        return 0;
+        // A help that does not reach standard output says why.
+        return flush_console(out, err) ? 0 : 1;
     }
     if (argc > 1) {
         // The first argument that is not a lone --help.

@@ -429,5 +429,85 @@ TEST_F(CommandLine, TestBenchIsWrittenWholeOrNotAtAll) {
     }
 }
 
+// Runs `command` in the shell in `dir`; what it printed (standard error too).
+std::string shell_in(const std::string& dir, const std::string& command) {
+    const std::string full = "cd '" + dir + "' && (" + command + ") > .shell_out 2>&1";
+    if (std::system(full.c_str()) == -1) return "[no shell]";
+    return read_text(dir + "/.shell_out");
+}
+
+// A file size limit on standard output is the write error it is, with its
+// reason and a failing status, in every program; standard error is a pipe
+// here (the limit would stop its file too).
+TEST_F(CommandLine, FileSizeLimitOnStandardOutputIsReportedWithItsReason) {
+    struct {
+        const char* program;
+        std::string args;
+        const char* message;
+        int status;
+    } const rows[] = {
+        {WDF_RTL_BIN, "--guard-bits 8", "wdf_rtl: cannot write standard output: File too large\n", 2},
+        {WDF_RTL_BIN, "--help", "wdf_rtl: cannot write standard output: File too large\n", 2},
+        {WDF_RTL_BIN, "--simulate in.txt", "wdf_rtl: cannot write standard output: File too large\n", 2},
+        {WDF_RESPONSE_BIN, SCHEME, "wdf_response: cannot write standard output: File too large\n", 2},
+        {WDF_RESPONSE_BIN, "--help", "wdf_response: cannot write standard output: File too large\n", 2},
+        {WDF_COEFF_BIN, "--help", "wdf_coeff: cannot write to standard output: File too large\n", 1},
+        {WDF_COEFF_BIN, "< answers.txt", "wdf_coeff: cannot write to standard output: File too large\n", 1},
+    };
+    write_text(path("answers.txt"), std::string(DESIGN) + "\n");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.program) + " " + row.args);
+        const std::string log = shell_in(dir, "( (ulimit -f 0; exec '" + std::string(row.program) + "' " + row.args +
+                                                  " > s.txt); echo \"status $?\" ) 2>&1 | cat");
+        EXPECT_EQ(log, row.message + std::string("status ") + std::to_string(row.status) + "\n");
+        EXPECT_EQ(report(), earlier);
+    }
+}
+
+// Names of a descriptor (/dev/stdout, /dev/fd/N), pipes and devices are
+// written where they lead, as a stream; one that is the file or pipe the
+// run's own standard output goes to is refused before anything is written.
+TEST_F(CommandLine, DescriptorNamesPipesAndDevicesAreWrittenInPlace) {
+    ASSERT_EQ(run(WDF_RTL_BIN, "--verilog m.v").status, 0);
+    ASSERT_EQ(run(WDF_RESPONSE_BIN, SCHEME + " --svg p.svg").status, 0);
+    const std::string module = read_text(path("m.v")), svg = read_text(path("p.svg"));
+    const std::string rtl = "'" + std::string(WDF_RTL_BIN) + "'", response = "'" + std::string(WDF_RESPONSE_BIN) + "' " + SCHEME;
+    struct {
+        std::string command;
+        const char* file;  // what the output holds, or null
+        const std::string* want;
+    } const rows[] = {
+        {rtl + " --verilog /dev/stdout | cat > got", "got", &module},
+        {rtl + " --verilog /dev/stdout > got", "got", &module},
+        {rtl + " --verilog /dev/fd/3 3> got", "got", &module},
+        {rtl + " --verilog /proc/self/fd/1 | cat > got", "got", &module},
+        {response + " --svg /dev/fd/3 3> got > /dev/null", "got", &svg},
+        {response + " --svg /dev/stdout --json - > /dev/null", nullptr, nullptr},
+        {"rm -f fifo && mkfifo fifo && (cat fifo > got &) && " + response + " --svg fifo > /dev/null && sleep 0.2",
+         "got", &svg},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.command);
+        std::remove(path("got").c_str());
+        const std::string log = shell_in(dir, row.command + "; echo \"status $?\"");
+        EXPECT_NE(log.find("status 0\n"), std::string::npos) << log;
+        if (row.file) {
+            EXPECT_EQ(read_text(path(row.file)), *row.want);
+        }
+    }
+    // The SVG and the summary on one standard output: refused, nothing written.
+    const char* const refusal = "wdf_response: --svg: expected a file other than the standard output the run "
+                                "writes, read '/dev/stdout'\n";
+    for (const std::string& to : {std::string("> got"), std::string("| cat > got")}) {
+        SCOPED_TRACE(to);
+        std::remove(path("got").c_str());
+        EXPECT_EQ(shell_in(dir, response + " --svg /dev/stdout 2> err " + to + "; cat err"), refusal);
+        EXPECT_EQ(read_text(path("got")), "");
+    }
+    EXPECT_EQ(shell_in(dir, rtl + " --verilog /dev/stdout --simulate in.txt > got 2> err; cat err"),
+              "wdf_rtl: --verilog: expected a file other than the standard output the run writes, read "
+              "'/dev/stdout'\n");
+}
+
 }  // namespace
 }  // namespace wdf
