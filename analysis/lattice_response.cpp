@@ -52,24 +52,41 @@ constexpr double GAIN_FLOOR = 1e-15;
 
 // A second-order section with denominator D(z) = 1 + d1 z^-1 + d2 z^-2 has
 // the response z^-2 conj(D) / D on the unit circle, which is conj(E) / E
-// with E = z D = (1 + d2) cos + d1 + j (1 - d2) sin: no double angle, and
-// the factors 1 + d2 = 1 - gamma1 and 1 - d2 = 1 + gamma1 are exact, so E
-// keeps its digits near a pole on the circle where D loses them. A branch
-// is then conj(P) / P with P the product of its E, times z^-1 conj(D0) / D0
-// for the first-order section (D0 = 1 - gamma0 z^-1) in branch one: one
-// complex multiplication per section and point, one division at the end,
-// and the branches' relative phase is z^-1. The products stay far inside
-// the double range for any stable lattice; a point where one does not is
-// evaluated by the definition.
+// with E = z D = (1 + d2) cos + d1 + j (1 - d2) sin: no double angle. With
+// d1 = gamma2 (gamma1 - 1) and d2 = -gamma1 that is
+//   E = (1 - gamma1) (cos - gamma2) + j (1 + gamma1) sin,
+// and cos - gamma2 is written without cancellation from the half angle:
+// (1 - gamma2) - 2 sin^2(theta/2) for gamma2 >= 0, 2 cos^2(theta/2) -
+// (1 + gamma2) below. Near z = 1 and z = -1, where the poles of a narrow
+// band crowd, cos(theta) itself has lost the digits that hold the phase;
+// here every factor keeps them (1 - gamma1, 1 + gamma1 and 1 -+ gamma2 are
+// exact where they are small). Products commute, so each branch's sections
+// are taken in two runs, one for each form. A branch is then conj(P) / P
+// with P the product of its E, times z^-1 conj(D0) / D0 for the
+// first-order section (D0 = 1 - gamma0 z^-1, likewise written
+// (1 - gamma0) + gamma0 2 sin^2 or (1 + gamma0) - gamma0 2 cos^2) in
+// branch one: one complex multiplication per section and point, one
+// division at the end, and the branches' relative phase is z^-1. The
+// products stay far inside the double range for any stable lattice; a
+// point where one does not is evaluated by the definition.
 struct section_factor {
-    double re_cos, re_const, im_sin;  // E = re_cos cos + re_const + j im_sin sin
+    double outer_minus, outer_plus, inner;  // 1 - gamma1, 1 + gamma1, 1 - gamma2 or 1 + gamma2
+};
+
+// The sections of one branch: those whose inner gamma is at least zero
+// first (Re E = (1 - gamma1) ((1 - gamma2) - versine)), then the others
+// (Re E = (1 - gamma1) (coversine' - (1 + gamma2)), coversine' = 1 + cos).
+struct branch_sections {
+    section_factor at[GAMMA_CAPACITY / 2];
+    int rising, count;  // sections [0, rising) of the first form
 };
 
 }  // namespace
 
 double attenuation_db(const lattice& l, double theta, bool highpass) {
-    const double gain = lattice_gain(l, theta, highpass);
-    return attenuation_of_gain_squared(gain * gain);
+    double a = 0;
+    attenuation_grid(l, highpass, &theta, 1, &a);
+    return a;
 }
 
 double attenuation_of_gain_squared(double gain2) {
@@ -117,35 +134,69 @@ struct branch_product {
 // outside this one the squares could overflow.
 constexpr double SCALE_LOW = 1e-120, SCALE_HIGH = 1e120;
 
-// One group of two vectors of points: |H|^2 into out, the products' scale
-// into scale. Returns whether every scale is in range.
+// One group of two vectors of points, given by the sine and cosine of
+// half their angles: |H|^2 into out, the products' scale into scale.
+// Returns whether every scale is in range.
 template <class V, class M>
-WDF_INLINE bool gain_squared_group(const section_factor* one, int ones, const section_factor* two, int twos, double g0,
-                                   double sign, const double* c_in, const double* s_in, double* out, double* scale) {
+WDF_INLINE bool gain_squared_group(const branch_sections& one, const branch_sections& two, const section_factor& first,
+                                   bool first_rising, double sign, const double* sh_in, const double* ch_in,
+                                   double* out, double* scale) {
     constexpr int LANES = sizeof(V) / sizeof(double);
-    V c[2], s[2];
-    std::memcpy(c, c_in, sizeof c);
-    std::memcpy(s, s_in, sizeof s);
+    V sh[2], ch[2], c[2], s[2], vers[2], cover[2];
+    std::memcpy(sh, sh_in, sizeof sh);
+    std::memcpy(ch, ch_in, sizeof ch);
+    for (int h = 0; h < 2; ++h) {
+        vers[h] = 2 * sh[h] * sh[h];   // 1 - cos
+        cover[h] = 2 * ch[h] * ch[h];  // 1 + cos
+        c[h] = ch[h] * ch[h] - sh[h] * sh[h];
+        s[h] = 2 * sh[h] * ch[h];
+    }
     branch_product<V> p1, p2;
     for (int h = 0; h < 2; ++h) {
-        p1.re[h] = 1 - g0 * c[h];  // D0 with z^-1 = cos - j sin
-        p1.im[h] = g0 * s[h];
+        // D0 with z^-1 = cos - j sin: 1 - gamma0 cos + j gamma0 sin.
+        p1.re[h] = first_rising ? first.outer_minus + first.inner * vers[h] : first.outer_plus - first.inner * cover[h];
+        p1.im[h] = first.inner * s[h];
         p2.re[h] = V{} + 1;
         p2.im[h] = V{};
     }
-    const auto multiply = [&c, &s](branch_product<V>& p, const section_factor* sec, int count) {
-        for (int i = 0; i < count; ++i) {
-            const double ec = sec[i].re_cos, e0 = sec[i].re_const, es = sec[i].im_sin;
-            for (int h = 0; h < 2; ++h) {
-                const V er = ec * c[h] + e0, ei = es * s[h];
-                const V r = p.re[h] * er - p.im[h] * ei;
-                p.im[h] = p.re[h] * ei + p.im[h] * er;
-                p.re[h] = r;
-            }
-        }
+    const auto times = [](branch_product<V>& p, int h, const V& er, const V& ei) {
+        const V r = p.re[h] * er - p.im[h] * ei;
+        p.im[h] = p.re[h] * ei + p.im[h] * er;
+        p.re[h] = r;
     };
-    multiply(p1, one, ones);
-    multiply(p2, two, twos);
+    // Only the direction of P counts: it is scaled back to a magnitude
+    // near one after every RENORMALIZE sections and at the end (both parts
+    // by one factor, so its angle moves by an ulp at most). A factor near
+    // its pole on a narrow band is as small as 1e-14, and their product
+    // would leave the range of a double long before the last section.
+    constexpr int RENORMALIZE = 4;
+    const auto normalize = [](branch_product<V>& p, int h) {
+        M re_bits, im_bits;  // |re| + |im|: the sign bits cleared
+        std::memcpy(&re_bits, &p.re[h], sizeof re_bits);
+        std::memcpy(&im_bits, &p.im[h], sizeof im_bits);
+        re_bits &= M{} + 0x7fffffffffffffffLL;
+        im_bits &= M{} + 0x7fffffffffffffffLL;
+        V re_size, im_size;
+        std::memcpy(&re_size, &re_bits, sizeof re_size);
+        std::memcpy(&im_size, &im_bits, sizeof im_size);
+        const V inverse = 1 / (re_size + im_size);
+        p.re[h] = p.re[h] * inverse;
+        p.im[h] = p.im[h] * inverse;
+    };
+    const auto multiply = [&](branch_product<V>& p, const branch_sections& b) {
+        for (int i = 0; i < b.count; ++i) {
+            const section_factor& f = b.at[i];
+            if (i < b.rising)
+                for (int h = 0; h < 2; ++h) times(p, h, f.outer_minus * (f.inner - vers[h]), f.outer_plus * s[h]);
+            else
+                for (int h = 0; h < 2; ++h) times(p, h, f.outer_minus * (cover[h] - f.inner), f.outer_plus * s[h]);
+            if (i % RENORMALIZE == RENORMALIZE - 1)
+                for (int h = 0; h < 2; ++h) normalize(p, h);
+        }
+        for (int h = 0; h < 2; ++h) normalize(p, h);
+    };
+    multiply(p1, one);
+    multiply(p2, two);
     // A1 + A2 = z^-1 conj(P1)^2 / m1 + conj(P2)^2 / m2 with m = |P|^2, so
     // |H|^2 = |z^-1 conj(P1)^2 m2 + conj(P2)^2 m1|^2 / (4 m1^2 m2^2): one
     // division per point. The high-pass output subtracts the second
@@ -170,40 +221,49 @@ WDF_INLINE bool gain_squared_group(const section_factor* one, int ones, const se
 }
 
 template <class V, class M>
-WDF_INLINE void gain_squared_points(const lattice& l, bool highpass, const double* cos_theta, const double* sin_theta,
+WDF_INLINE void gain_squared_points(const lattice& l, bool highpass, const double* sin_half, const double* cos_half,
                                     int count, double* gain2) {
     constexpr int GROUP = 2 * static_cast<int>(sizeof(V) / sizeof(double));
     static_assert(GROUP <= GROUP_CAPACITY, "a group fits its buffers");
-    // Each branch's sections in the order of the lattice.
-    section_factor one[GAMMA_CAPACITY / 2], two[GAMMA_CAPACITY / 2];
-    int ones = 0, twos = 0;
-    for (int i = 1; i <= section_count(l.order); ++i) {
-        const section_denominator d = denominator_of_section(l.gamma[outer_adaptor(i)], l.gamma[inner_adaptor(i)]);
-        (branch_of_section(i) == 1 ? one[ones++] : two[twos++]) = {1 + d.d2, d.d1, 1 - d.d2};
+    // Each branch's sections, those of either form together.
+    branch_sections one{}, two{};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 1; i <= section_count(l.order); ++i) {
+            const double g1 = l.gamma[outer_adaptor(i)], g2 = l.gamma[inner_adaptor(i)];
+            const double r1 = l.residual[outer_adaptor(i)], r2 = l.residual[inner_adaptor(i)];
+            if ((g2 >= 0) != (pass == 0)) continue;
+            branch_sections& b = branch_of_section(i) == 1 ? one : two;
+            // 1 - g and 1 + g are exact where small; the residual then
+            // brings in the digits beyond the double.
+            b.at[b.count++] = {(1 - g1) - r1, (1 + g1) + r1, g2 >= 0 ? (1 - g2) - r2 : (1 + g2) + r2};
+        }
+        if (pass == 0) one.rising = one.count, two.rising = two.count;
     }
+    // The first-order section: 1 - gamma0, 1 + gamma0 and gamma0 itself.
     const double g0 = l.gamma[0], sign = highpass ? -1.0 : 1.0;
+    const section_factor first{(1 - g0) - l.residual[0], (1 + g0) + l.residual[0], g0};
 
     double scale[GROUP_CAPACITY];
     for (int start = 0; start < count; start += GROUP) {
         const int n = count - start < GROUP ? count - start : GROUP;
-        const double* c = cos_theta + start;
-        const double* s = sin_theta + start;
+        const double* sh = sin_half + start;
+        const double* ch = cos_half + start;
         double* out = gain2 + start;
-        double c_tail[GROUP_CAPACITY], s_tail[GROUP_CAPACITY], out_tail[GROUP_CAPACITY];
+        double sh_tail[GROUP_CAPACITY], ch_tail[GROUP_CAPACITY], out_tail[GROUP_CAPACITY];
         bool in_range;
         if (n < GROUP) {
             // The last points, padded with z = 1.
-            for (int k = 0; k < GROUP; ++k) c_tail[k] = k < n ? c[k] : 1, s_tail[k] = k < n ? s[k] : 0;
-            in_range = gain_squared_group<V, M>(one, ones, two, twos, g0, sign, c_tail, s_tail, out_tail, scale);
+            for (int k = 0; k < GROUP; ++k) sh_tail[k] = k < n ? sh[k] : 0, ch_tail[k] = k < n ? ch[k] : 1;
+            in_range = gain_squared_group<V, M>(one, two, first, g0 >= 0, sign, sh_tail, ch_tail, out_tail, scale);
             for (int k = 0; k < n; ++k) out[k] = out_tail[k];
         } else {
-            in_range = gain_squared_group<V, M>(one, ones, two, twos, g0, sign, c, s, out, scale);
+            in_range = gain_squared_group<V, M>(one, two, first, g0 >= 0, sign, sh, ch, out, scale);
         }
         if (in_range) continue;
         // A point whose products left the range is evaluated by the definition.
         for (int k = 0; k < n; ++k) {
             if (scale[k] > SCALE_LOW && scale[k] < SCALE_HIGH) continue;
-            const double gain = lattice_gain(l, std::atan2(s[k], c[k]), highpass);
+            const double gain = lattice_gain(l, 2 * std::atan2(sh[k], ch[k]), highpass);
             out[k] = gain * gain;
         }
     }
@@ -213,20 +273,20 @@ WDF_INLINE void gain_squared_points(const lattice& l, bool highpass, const doubl
 // Read once, as the program starts: the C library's answer does not change.
 const bool AVX2_USABLE = CPU_FEATURE_ACTIVE(AVX2);
 
-__attribute__((target("avx2"))) void gain_squared_avx2(const lattice& l, bool highpass, const double* cos_theta,
-                                                       const double* sin_theta, int count, double* gain2) {
-    gain_squared_points<lanes4, mask4>(l, highpass, cos_theta, sin_theta, count, gain2);
+__attribute__((target("avx2"))) void gain_squared_avx2(const lattice& l, bool highpass, const double* sin_half,
+                                                       const double* cos_half, int count, double* gain2) {
+    gain_squared_points<lanes4, mask4>(l, highpass, sin_half, cos_half, count, gain2);
 }
 #endif
 
 }  // namespace
 
-void gain_squared_grid(const lattice& l, bool highpass, const double* cos_theta, const double* sin_theta, int count,
+void gain_squared_grid(const lattice& l, bool highpass, const double* sin_half, const double* cos_half, int count,
                        double* gain2) {
 #if WDF_AVX2_COPY
-    if (AVX2_USABLE) return gain_squared_avx2(l, highpass, cos_theta, sin_theta, count, gain2);
+    if (AVX2_USABLE) return gain_squared_avx2(l, highpass, sin_half, cos_half, count, gain2);
 #endif
-    gain_squared_points<lanes2, mask2>(l, highpass, cos_theta, sin_theta, count, gain2);
+    gain_squared_points<lanes2, mask2>(l, highpass, sin_half, cos_half, count, gain2);
 }
 
 void attenuation_grid(const lattice& l, bool highpass, const double* theta, int count, double* attn_db) {
@@ -235,18 +295,18 @@ void attenuation_grid(const lattice& l, bool highpass, const double* theta, int 
     for (int start = 0; start < count; start += BLOCK) {
         const int n = count - start < BLOCK ? count - start : BLOCK;
         for (int k = 0; k < n; ++k) {
-            c[k] = std::cos(theta[start + k]);
-            s[k] = std::sin(theta[start + k]);
+            s[k] = std::sin(theta[start + k] / 2);
+            c[k] = std::cos(theta[start + k] / 2);
         }
-        gain_squared_grid(l, highpass, c, s, n, attn_db + start);
+        gain_squared_grid(l, highpass, s, c, n, attn_db + start);
         for (int k = 0; k < n; ++k) attn_db[start + k] = attenuation_of_gain_squared(attn_db[start + k]);
     }
 }
 
-lattice lattice_of_values(int order, const double* gamma) {
+lattice lattice_of_values(int order, const double* gamma, const double* residual) {
     lattice l{};
     l.order = order;
-    for (int i = 0; i < order; ++i) l.gamma[i] = gamma[i];
+    for (int i = 0; i < order; ++i) l.gamma[i] = gamma[i], l.residual[i] = residual ? residual[i] : 0;
     return l;
 }
 

@@ -14,6 +14,10 @@ namespace wdf {
 struct lattice {
     int order;                     // odd, 1 to MAX_ORDER
     double gamma[GAMMA_CAPACITY];  // same layout as the design's gamma list
+    // What each double gamma misses of the value meant (a report's printed
+    // decimal): the response takes 1 - gamma and 1 + gamma with it. Zero
+    // for gammas that are doubles.
+    double residual[GAMMA_CAPACITY];
 };
 
 // The normalized angle 2 pi f / f_sampling of a frequency.
@@ -33,17 +37,19 @@ double attenuation_db(const lattice& l, double theta, bool highpass);
 // points at a time: what every grid in the project uses.
 void attenuation_grid(const lattice& l, bool highpass, const double* theta, int count, double* attn_db);
 
-// |H|^2 at each of `count` points of the unit circle given by the cosine and
-// sine of their angles (in [0, pi]); a search compares these and takes the
-// logarithm only where it needs a figure.
-void gain_squared_grid(const lattice& l, bool highpass, const double* cos_theta, const double* sin_theta, int count,
+// |H|^2 at each of `count` points of the unit circle given by the sine and
+// cosine of half their angles (theta in [0, pi]), which keep the digits of
+// 1 - cos and 1 + cos near z = 1 and z = -1; a search compares these and
+// takes the logarithm only where it needs a figure.
+void gain_squared_grid(const lattice& l, bool highpass, const double* sin_half, const double* cos_half, int count,
                        double* gain2);
 
 // -10 log10 |H|^2 with the floor the attenuation has at a transmission zero.
 double attenuation_of_gain_squared(double gain2);
 
-// The lattice of `order` gammas, and of a design's exact gammas.
-lattice lattice_of_values(int order, const double* gamma);
+// The lattice of `order` gammas (with their residuals, where given), and of
+// a design's exact gammas.
+lattice lattice_of_values(int order, const double* gamma, const double* residual = nullptr);
 lattice lattice_of_gammas(const design_state& s);
 
 // The lattice the digit words of `order` adaptors realize, and of a

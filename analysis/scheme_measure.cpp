@@ -187,8 +187,9 @@ constexpr int POINTS_PER_POLE = 16;
 
 constexpr int POLE_CAPACITY = POINTS_PER_POLE * GAMMA_CAPACITY;
 
-// A point with its cosine and sine side by side: the points in use share
-// a page or two.
+// A point with the cosine and sine of half its angle side by side (the
+// response keeps its digits near z = 1 and z = -1 from those): the points
+// in use share a page or two.
 struct pole_point {
     double theta, c, s;
 };
@@ -221,7 +222,7 @@ void add_pole(pole_grid& g, const double* offset, double radius, double angle, d
 }
 
 // The pole points of every section that fall inside (lo, hi), ascending,
-// with their cosines and sines.
+// with the cosines and sines of their half angles.
 void pole_points(const lattice& l, double lo, double hi, const double* offset, pole_grid& g) {
     g.count = 0;
     // First-order section: a real pole at gamma0.
@@ -240,15 +241,15 @@ void pole_points(const lattice& l, double lo, double hi, const double* offset, p
         }
     }
     std::sort(g.at, g.at + g.count, [](const pole_point& a, const pole_point& b) { return a.theta < b.theta; });
-    for (int j = 0; j < g.count; ++j) g.at[j].c = std::cos(g.at[j].theta), g.at[j].s = std::sin(g.at[j].theta);
+    for (int j = 0; j < g.count; ++j) g.at[j].c = std::cos(g.at[j].theta / 2), g.at[j].s = std::sin(g.at[j].theta / 2);
 }
 
 // Cosine-spaced angles k = 0 .. points over [lo, hi], which crowd towards
 // the band edges where the ripples of a sharp transition are narrowest.
 // Anchor angles, at most ANCHOR apart, follow the cosine law and take one
-// cosine and sine each; the angles between are evenly spaced and turned by a
-// fixed rotation, so their cosine and sine stay within a few units of the
-// last place. A plan holds the anchors only: the points are made a block at
+// cosine and sine of the half angle each; the angles between are evenly
+// spaced and their half angles turned by a fixed rotation, so that cosine
+// and sine stay within a few units of the last place. A plan holds the anchors only: the points are made a block at
 // a time as a search needs them, so a search touches little memory. The
 // plan depends only on the band, so the last ones made are kept: the exact
 // gammas and the words, and every word length a search tries, are measured
@@ -259,7 +260,7 @@ constexpr int SEGMENT_CAPACITY = GRID_CAPACITY / ANCHOR + 128;
 
 struct segment_start {
     int k;
-    double t0, step, c0, s0, step_c, step_s;
+    double t0, step, c0, s0, step_c, step_s;  // the cosines and sines of half t0 and half the step
 };
 
 // Segment i of both kept plans side by side, so that the first segments of
@@ -295,12 +296,13 @@ struct grid_plan {
         for (int k = 0; k < points;) {
             const int end = k + segment(k) < points ? k + segment(k) : points;
             const double t_end = law(end), step = (t_end - t0) / (end - k);
-            kept_segments[segments++][slot] = {k, t0, step, std::cos(t0), std::sin(t0), std::cos(step), std::sin(step)};
+            kept_segments[segments++][slot] = {k, t0, step, std::cos(t0 / 2), std::sin(t0 / 2), std::cos(step / 2),
+                                               std::sin(step / 2)};
             k = end;
             t0 = t_end;
         }
         kept_segments[segments][slot] = {points, hi, 0, 0, 0, 0, 0};
-        c_hi = std::cos(hi), s_hi = std::sin(hi);
+        c_hi = std::cos(hi / 2), s_hi = std::sin(hi / 2);
     }
 };
 
@@ -332,7 +334,7 @@ struct merged_points {
     const grid_plan& grid;
     const pole_grid& poles;
     int seg = 0, i = 0, j = 0;  // next segment, grid point and pole point
-    double ck, sk;              // the cosine and sine of grid point i
+    double ck, sk;              // the cosine and sine of half grid point i's angle
 
     merged_points(const grid_plan& g, const pole_grid& p) : grid(g), poles(p), ck(g.seg(0).c0), sk(g.seg(0).s0) {}
 
@@ -407,7 +409,7 @@ double band_extreme(const lattice& l, const band& b, double freq_sampling, bool 
     while (!(sign * search.worst > sign * give_up_beyond)) {
         const int n = stream.next(theta + have, c + have, s + have, GRID_BLOCK);
         if (n == 0) break;
-        gain_squared_grid(l, highpass, c + have, s + have, n, q + have);
+        gain_squared_grid(l, highpass, s + have, c + have, n, q + have);
         for (int k = have; k < have + n; ++k) {
             if (!(largest ? q[k] < give_up_q : q[k] > give_up_q)) continue;
             const double attn = attenuation_of_gain_squared(q[k]);

@@ -104,4 +104,35 @@ double printed_value(double value) {
     return std::strtod(text, nullptr);
 }
 
+double printed_value(double value, double& residual) {
+    char text[64];
+    std::snprintf(text, sizeof text, VALUE_FORMAT, value);
+    const double read = std::strtod(text, nullptr);
+    residual = decimal_residual(text, read);
+    return read;
+}
+
+double decimal_residual(const char* text, double value) {
+    const char* p = text;
+    while (*p == ' ') ++p;
+    const bool negative = *p == '-';
+    if (negative || *p == '+') ++p;
+    if (p[0] != '0' || p[1] != '.') return 0;
+    p += 2;
+    // The decimals as a whole number m < 10^15 (exact in a double): the
+    // text is m / 10^d, and m - |value| 10^d is formed exactly by one fused
+    // multiply-add, its one rounding far below the residual's size.
+    double m = 0, scale = 1;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p, ++digits) {
+        if (digits == 15) return 0;
+        m = m * 10 + (*p - '0');
+        scale *= 10;
+    }
+    if (*p != '\0' && *p != '\n') return 0;
+    const double magnitude = negative ? -value : value;
+    const double rest = std::fma(-magnitude, scale, m) / scale;
+    return negative ? -rest : rest;
+}
+
 }  // namespace wdf

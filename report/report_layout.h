@@ -60,6 +60,17 @@ int format_value_line(char* out, std::size_t size, const char* prefix, int index
 // A value as the report prints it, read back: 15 decimals.
 double printed_value(double value);
 
+// The same, with what the double read back misses of the printed decimal
+// itself (`residual`, exact to a few units of its own last place): near 1
+// a gamma's 15 decimals hold about 2^-50 and a double 2^-53, and 1 - gamma,
+// which sets a narrow band's pole, needs all of them.
+double printed_value(double value, double& residual);
+
+// What the double `value` read from the decimal `text` misses of it: for a
+// text of at most 15 decimals after "0." (a sign before it), the rest exact
+// to a few units of its last place; 0 for any other text.
+double decimal_residual(const char* text, double value);
+
 // Digit words are written and read as realization/ formats them
 // (WORD_HEAD, format_word).
 

@@ -137,17 +137,20 @@ bool parse_digits(const std::string& line, bool signed_digits, int* row, int& co
     return true;
 }
 
-bool read_value(line_reader& in, const char* prefix, int i, double& value, std::string& error) {
+bool read_value(line_reader& in, const char* prefix, int i, double& value, std::string& error,
+                double* residual = nullptr) {
     std::string line;
     const std::string expected = "'" + std::string(prefix) + std::to_string(i) + "=<tab><number>'";
     if (!in.next(line, expected, error)) return false;
-    return parse_value_line(line, prefix, i, value) ? true : in.fail(expected, line, error);
+    if (!parse_value_line(line, prefix, i, value)) return in.fail(expected, line, error);
+    if (residual) *residual = decimal_residual(line.c_str() + line.find('\t') + 1, value);
+    return true;
 }
 
 // Every gamma of a stable lattice has magnitude below 1.
 bool read_gammas(line_reader& in, coefficient_report& r, std::string& error) {
     for (int i = 0; i < r.order; ++i) {
-        if (!read_value(in, GAMMA_PREFIX, i, r.gamma[i], error)) return false;
+        if (!read_value(in, GAMMA_PREFIX, i, r.gamma[i], error, &r.gamma_residual[i])) return false;
         if (!(std::fabs(r.gamma[i]) < 1)) return in.fail(formatted(EXPECT_GAMMA_LINE, i), in.last(), error);
     }
     return true;

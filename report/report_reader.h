@@ -15,6 +15,7 @@ struct coefficient_report {
     int order;        // 0 for a report of an unknown design name
     int bits;         // fraction digits of each word
     double gamma[GAMMA_CAPACITY];
+    double gamma_residual[GAMMA_CAPACITY];  // what each double misses of its printed decimal
     int adaptor_type[GAMMA_CAPACITY];
     double alpha[GAMMA_CAPACITY];
     int bin[GAMMA_CAPACITY][ROW_DIGITS];

@@ -143,7 +143,7 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
         text = out;
     };
 
-    const lattice exact = lattice_of_values(r.order, r.gamma);
+    const lattice exact = lattice_of_values(r.order, r.gamma, r.gamma_residual);
     const lattice words = lattice_of_digit_rows(r.order, r.adaptor_type, r.bin, r.bits);
     print_report_design(text, o.report, r);
 

@@ -23,11 +23,11 @@ bool try_design(const accurate_scheme& a, const tolerance& scheme, int order, do
     t.margin = margin;
     t.made = design_accurate(a, order, margin, t.gamma);
     for (int i = 0; t.made && i < order; ++i) {
-        t.gamma[i] = printed_value(t.gamma[i]);
+        t.gamma[i] = printed_value(t.gamma[i], t.residual[i]);
         t.made = std::fabs(t.gamma[i]) < 1;
     }
     if (!t.made) return false;
-    t.figures = measure(lattice_of_values(order, t.gamma), scheme, SCHEME_GRID_POINTS);
+    t.figures = measure(lattice_of_values(order, t.gamma, t.residual), scheme, SCHEME_GRID_POINTS);
     return meets(t.figures, scheme);
 }
 

@@ -18,7 +18,8 @@ struct ladder_design {
     double margin;
     bool made;  // the gammas came out, each of magnitude below 1
     achieved figures;
-    double gamma[GAMMA_CAPACITY];
+    double gamma[GAMMA_CAPACITY];     // as the report prints them, read back
+    double residual[GAMMA_CAPACITY];  // what each misses of its printed decimal
 };
 
 // The first design that meets `scheme`, in the ladder's order, starting at

@@ -55,6 +55,16 @@ void check_coefficients(design_state& s) {
     }
 }
 
+// The lattice the report will print: each gamma to 15 decimals, read back
+// with what a double misses of the decimal, so that the check judges the
+// very figures the report carries.
+lattice printed_lattice(const design_state& s) {
+    lattice l{};
+    l.order = static_cast<int>(s.N);
+    for (int i = 0; i < l.order; ++i) l.gamma[i] = printed_value(gamma_of(s, i), l.residual[i]);
+    return l;
+}
+
 bool same_scheme(const tolerance& a, const tolerance& b) {
     return a.freq_pass == b.freq_pass && a.freq_stop == b.freq_stop && a.freq_sampling == b.freq_sampling &&
            a.attn_pass == b.attn_pass && a.attn_stop == b.attn_stop;
@@ -98,7 +108,7 @@ bool single_precision_verdict(const lattice& l, const achieved& a, bool met, con
 // is not sound whatever the float answers say.
 bool single_precision_sound(const design_state& s, const achieved& a, bool met, const tolerance& scheme,
                             const tolerance& single, const tolerance& designed_for) {
-    const lattice l = lattice_of_gammas(s);
+    const lattice l = printed_lattice(s);
     return single_precision_verdict(l, a, met, scheme, single) &&
            (!is_birec(s) || meets_stop(measure(l, designed_for, CHECK_POINTS), designed_for));
 }
@@ -111,7 +121,7 @@ bool single_precision_sound(const design_state& s, const achieved& a, bool met, 
 // gammas achieve; true when they meet the typed scheme.
 bool check_response(design_state& s, const tolerance& scheme, const tolerance& single, const tolerance& designed_for,
                     achieved& a) {
-    a = measure(lattice_of_gammas(s), scheme, CHECK_POINTS);
+    a = measure(printed_lattice(s), scheme, CHECK_POINTS);
     const bool met = meets(a, scheme);
     if (single_precision_sound(s, a, met, scheme, single, designed_for)) return met;
     float seed[GAMMA_CAPACITY];
@@ -120,7 +130,7 @@ bool check_response(design_state& s, const tolerance& scheme, const tolerance& s
     design_selected_wide(s);
     check_coefficients(s);
     if (s.refusal == REFUSE_NONE) {
-        a = measure(lattice_of_gammas(s), scheme, CHECK_POINTS);
+        a = measure(printed_lattice(s), scheme, CHECK_POINTS);
         if (meets(a, scheme)) return true;
     }
     if (!met) return false;
@@ -206,7 +216,7 @@ bool design_ladder(design_state& s, const tolerance& scheme, achieved& figures, 
 void note_word_length(const design_state& s, const tolerance& scheme, const achieved& exact, std::FILE* err) {
     if (word_length(s) <= 0) return;
     const lattice words = lattice_of_words(s);
-    if (meets_near(lattice_of_gammas(s), exact, words, scheme) || meets_scheme(words, scheme, CHECK_POINTS)) return;
+    if (meets_near(printed_lattice(s), exact, words, scheme) || meets_scheme(words, scheme, CHECK_POINTS)) return;
     const achieved a = measure(words, scheme, CHECK_POINTS);
     char pass[96] = "", stop[96] = "", lengths[128], figure[32];
     if (!meets_pass(a, scheme)) {

@@ -114,10 +114,12 @@ TEST(Ladder, MovesTheMarginThenTheOrder) {
         }
     }
     // Beyond what order 99 reaches: no step, and the nearest design named.
+    // (With the margin at 0.5 the stop band grows with the order; at 1 it
+    // stays at 40 dB whatever the order, and every order ties.)
     tolerance t = scheme_of(s);
     t.attn_stop = 2000;
     ladder_design found{};
-    EXPECT_EQ(climb_ladder(a, t, 5, 5, 1, found), 0);
+    EXPECT_EQ(climb_ladder(a, t, 5, 5, 0.5, found), 0);
     EXPECT_GT(found.order, 5);
 }
 
