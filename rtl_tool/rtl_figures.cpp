@@ -58,6 +58,14 @@ constexpr double PREDICTION_MIN_SIGNAL_LSB = 64;
 constexpr const char* PREDICTION_NOTE =
     "  the prediction holds within 1 dB where the output signal exceeds %.0f LSB r.m.s.; here it is %.1f LSB, "
     "where it has missed by up to 23 dB\n";
+// Where the two differ by more than this, the summary says the measured
+// figure is the one: on narrow bands the waves move slowly, the errors of
+// successive samples follow the signal, and their sum is no longer the
+// independent one the prediction adds up (seen up to 28 dB apart).
+constexpr double PREDICTION_MISS_DB = 1;
+constexpr const char* PREDICTION_MISS =
+    "  the prediction misses the measurement by %.1f dB: here the quantization errors follow the signal, not "
+    "independent of it as the prediction takes them; the measured noise is the figure\n";
 constexpr const char* CYCLES_NONE =
     "limit cycles, zero input (%d random initial states, each run until at rest or repeating, at most %d samples): "
     "none; every state at rest within %d samples\n";
@@ -86,6 +94,8 @@ void print_noise(std::FILE* out, const rtl_design& d, bool highpass) {
     std::fprintf(out, NOISE_LINE, "predicted", p.snr_db, p.rms_lsb);
     const double signal_lsb = m.rms_lsb * std::pow(10.0, m.snr_db / 20);
     if (signal_lsb < PREDICTION_MIN_SIGNAL_LSB) std::fprintf(out, PREDICTION_NOTE, PREDICTION_MIN_SIGNAL_LSB, signal_lsb);
+    const double miss = std::fabs(p.snr_db - m.snr_db);
+    if (!(miss <= PREDICTION_MISS_DB)) std::fprintf(out, PREDICTION_MISS, miss);
 }
 
 void print_limit_cycles(std::FILE* out, const rtl_design& d) {

@@ -347,6 +347,66 @@ TEST_F(RtlTool, NoisePredictionSaysWhereItStopsHolding) {
     EXPECT_NEAR(std::stod(wide.out.substr(m + 14)), std::stod(wide.out.substr(p + 14)), 1.0);
 }
 
+// Every noise block of a summary: its measured and predicted SNR, and
+// whether the prediction is said to miss.
+struct noise_block {
+    double measured, predicted;
+    bool flagged;
+};
+
+std::vector<noise_block> noise_blocks(const std::string& out) {
+    std::vector<noise_block> blocks;
+    for (std::size_t at = out.find("output noise, "); at != std::string::npos; at = out.find("output noise, ", at + 1)) {
+        const std::size_t m = out.find("measured   SNR", at), p = out.find("predicted  SNR", at);
+        const std::size_t next = out.find("output noise, ", at + 1);
+        const std::size_t end = out.find("limit cycles", at);
+        const std::size_t stop = next < end ? next : end;
+        if (m == std::string::npos || p == std::string::npos || p > stop) break;
+        const std::string block = out.substr(at, stop - at);
+        blocks.push_back({std::stod(out.substr(m + 14)), std::stod(out.substr(p + 14)),
+                          block.find("the prediction misses the measurement by") != std::string::npos});
+    }
+    return blocks;
+}
+
+// Every printed prediction lies within 1 dB of the measurement or is
+// flagged as missing it, and the measured figure named: designs of every
+// kind in every mode from 8 to 20 bits, and the narrow bands where the
+// prediction misses by 17 and 22 dB.
+TEST_F(RtlTool, EveryNoisePredictionIsWithinOneDecibelOrFlagged) {
+    struct {
+        const char* answers;
+        std::vector<const char*> options;
+    } const rows[] = {
+        {"LP Ellip Normal 1 1.5 8 0.5 40 0.5 12", {"--data-bits 8", "--data-bits 12", "--data-bits 16", "--data-bits 20"}},
+        {"HP Cheby Normal 2.5 2 8 0.5 50 0.5 20", {"--data-bits 8", "--data-bits 12", "--data-bits 16", "--data-bits 20"}},
+        {"LP Ellip Birec 1.5 2.5 8 0.01 40 0.5 12", {"--data-bits 10 --output both", "--data-bits 16 --output both"}},
+        {"LP Cheby Normal 0.05 0.2 8 0.5 50 0.5 24", {"--data-bits 8", "--data-bits 12"}},
+        {"LP Butter Normal 0.0001 0.0002 1 0.1 40 0.5 29", {"--data-bits 16"}},
+        {"LP Ellip Normal 0.00010723736 0.072019836 1 0.704471 71.1808 0.365 24", {"--data-bits 16"}},
+    };
+    int flagged = 0;
+    for (const auto& row : rows) {
+        design(row.answers);
+        for (const char* options : row.options)
+            for (const char* mode : {" --quantize truncate", " --quantize round", " --quantize magnitude"}) {
+                const std::string args = std::string(options) + mode;
+                if (std::string(row.answers).find("0.0001 0.0002") != std::string::npos && std::string(mode) != " --quantize magnitude")
+                    continue;  // a summary of seconds: one mode is enough
+                const program_result r = rtl(args);
+                ASSERT_EQ(r.status, 0) << row.answers << " " << args << "\n" << r.err;
+                const std::vector<noise_block> blocks = noise_blocks(r.out);
+                ASSERT_FALSE(blocks.empty()) << r.out;
+                for (const noise_block& b : blocks) {
+                    const bool misses = std::fabs(b.measured - b.predicted) > 1;
+                    EXPECT_EQ(b.flagged, misses) << row.answers << " " << args << "\n" << r.out;
+                    flagged += b.flagged;
+                }
+            }
+    }
+    EXPECT_GE(flagged, 4) << "the narrow bands are flagged in every mode";
+}
+
 // --rate on a half-band report: the decimated stream is every other line of
 // the full-rate one (none for a final unpaired input), the interpolated one
 // two lines an input, from the model's branches on the zero-stuffed input.
