@@ -13,6 +13,12 @@ namespace wdf {
 namespace {
 
 // The formatted text, however long.
+std::string formatted(const char* format, va_list args)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 0)))
+#endif
+    ;
+
 std::string formatted(const char* format, va_list args) {
     va_list again;
     va_copy(again, args);

@@ -66,19 +66,25 @@ constexpr double PREDICTION_MISS_DB = 1;
 constexpr const char* PREDICTION_MISS =
     "  the prediction misses the measurement by %.1f dB: here the quantization errors follow the signal, not "
     "independent of it as the prediction takes them; the measured noise is the figure\n";
-constexpr const char* CYCLES_NONE =
-    "limit cycles, zero input (%d random initial states, each run until at rest or repeating, at most %d samples): "
-    "none; every state at rest within %d samples\n";
-constexpr const char* CYCLES_FOUND =
-    "limit cycles, zero input (%d random initial states, each run until at rest or repeating, at most %d samples): "
-    "%d of them not at rest; largest: %s, %lld LSB at the output, %lld LSB in the delays\n";
-constexpr const char* CONSTANT_HEAD =
-    "limit cycles, constant input (%d runs at %d levels, from reset and from random states, each until still or "
-    "repeating, at most %d samples): ";
+constexpr const char* CYCLES_HEAD =
+    "limit cycles, zero input (%d random initial states, each run until at rest or repeating, at first at most %d "
+    "samples, longer while a state still decays): ";
+constexpr const char* CYCLES_NONE = "none; every state at rest within %d samples\n";
+constexpr const char* CYCLES_FOUND = "%d of them not at rest; largest: %s, %lld LSB at the output, %lld LSB in the delays";
+constexpr const char* CYCLES_DECAYING_ONLY = "none found; %d still decaying after %d samples, the others at rest within %d samples\n";
+constexpr const char* STILL_DECAYING = "; %d more still decaying after %d samples";
+constexpr const char* CONSTANT_HEAD_EVERY =
+    "limit cycles, constant input (%d runs: every one of the %lld levels from reset, %d from random states; each "
+    "until still or repeating, at first at most %d samples): ";
+constexpr const char* CONSTANT_HEAD_SAMPLE =
+    "limit cycles, constant input (%d runs: %d from reset at a stratified sample of the %lld levels, %d from "
+    "random states; each until still or repeating, at first at most %d samples): ";
 constexpr const char* CONSTANT_NONE = "none; every run still within %d samples\n";
+constexpr const char* CONSTANT_DECAYING_ONLY = "none found; %d still decaying after %d samples, the others still within %d samples\n";
 constexpr const char* CONSTANT_FOUND =
-    "%d of them end on a cycle; largest from %s at input %lld: period %d, the %s output between %lld and %lld\n";
-constexpr const char* CONSTANT_UNSETTLED = "%d of them neither still nor repeating\n";
+    "%d of them end on a cycle; largest from %s at input %lld: %s, the %s output between %lld and %lld; the "
+    "longest: %s";
+constexpr const char* CONSTANT_LONG = "; %d of them with a period above %d samples";
 constexpr const char* REMEDY_CLEAN = "  the constant-input cycles go with %s, which leaves no zero-input cycle either\n";
 constexpr const char* REMEDY_TRADE = "  the constant-input cycles go only with %s, which leaves zero-input cycles\n";
 constexpr const char* REMEDY_NONE = "  none of these removes the constant-input cycles\n";
@@ -98,31 +104,52 @@ void print_noise(std::FILE* out, const rtl_design& d, bool highpass) {
     if (!(miss <= PREDICTION_MISS_DB)) std::fprintf(out, PREDICTION_MISS, miss);
 }
 
+// "period N", or for an oscillation that did not repeat within its run,
+// "a period above N samples".
+void period_text(char* text, std::size_t size, int period, int run) {
+    if (period > 0)
+        std::snprintf(text, size, "period %d", period);
+    else
+        std::snprintf(text, size, "a period above %d samples", run);
+}
+
 void print_limit_cycles(std::FILE* out, const rtl_design& d) {
     const int run = limit_cycle_run(d.gains.settle, d.format);
     const limit_cycle_result c =
         find_limit_cycles(d.words, d.format, d.outputs, LIMIT_CYCLE_TRIALS, run, LIMIT_CYCLE_SEED);
-    if (c.persistent == 0) {
-        std::fprintf(out, CYCLES_NONE, c.trials, c.run, c.longest_to_rest);
+    std::fprintf(out, CYCLES_HEAD, c.trials, c.run);
+    if (c.persistent == 0 && c.decaying == 0) {
+        std::fprintf(out, CYCLES_NONE, c.longest_to_rest);
+    } else if (c.persistent == 0) {
+        std::fprintf(out, CYCLES_DECAYING_ONLY, c.decaying, c.decaying_after, c.longest_to_rest);
     } else {
         char period[64];
-        if (c.period > 0)
-            std::snprintf(period, sizeof period, "period %d", c.period);
-        else
-            std::snprintf(period, sizeof period, "no repeat within %d samples", c.run);
-        std::fprintf(out, CYCLES_FOUND, c.trials, c.run, c.persistent, period, static_cast<long long>(c.peak_output),
+        period_text(period, sizeof period, c.period, c.run);
+        std::fprintf(out, CYCLES_FOUND, c.persistent, period, static_cast<long long>(c.peak_output),
                      static_cast<long long>(c.peak_state));
+        if (c.decaying > 0) std::fprintf(out, STILL_DECAYING, c.decaying, c.decaying_after);
+        std::fputc('\n', out);
     }
     const constant_cycle_result k = find_constant_cycles(d.words, d.format, d.outputs, run, LIMIT_CYCLE_SEED);
-    std::fprintf(out, CONSTANT_HEAD, k.runs, k.levels, k.run);
-    if (k.cycles > 0)
-        std::fprintf(out, CONSTANT_FOUND, k.cycles, k.from_reset ? "reset" : "a random state",
-                     static_cast<long long>(k.input), k.period, response_title(k.highpass), static_cast<long long>(k.low),
-                     static_cast<long long>(k.high));
-    else if (k.unsettled > 0)
-        std::fprintf(out, CONSTANT_UNSETTLED, k.unsettled);
+    if (k.every_level)
+        std::fprintf(out, CONSTANT_HEAD_EVERY, k.runs, k.all_levels, k.random_runs, k.run);
     else
+        std::fprintf(out, CONSTANT_HEAD_SAMPLE, k.runs, k.runs - k.random_runs, k.all_levels, k.random_runs, k.run);
+    if (k.cycles > 0) {
+        char largest[64], longest[64];
+        period_text(largest, sizeof largest, k.period, k.run);
+        period_text(longest, sizeof longest, k.longest_period, k.run);
+        std::fprintf(out, CONSTANT_FOUND, k.cycles, k.from_reset ? "reset" : "a random state",
+                     static_cast<long long>(k.input), largest, response_title(k.highpass),
+                     static_cast<long long>(k.low), static_cast<long long>(k.high), longest);
+        if (k.long_cycles > 0) std::fprintf(out, CONSTANT_LONG, k.long_cycles, k.run);
+        if (k.decaying > 0) std::fprintf(out, STILL_DECAYING, k.decaying, k.decaying_after);
+        std::fputc('\n', out);
+    } else if (k.decaying > 0) {
+        std::fprintf(out, CONSTANT_DECAYING_ONLY, k.decaying, k.decaying_after, k.longest_to_rest);
+    } else {
         std::fprintf(out, CONSTANT_NONE, k.longest_to_rest);
+    }
     if (k.cycles == 0) return;
     // What else the cycles meet: the other quantizations, and more guard bits.
     struct remedy {
@@ -144,11 +171,13 @@ void print_limit_cycles(std::FILE* out, const rtl_design& d) {
     std::string clean, trade;
     for (int i = 0; i < n; ++i) {
         if (internal_bits(remedies[i].f) + d.words.bits > MAX_WORD_BITS_TOTAL) continue;
-        const constant_cycle_result kr = find_constant_cycles(d.words, remedies[i].f, d.outputs, run, LIMIT_CYCLE_SEED);
+        // Each remedy a smaller search of its own.
+        const constant_cycle_result kr =
+            find_constant_cycles(d.words, remedies[i].f, d.outputs, run, LIMIT_CYCLE_SEED, CONSTANT_WORK / 8);
         const limit_cycle_result cr =
-            find_limit_cycles(d.words, remedies[i].f, d.outputs, REMEDY_TRIALS, run, LIMIT_CYCLE_SEED);
+            find_limit_cycles(d.words, remedies[i].f, d.outputs, REMEDY_TRIALS, run, LIMIT_CYCLE_SEED, LIMIT_CYCLE_WORK / 8);
         std::fprintf(out, REMEDY_LINE, remedies[i].name, kr.cycles, kr.runs, cr.persistent, cr.trials);
-        if (kr.cycles > 0 || kr.unsettled > 0) continue;
+        if (kr.cycles > 0 || kr.decaying > 0) continue;
         std::string& to = cr.persistent == 0 ? clean : trade;
         to += (to.empty() ? "" : " or ") + std::string(remedies[i].name);
     }

@@ -562,6 +562,100 @@ TEST(LimitCycles, TheRunGrowsWithTheSlowestDecay) {
     EXPECT_GT(r.longest_to_rest, 32768);
 }
 
+// The quantized narrow band decays far more slowly than its linear decay
+// suggests: states spread over the internal word take up to 2.4 million
+// samples to come to rest, far beyond the first run. Against a plain loop
+// that runs each of the search's starting states until it is at rest: the
+// search calls none of them "not at rest", and finds the same slowest one.
+TEST(LimitCycles, ASlowlyDecayingStateIsNeverCalledACycle) {
+    const rtl_design_case d =
+        design_case({"butter_narrow", {"LP", "Butter", "Normal", 0.0001f, 0.0002f, 1, 0.1f, 40, 0.5f, 29}});
+    lattice_gains g{};
+    const word_format f{16, guard_needed(d.words, QUANTIZE_MAGNITUDE, 16, g), QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE};
+    constexpr int TRIALS = 4;
+    const int run = limit_cycle_run(g.settle, f);
+    sample_source source(LIMIT_CYCLE_SEED);
+    bit_true_lattice plain(d.words, f);
+    int slowest = 0;
+    for (int t = 0; t < TRIALS; ++t) {
+        plain.reset();
+        for (int i = 0; i < d.words.order; ++i) plain.delays()[i] = source.word(internal_bits(f));
+        int n = 0;
+        while (!plain.at_rest() && n < LIMIT_CYCLE_DECAY_MAX) plain.step(0), ++n;
+        ASSERT_TRUE(plain.at_rest()) << "trial " << t;
+        slowest = std::max(slowest, n);
+    }
+    EXPECT_GT(slowest, 2 * run) << "the first run alone would have cut it short";
+    const limit_cycle_result r = find_limit_cycles(d.words, f, OUTPUT_LP, TRIALS, run, LIMIT_CYCLE_SEED);
+    EXPECT_EQ(r.trials, TRIALS);
+    EXPECT_EQ(r.persistent, 0);
+    EXPECT_EQ(r.decaying, 0);
+    EXPECT_EQ(r.longest_to_rest, slowest);
+    // With too small a budget the rest are still decaying, never on a cycle.
+    const limit_cycle_result cut = find_limit_cycles(d.words, f, OUTPUT_LP, TRIALS, run, LIMIT_CYCLE_SEED, 4LL * run * d.words.order);
+    EXPECT_EQ(cut.persistent, 0);
+    EXPECT_GT(cut.decaying, 0);
+}
+
+// Every constant level from reset against a plain sweep: at 6 data bits the
+// search takes every one of the 63 levels, and finds at least the cycles,
+// the swing and the longest period that running each level plainly for
+// 200,000 samples shows (the search adds runs from random states). At 16
+// bits the levels are too many for the budget and it samples them; a plain
+// run shows the cycle -7896 settles into, three LSB wide.
+TEST(LimitCycles, EveryConstantLevelIsSearchedWhereTheBudgetAllows) {
+    const rtl_design_case d = design_case({"ellip_27", {"LP", "Ellip", "Normal", 1, 1.005f, 8, 0.01f, 110, 0.5f, 24}});
+    lattice_gains g{};
+    analyse_gains(d.words, QUANTIZE_MAGNITUDE, g, false);
+    int adaptor = 0, port = 0;
+    const word_format f{6, guard_bits_needed(d.words, g, 6, adaptor, port), QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE};
+    bit_true_lattice plain(d.words, f);
+    int cycles = 0, longest = 0;
+    std::int64_t swing = 0;
+    for (std::int64_t x = -32; x <= 31; ++x) {
+        if (x == 0) continue;
+        plain.reset();
+        for (int n = 0; n < 200000; ++n) plain.step(x);
+        std::int64_t state[GAMMA_CAPACITY];
+        std::memcpy(state, plain.delays(), sizeof state);
+        std::int64_t low = plain.step(x).lp, high = low;
+        int period = 1;
+        while (std::memcmp(state, plain.delays(), sizeof state) != 0 && period < 200000) {
+            const std::int64_t y = plain.step(x).lp;
+            low = std::min(low, y), high = std::max(high, y), ++period;
+        }
+        if (period == 1) continue;
+        ++cycles;
+        longest = std::max(longest, period);
+        swing = std::max(swing, high - low);
+    }
+    ASSERT_GT(cycles, 0);
+    const constant_cycle_result r = find_constant_cycles(d.words, f, OUTPUT_LP, limit_cycle_run(g.settle, f), LIMIT_CYCLE_SEED);
+    EXPECT_TRUE(r.every_level);
+    EXPECT_EQ(r.all_levels, 63);
+    EXPECT_EQ(r.runs, 63 + r.random_runs);
+    EXPECT_GE(r.cycles, cycles);
+    EXPECT_LE(r.cycles, cycles + r.random_runs);
+    EXPECT_GE(r.high - r.low, swing);
+    EXPECT_GE(r.longest_period, longest);
+
+    const word_format wide{16, guard_bits_needed(d.words, g, 16, adaptor, port), QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE};
+    bit_true_lattice at_16(d.words, wide);
+    std::int64_t low = 0, high = 0;
+    for (int n = 0; n < 400000; ++n) {
+        const std::int64_t y = at_16.step(-7896).lp;
+        if (n == 300000) low = high = y;
+        if (n > 300000) low = std::min(low, y), high = std::max(high, y);
+    }
+    EXPECT_EQ(low, -7889);
+    EXPECT_EQ(high, -7886);
+    const constant_cycle_result sampled =
+        find_constant_cycles(d.words, wide, OUTPUT_LP, limit_cycle_run(g.settle, wide), LIMIT_CYCLE_SEED);
+    EXPECT_FALSE(sampled.every_level);
+    EXPECT_GT(sampled.runs - sampled.random_runs, 500) << "a stratified sample as large as the budget allows";
+    EXPECT_GT(sampled.cycles, 0);
+}
+
 // Why none survives: a magnitude-truncated wave never exceeds the exact
 // wave of the same inputs in magnitude, and lies within an LSB of it, for
 // every adaptor type and inputs of both signs (an exhaustive sweep of small
