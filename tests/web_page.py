@@ -3,7 +3,10 @@
 and holds what it shows against the native programs on the same answers:
 the report, the exit status and the designer's messages, and for a design
 the response tool's figures and SVG, the chosen words, the fixed-point
-summary and the Verilog download.
+summary and the Verilog download. Beside them: what the page refuses to
+pass on (control characters, inputs of megabytes, unknown word files), its
+busy mark, a step that fails in the page, and the programs in the page's
+module on an input of 1.4 MB.
 
 Chromium is driven over its DevTools protocol on a pipe (fds 3 and 4), so
 nothing listens on a port. --screenshot FILE saves the page of the first
@@ -56,6 +59,95 @@ SCREENSHOT_ANSWERS = 'LP Ellip Normal 1 1.5 8 0.5 40 0.5 12'
 
 # A filter whose fixed-point summary takes seconds: the form changes meanwhile.
 LONG_ANSWERS = 'LP Cheby Birec 1900 2042.34 8000 0.1 84.9 1 24'
+
+FIELDS = ['response_type', 'design_name', 'structure_name', 'freq_pass', 'freq_stop', 'freq_sampling',
+          'attn_pass', 'attn_stop', 'design_mar', 'frac_bit_len']
+
+# An answer of 1.4 MB: passed to the module on its stack, it overflowed it
+# and left the module broken for good.
+HUGE = '2' * 1400000
+
+
+def answers_with(typed):
+    """The README's answers with some of the fields typed over."""
+    words = SCREENSHOT_ANSWERS.split(' ')
+    return ' '.join(typed.get(f, words[i]) for i, f in enumerate(FIELDS))
+
+
+def too_long(what, text):
+    return 'wdf.html: %s: %d characters, more than the 16384 the page reads\n' % (what, len(text))
+
+
+def controls(what, shown):
+    return "wdf.html: %s: control characters are refused, read '%s'\n" % (what, shown)
+
+
+# Values from the address (the query's) or typed into the form after the
+# README's design (the fields'), and the message the page refuses them with
+# and where: in `messages` no design is made (exit status 1, as the designer
+# refuses answers); in `rtl-messages` the design stands and only the
+# hardware is refused. A tab, which a field may hold, is passed on (where
+# None): the page shows the design of the answers given last, as natively.
+ODD_VALUES = [
+    ('a tab between two answers typed into a field', None, {'frac_bit_len': '12\textra'}, None,
+     SCREENSHOT_ANSWERS + '\textra'),
+    ('a NUL ending the tenth answer', {'answers': SCREENSHOT_ANSWERS + '\0'}, None,
+     'messages', controls('answer 10 (number of bits)', '12\\x00')),
+    ('a control character in the first answer', {'answers': 'LP\x01 ' + SCREENSHOT_ANSWERS[3:]}, None,
+     'messages', controls('answer 1 (response)', 'LP\\x01')),
+    ('a DEL typed into a field', None, {'freq_pass': '1\x7f'},
+     'messages', controls('answer 4 (pass band edge)', '1\\x7f')),
+    ('an escape among answers after the tenth', {'answers': SCREENSHOT_ANSWERS + ' x\x1by'}, None,
+     'messages', controls('answer 10 (number of bits)', '12 x\\x1by')),
+    ('answers of 1.4 MB in the address', {'answers': SCREENSHOT_ANSWERS + HUGE}, None,
+     'messages', too_long('the answers', SCREENSHOT_ANSWERS + HUGE)),
+    ('a field of 1.4 MB typed', None, {'freq_pass': HUGE},
+     'messages', too_long('the answers', answers_with({'freq_pass': HUGE}))),
+    ('a NUL in the data width', {'answers': SCREENSHOT_ANSWERS, 'data-bits': '16\0'}, None,
+     'rtl-messages', controls('data width', '16\\x00')),
+    # A field drops the line break: the width stays as the address asked.
+    ('a line break in the data width', {'answers': SCREENSHOT_ANSWERS, 'data-bits': '1\n6'}, None,
+     'rtl-messages', controls('data width', '1\\x0a6')),
+    ('a data width of 1.4 MB typed', None, {'data_bits': HUGE},
+     'rtl-messages', too_long('data width', HUGE)),
+    ('a word file of its own', {'answers': SCREENSHOT_ANSWERS, 'words': 'wdf_lattice.v'}, None,
+     'rtl-messages', "wdf.html: words: expected Coeff.dat or chosen.dat, read 'wdf_lattice.v'\n"),
+    ('no word file', {'answers': SCREENSHOT_ANSWERS, 'words': ''}, None,
+     'rtl-messages', "wdf.html: words: expected Coeff.dat or chosen.dat, read ''\n"),
+]
+
+# A fault planted in one step of the programs' runs, for the README's
+# answers only, in the worker and in the page without one: the page shows
+# the step's error where its messages go and recovers on the next change.
+FAULTS = [
+    ('worker', 'design', 'messages', 'wdf_coeff'),
+    ('worker', 'response', 'response-messages', 'wdf_response'),
+    ('worker', 'rtl', 'rtl-messages', 'wdf_rtl'),
+    ('page', 'design', 'messages', 'wdf_coeff'),
+    ('page', 'verilog', 'rtl-messages', 'wdf_rtl'),
+]
+
+# The worker's script as the page reads it, with the fault appended.
+PLANT = '''(() => {
+  const plant = %s;
+  const owner = [HTMLScriptElement.prototype, Node.prototype].find(p => p.hasOwnProperty('textContent'));
+  const text = Object.getOwnPropertyDescriptor(owner, 'textContent');
+  Object.defineProperty(owner, 'textContent', {
+    configurable: true,
+    get() { const t = text.get.call(this); return this.id === 'wdf-worker' ? t + plant : t; },
+    set(v) { text.set.call(this, v); },
+  });
+})();'''
+
+FAULT = '''
+(function () {
+  var run = wdfSteps[%(step)s];
+  wdfSteps[%(step)s] = function (m, q) {
+    if (q.answers === %(answers)s) throw new Error('a planted fault');
+    return run(m, q);
+  };
+})();
+'''
 
 
 def golden_answers():
@@ -169,12 +261,17 @@ class Chromium:
             self.proc.wait()
 
 
+def native_run(bin_dir, work, program, *args, stdin=''):
+    """One native program's exit status, standard output and standard error."""
+    p = subprocess.run([os.path.join(os.path.abspath(bin_dir), program)] + list(args), input=stdin.encode(), cwd=work,
+                       capture_output=True, timeout=WAIT)
+    return p.returncode, p.stdout.decode(), p.stderr.decode()
+
+
 def native(bin_dir, answers, work):
     """The native programs' runs the page makes, in the empty directory `work`."""
     def run(program, *args, stdin=''):
-        p = subprocess.run([os.path.join(os.path.abspath(bin_dir), program)] + list(args), input=stdin.encode(), cwd=work,
-                           capture_output=True, timeout=WAIT)
-        return p.returncode, p.stdout.decode(), p.stderr.decode()
+        return native_run(bin_dir, work, program, *args, stdin=stdin)
 
     def read(name):
         path = os.path.join(work, name)
@@ -208,6 +305,52 @@ PAGE_VALUES = '''(async () => {
 })()'''
 
 IDLE = "document.documentElement.dataset.busy === '0'"
+
+# Fields typed into, each with the event typing sends; the page's busy mark
+# right after.
+TYPE = '''((values) => {
+  for (const [id, v] of Object.entries(values)) {
+    const e = document.getElementById(id);
+    e.value = v;
+    e.dispatchEvent(new Event(e.tagName === 'SELECT' ? 'change' : 'input', {bubbles: true}));
+  }
+  return document.documentElement.dataset.busy;
+})(%s)'''
+
+# The steps of the page, each with what LEFT reads of it.
+STEPS_SHOWN = [('design', 'report'), ('response', 'plot'), ('adders', 'chosen'), ('verilog', 'verilog'),
+               ('rtl', 'fixed_point')]
+
+# The rest of what a refusal or a failure leaves on the page.
+LEFT = '''(() => {
+  const $ = id => document.getElementById(id);
+  return {status: $('status').textContent, report: $('report').textContent, figures: $('figures').textContent,
+          plot: !!document.querySelector('svg#response'), fixed_point: $('fixed-point').textContent,
+          chosen: $('download-chosen').hasAttribute('href'), verilog: $('download-verilog').hasAttribute('href'),
+          links: ['download-report', 'download-svg', 'download-chosen', 'download-verilog', 'download-testbench']
+            .filter(id => $(id).hasAttribute('href')),
+          messages: $('messages').textContent, 'response-messages': $('response-messages').textContent,
+          'rtl-messages': $('rtl-messages').textContent};
+})()'''
+
+# The programs' runs in a module of their own on the page, as the worker
+# makes them, on one input: their replies, or what they threw.
+MODULE_RUNS = '''(async (requests) => {
+  const source = document.getElementById('wdf-module').textContent + '\\n'
+    + document.getElementById('wdf-worker').textContent;
+  const handle = new Function(source + '\\nreturn wdfHandle;')();
+  const replies = [];
+  for (const q of requests) {
+    try {
+      replies.push(await handle(q));
+    } catch (e) {
+      replies.push({error: String(e)});
+    }
+  }
+  const given = v => v === undefined ? null : v;
+  return replies.map(r => ({status: given(r.status), err: given(r.err), report: given(r.report),
+                            error: given(r.error)}));
+})(%s)'''
 
 
 # A number of the SVG text.
@@ -266,7 +409,8 @@ def main():
     # The native runs go on beside the page's, each in a directory of its own.
     pool = concurrent.futures.ThreadPoolExecutor(max_workers=4)
     natives = {}
-    for n, answers in enumerate(cases + [changed]):
+    passed_on = [message for _, _, _, where, message in ODD_VALUES if where is None]
+    for n, answers in enumerate(cases + [changed] + passed_on):
         work = os.path.join(scratch, 'native%d' % n)
         os.makedirs(work)
         natives[answers] = pool.submit(native, args.bin_dir, answers, work)
@@ -311,6 +455,119 @@ def main():
                 with open(args.screenshot, 'wb') as f:
                     f.write(base64.b64decode(shot['data']))
 
+        def type_into(values):
+            return browser.evaluate(TYPE % json.dumps(values))
+
+        def recovers(case):
+            """After `case`, a change of the form to other answers (and the
+            fixed-point choices back to their own) shows their design whole."""
+            values = dict(zip(FIELDS, changed.split(' ')), data_bits='16', words='Coeff.dat')
+            type_into(values)
+            want = natives[changed].result()
+            if not browser.wait_for(IDLE + " && document.getElementById('report').textContent === %s"
+                                    % json.dumps(want['report']), WAIT):
+                failures.append('%s: the page did not design again on a change of the form (console: %s)'
+                                % (case, browser.console[-3:]))
+                return
+            page = browser.evaluate(PAGE_VALUES)
+            for what in ('status', 'messages', 'figures', 'chosen', 'fixed_point'):
+                check(case + ', then a change of the form', what, page[what], want[what])
+
+        readme = natives[SCREENSHOT_ANSWERS].result()
+        for case, query, typed, where, message in ODD_VALUES:
+            url = page_url + ('?' + urllib.parse.urlencode(query, quote_via=urllib.parse.quote) if query else
+                              '?answers=' + urllib.parse.quote(SCREENSHOT_ANSWERS))
+            if not browser.load(url) or not browser.wait_for(IDLE, WAIT):
+                failures.append('%s: the page did not finish (console: %s)' % (case, browser.console[-3:]))
+                continue
+            if typed:
+                type_into(typed)
+                if not browser.wait_for(IDLE, WAIT):
+                    failures.append('%s: the page did not finish (console: %s)' % (case, browser.console[-3:]))
+                    continue
+            left = browser.evaluate(LEFT)
+            if where is None:
+                page = browser.evaluate(PAGE_VALUES)
+                want = natives[message].result()
+                for what in ('status', 'messages', 'report', 'figures', 'chosen', 'fixed_point'):
+                    check(case, what, page[what], want[what])
+                check(case, 'rtl-messages', left['rtl-messages'], '')
+                continue
+            check(case, where, left[where], message)
+            if where == 'messages':
+                # Refused as the designer refuses answers: nothing designed.
+                for what, value in (('status', '1'), ('report', ''), ('figures', ''), ('plot', False),
+                                    ('links', []), ('fixed_point', '')):
+                    check(case, what, left[what], value)
+            else:
+                # The design stands; the hardware is refused.
+                for what, value in (('status', '0'), ('report', readme['report']),
+                                    ('figures', readme['figures']), ('plot', True), ('fixed_point', ''),
+                                    ('links', ['download-report', 'download-svg', 'download-chosen'])):
+                    check(case, what, left[what], value)
+            recovers(case)
+
+        # Busy from the change itself: a script that waits for the mark to
+        # fall reads the new answers' design, never the old one's.
+        if not browser.load(page_url + '?answers=' + urllib.parse.quote(SCREENSHOT_ANSWERS)) \
+                or not browser.wait_for(IDLE, WAIT):
+            failures.append('busy: the page did not finish')
+        else:
+            check('busy right after a change of the form', 'data-busy',
+                  type_into(dict(zip(FIELDS, changed.split(' ')))), '1')
+            browser.wait_for(IDLE, WAIT)
+            page = browser.evaluate(PAGE_VALUES)
+            want = natives[changed].result()
+            for what in ('status', 'report', 'figures', 'fixed_point'):
+                check('busy: the first idle page after a change', what, page[what], want[what])
+
+        # A step that throws: its error is shown and the page goes on.
+        for runner, step, where, program in FAULTS:
+            case = 'a fault in the %s step, in the %s' % (step, runner)
+            scripts = [browser.call('Page.addScriptToEvaluateOnNewDocument', session=True, source=PLANT % json.dumps(
+                FAULT % {'step': json.dumps(step), 'answers': json.dumps(SCREENSHOT_ANSWERS)}))['identifier']]
+            if runner == 'page':
+                scripts.append(browser.call('Page.addScriptToEvaluateOnNewDocument', session=True,
+                                            source='delete window.Worker;')['identifier'])
+            try:
+                if not browser.load(page_url + '?answers=' + urllib.parse.quote(SCREENSHOT_ANSWERS)) \
+                        or not browser.wait_for(IDLE, WAIT):
+                    failures.append('%s: the page did not finish (console: %s)' % (case, browser.console[-3:]))
+                    continue
+                left = browser.evaluate(LEFT)
+                check(case, where, left[where], 'wdf.html: %s failed in the page: a planted fault\n' % program)
+                check(case, 'the status', left['status'], '0' if step != 'design' else 'none')
+                # The steps before the fault stand, nothing after it stays.
+                before = STEPS_SHOWN[:[s for s, _ in STEPS_SHOWN].index(step)]
+                shown = {s: left[what] not in ('', False) for s, what in STEPS_SHOWN}
+                check(case, 'the steps shown', [s for s, _ in STEPS_SHOWN if shown[s]], [s for s, _ in before])
+                recovers(case)
+            finally:
+                for identifier in scripts:
+                    browser.call('Page.removeScriptToEvaluateOnNewDocument', session=True, identifier=identifier)
+
+        # The programs read a long input whole, as natively, and the module
+        # designs on after it.
+        long_answers = SCREENSHOT_ANSWERS + HUGE
+        with tempfile.TemporaryDirectory(dir=scratch) as work:
+            status, _, err = native_run(args.bin_dir, work, 'wdf_coeff', stdin=long_answers + '\n')
+            native_run(args.bin_dir, work, 'wdf_coeff', stdin=SCREENSHOT_ANSWERS + '\n')
+            # One argument may not hold 1.4 MB: the same answers cut, as long
+            # as the message shows them.
+            _, _, response_err = native_run(args.bin_dir, work, 'wdf_response', 'Coeff.dat', '--answers',
+                                            long_answers[:100000])
+        browser.load(page_url + '?answers=' + urllib.parse.quote(SCREENSHOT_ANSWERS))
+        replies = browser.evaluate(MODULE_RUNS % json.dumps([
+            {'step': 'design', 'key': '', 'answers': long_answers},
+            {'step': 'design', 'key': '', 'answers': SCREENSHOT_ANSWERS},
+            {'step': 'response', 'key': '', 'answers': long_answers}]))
+        check('a 1.4 MB input to the designer', 'reply', replies[0],
+              {'status': status, 'err': err, 'report': None, 'error': None})
+        check('a design after a 1.4 MB input', 'reply', replies[1],
+              {'status': 0, 'err': readme['messages'], 'report': readme['report'], 'error': None})
+        check('a 1.4 MB argument to wdf_response', 'reply', replies[2],
+              {'status': 2, 'err': response_err, 'report': None, 'error': None})
+
         # A change of the form redesigns in place, and one during the
         # fixed-point summary of a long filter (seconds of noise figures)
         # ends that run: the page then shows the new answers' design whole.
@@ -318,15 +575,7 @@ def main():
         if not browser.wait_for("document.getElementById('download-verilog').hasAttribute('href')", WAIT):
             failures.append('%s: no Verilog download' % LONG_ANSWERS)
         want = natives[changed].result()
-        browser.evaluate('''(() => {
-          const words = %s.split(' ');
-          ['response_type', 'design_name', 'structure_name', 'freq_pass', 'freq_stop', 'freq_sampling',
-           'attn_pass', 'attn_stop', 'design_mar', 'frac_bit_len'].forEach((id, i) => {
-            const e = document.getElementById(id);
-            e.value = words[i];
-            e.dispatchEvent(new Event('input', {bubbles: true}));
-          });
-        })()''' % json.dumps(changed))
+        type_into(dict(zip(FIELDS, changed.split(' '))))
         started = time.monotonic()
         if not browser.wait_for(IDLE + " && document.getElementById('report').textContent === %s"
                                 % json.dumps(want['report']), WAIT):
@@ -355,7 +604,8 @@ def main():
 
     for f in failures:
         print(f)
-    print('%d designs compared, %d differences' % (len(cases) + 2, len(failures)))
+    print('%d designs compared, %d odd values and %d faults tried, %d differences'
+          % (len(cases) + 2, len(ODD_VALUES), len(FAULTS), len(failures)))
     if browser.console:
         print('page console:', *browser.console[-10:], sep='\n  ')
     return 1 if failures else 0

@@ -6,6 +6,17 @@
     'attn_pass', 'attn_stop', 'design_mar', 'frac_bit_len'];
   var $ = function (id) { return document.getElementById(id); };
 
+  // The most characters passed on for the answers or the data width: ten
+  // answers of the designer's longest (1024 characters) fit. Longer text is
+  // refused before any run.
+  var LONGEST = 16384;
+  // Control characters are refused in every value, as the programs refuse
+  // them in an answer or an option: all but the tab, the one a field holds
+  // (a field drops line breaks; in the address's answers any white space
+  // separates two answers, as at a terminal).
+  var CONTROL = /[\x00-\x08\x0a-\x1f\x7f]/;
+  var WORD_FILES = ['Coeff.dat', 'chosen.dat'];
+
   // The worker starts from the module's and its own text: a page opened from
   // disk may not load a script file for it. Where no worker can be started,
   // the same code runs on the page, between the page's events.
@@ -13,25 +24,84 @@
     var source = $('wdf-module').textContent + '\n' + $('wdf-worker').textContent;
     try {
       var worker = new Worker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));
-      worker.onmessage = function (e) { onReply(e.data); };
-      return {post: function (q) { worker.postMessage(q); }, stop: function () { worker.terminate(); }, kind: 'worker'};
+      // A worker that fails outside a step (its script, its memory) replies
+      // for the step under way, and for every later one, with its error.
+      var pending = null, broken = null;
+      var fail = function (q) { onReply({step: q.step, key: q.key, error: broken}); };
+      worker.onmessage = function (e) {
+        pending = null;
+        onReply(e.data);
+      };
+      worker.onerror = function (e) {
+        e.preventDefault();
+        broken = e.message || 'the worker stopped';
+        if (pending !== null) fail(pending);
+        pending = null;
+      };
+      return {
+        post: function (q) {
+          if (broken !== null) {
+            setTimeout(function () { fail(q); }, 0);
+          } else {
+            pending = q;
+            worker.postMessage(q);
+          }
+        },
+        stop: function () { worker.terminate(); },
+        kind: 'worker',
+      };
     } catch (e) {
       var handle = new Function(source + '\nreturn wdfHandle;')();
-      return {post: function (q) { setTimeout(function () { handle(q).then(onReply); }, 0); }, stop: null, kind: 'page'};
+      return {post: function (q) {
+        setTimeout(function () {
+          handle(q).then(onReply, function (e) { onReply({step: q.step, key: q.key, error: String(e)}); });
+        }, 0);
+      }, stop: null, kind: 'page'};
     }
+  }
+
+  // Values of the address a field cannot hold as they are (a field drops
+  // line breaks): the value stays as asked, and so is refused, until the
+  // field changes.
+  var asked = {};
+  function valueOf(id) {
+    return Object.prototype.hasOwnProperty.call(asked, id) ? asked[id] : $(id).value;
+  }
+
+  // A value as the programs print one they refuse: control characters
+  // escaped, a long one cut.
+  function quoted(v) {
+    var shown = v.length > 60 ? v.slice(0, 60) + '...' : v;
+    return "'" + shown.replace(/[\x00-\x1f\x7f]/g, function (c) {
+      return '\\x' + ('0' + c.charCodeAt(0).toString(16)).slice(-2);
+    }) + "'";
+  }
+
+  // Why the page refuses to pass a value on, or null.
+  function refusalOf(what, v) {
+    if (v.length > LONGEST) {
+      return 'wdf.html: ' + what + ': ' + v.length + ' characters, more than the ' + LONGEST + ' the page reads';
+    }
+    if (CONTROL.test(v)) return 'wdf.html: ' + what + ': control characters are refused, read ' + quoted(v);
+    return null;
   }
 
   // The answers as the designer reads them: the fields' text in order, up
   // to the first empty one (an answer left out ends the input there, as it
-  // would at a terminal).
+  // would at a terminal); and why the page refuses them, or null.
   function answersOfForm() {
-    var words = [];
+    var words = [], refusal = null;
     for (var i = 0; i < FIELDS.length; i++) {
-      var v = $(FIELDS[i]).value.trim();
+      var v = valueOf(FIELDS[i]).trim();
       if (v === '') break;
       words.push(v);
+      if (refusal === null && CONTROL.test(v)) {
+        var label = document.querySelector('label[for="' + FIELDS[i] + '"]').textContent.match(/^(\d+) (.*)$/);
+        refusal = refusalOf('answer ' + label[1] + ' (' + label[2].toLowerCase() + ')', v);
+      }
     }
-    return words.join(' ');
+    var text = words.join(' ');
+    return {text: text, refusal: text.length > LONGEST ? refusalOf('the answers', text) : refusal};
   }
 
   // A selection offers the typed word as well when it is none of its own,
@@ -45,6 +115,8 @@
       el.appendChild(o);
     }
     el.value = value;
+    if (el.value !== value) asked[name] = value;
+    else delete asked[name];
   }
 
   // Ten answers fill the ten fields; anything after the tenth stays with the
@@ -57,8 +129,17 @@
     }
   }
 
+  // What the runs are for, and why the page refuses the answers, or the
+  // data width and the words, before any run (null where it does not).
   function wantedOfPage() {
-    return {answers: answersOfForm(), bits: $('data_bits').value.trim(), words: $('words').value};
+    var a = answersOfForm(), bits = valueOf('data_bits').trim(), words = valueOf('words');
+    var rtl = [refusalOf('data width', bits)];
+    if (WORD_FILES.indexOf(words) < 0) {
+      rtl.push('wdf.html: words: expected ' + WORD_FILES.join(' or ') + ', read ' + quoted(words));
+    }
+    rtl = rtl.filter(function (line) { return line !== null; });
+    return {answers: a.text, bits: bits, words: words, refusal: a.refusal,
+      rtlRefusal: rtl.length ? rtl.join('\n') : null};
   }
 
   // Downloads: one object URL per link, replaced with its file.
@@ -96,6 +177,7 @@
     done: {},      // step: the key of its last run
     busy: false,
     sent: null,    // the step under way: {step, key}
+    failed: null,  // the inputs a step failed for: shown, not run again
     designStatus: null,
     responseOut: '',
     loadStart: performance.now(),
@@ -110,6 +192,10 @@
     return step === 'help' ? '' : step === 'verilog' || step === 'rtl' ? w.answers + '\n' + w.bits + '\n' + w.words
       : w.answers;
   }
+  var PROGRAM = {design: 'wdf_coeff', response: 'wdf_response', adders: 'wdf_response', verilog: 'wdf_rtl',
+    rtl: 'wdf_rtl'};
+  var MESSAGES = {response: 'response-messages', adders: 'adders-messages', verilog: 'rtl-messages',
+    rtl: 'rtl-messages'};
 
   var render = {
     help: function (r) { $('help').textContent = r.help; },
@@ -184,6 +270,24 @@
     }
   }
 
+  // A step that failed in the page (its program aborted, the worker
+  // stopped): its error shows where the step's messages go and nothing of
+  // the later steps stays. The steps start again from the design, with a
+  // new module, once the inputs change.
+  function showFailure(r) {
+    var text = 'wdf.html: ' + PROGRAM[r.step] + ' failed in the page: ' + r.error + '\n';
+    for (var i = STEPS.indexOf(r.step); i < STEPS.length; i++) {
+      if (STEPS[i] !== 'design') clearStep(STEPS[i]);
+    }
+    if (r.step === 'design') {
+      render.design({status: null, out: '', err: text, report: null});
+      $('status').textContent = 'none';
+      $('status-line').textContent = 'failed: no report';
+    } else {
+      $(MESSAGES[r.step]).textContent = text;
+    }
+  }
+
   function showBusy(busy) {
     document.documentElement.dataset.busy = busy ? '1' : '0';
     $('busy').textContent = busy ? 'designing\u2026' : '';
@@ -201,11 +305,29 @@
   function pump() {
     if (state.busy || state.wanted === null) return;
     var w = state.wanted;
+    if (state.failed === wantedKey(w)) {
+      showBusy(false);
+      return;
+    }
+    state.failed = null;
     for (var i = 0; i < STEPS.length; i++) {
       var step = STEPS[i], key = keyOf(step, w);
       if (state.done[step] === key) continue;
+      // The page's own refusals: the design refused as the designer
+      // refuses answers, the hardware with the fixed-point messages.
+      if (step === 'design' && w.refusal !== null) {
+        render.design({status: 1, out: '', err: w.refusal + '\n', report: null});
+        state.done[step] = key;
+        continue;
+      }
       if (step !== 'design' && step !== 'help' && state.designStatus !== 0) {
         clearStep(step);
+        state.done[step] = key;
+        continue;
+      }
+      if ((step === 'verilog' || step === 'rtl') && w.rtlRefusal !== null) {
+        clearStep(step);
+        if (step === 'verilog') $('rtl-messages').textContent = w.rtlRefusal + '\n';
         state.done[step] = key;
         continue;
       }
@@ -218,8 +340,42 @@
     showBusy(false);
   }
 
+  function wantedKey(w) {
+    return w.answers + '\n' + w.bits + '\n' + w.words;
+  }
+
+  // A step's failure: the runner starts over (its module has none of the
+  // files of the steps before), and the page shows the error until the
+  // inputs change. Help failing leaves the designs to say more.
+  function onFailure(r) {
+    var current = state.wanted !== null && r.key === keyOf(r.step, state.wanted);
+    if (runner.stop) {
+      runner.stop();
+      runner = startRunner(onReply);
+    }
+    if (r.step === 'help') {
+      state.done.help = r.key;
+      $('help').textContent = 'wdf.html: wdf_coeff --help failed in the page: ' + r.error;
+      return;
+    }
+    state.done = {help: state.done.help};
+    state.designStatus = null;
+    state.failed = current ? wantedKey(state.wanted) : null;
+    if (current) showFailure(r);
+  }
+
   function onReply(r) {
+    // Only the reply for the step under way counts (a failing worker may
+    // report its error as well).
+    var sent = state.sent;
+    if (!state.busy || sent === null || r.step !== sent.step || r.key !== sent.key) return;
     state.busy = false;
+    state.sent = null;
+    if (r.error !== undefined) {
+      onFailure(r);
+      pump();
+      return;
+    }
     state.done[r.step] = r.key;
     // A reply for answers changed meanwhile is not shown: the step runs
     // again for the new ones.
@@ -232,8 +388,12 @@
     pump();
   }
 
+  // Busy from the change itself: what is shown is of the answers before it
+  // until the runs for the new ones end.
   var timer = null;
-  function changed() {
+  function changed(e) {
+    if (e && e.target) delete asked[e.target.id];
+    showBusy(true);
     clearTimeout(timer);
     timer = setTimeout(function () {
       state.wanted = wantedOfPage();
@@ -262,10 +422,10 @@
   }
 
   var runner = startRunner(onReply);
-  var asked = new URLSearchParams(location.search);
-  if (asked.has('answers')) fillForm(asked.get('answers'));
-  if (asked.has('data-bits')) $('data_bits').value = asked.get('data-bits');
-  if (asked.has('words')) $('words').value = asked.get('words');
+  var address = new URLSearchParams(location.search);
+  if (address.has('answers')) fillForm(address.get('answers'));
+  if (address.has('data-bits')) setField('data_bits', address.get('data-bits'));
+  if (address.has('words')) setField('words', address.get('words'));
   $('answers').addEventListener('input', changed);
   $('answers').addEventListener('change', changed);
   $('answers').addEventListener('submit', function (e) { e.preventDefault(); });

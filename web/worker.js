@@ -6,9 +6,23 @@
 
 var wdfReady = createWdf();
 
+// The strings go to the program through the module's heap: passed as
+// strings, ccall would copy them to its stack, which a long input overflows
+// (it leaves the module broken for every later call).
 function wdfRun(m, program, args, input) {
-  var status = m.ccall('wdf_run', 'number', ['string', 'string', 'string'], [program, args.join('\n'), input || '']);
-  return {status: status, out: m.ccall('wdf_stdout', 'string', [], []), err: m.ccall('wdf_stderr', 'string', [], [])};
+  var texts = [program, args.join('\n'), input || ''], at = [];
+  try {
+    texts.forEach(function (text) {
+      var size = m.lengthBytesUTF8(text) + 1, p = m._malloc(size);
+      if (p === 0) throw new Error('no memory for an input of ' + size + ' bytes');
+      at.push(p);
+      m.stringToUTF8(text, p, size);
+    });
+    var status = m._wdf_run(at[0], at[1], at[2]);
+    return {status: status, out: m.UTF8ToString(m._wdf_stdout()), err: m.UTF8ToString(m._wdf_stderr())};
+  } finally {
+    at.forEach(function (p) { m._free(p); });
+  }
 }
 
 function wdfRead(m, name) {
@@ -87,14 +101,21 @@ var wdfSteps = {
 };
 
 // One request: its step's reply, with the request's step and key and how
-// long the programs took.
+// long the programs took. A step that throws (the module failing to load, a
+// program's run aborting) replies with the error, and the next request
+// starts from a new module: one that threw may be left in any state.
 function wdfHandle(q) {
+  var start = null;
   return wdfReady.then(function (m) {
-    var start = performance.now();
-    var r = wdfSteps[q.step](m, q);
+    start = performance.now();
+    return wdfSteps[q.step](m, q);
+  }).catch(function (e) {
+    wdfReady = createWdf();
+    return {error: String(e && e.message ? e.message : e)};
+  }).then(function (r) {
     r.step = q.step;
     r.key = q.key;
-    r.ms = performance.now() - start;
+    r.ms = start === null ? 0 : performance.now() - start;
     return r;
   });
 }
