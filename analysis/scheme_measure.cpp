@@ -463,6 +463,24 @@ bool meets_stop(const achieved& a, const tolerance& t) {
 
 bool meets(const achieved& a, const tolerance& t) { return meets_pass(a, t) && meets_stop(a, t); }
 
+achieved figure_shift(const lattice& l, const tolerance& t, double unit, const achieved& at) {
+    // The residual carries a move far below a double's last place.
+    achieved shift{0, 0};
+    lattice moved = l;
+    for (int i = 0; i < l.order; ++i) {
+        moved.residual[i] = l.residual[i] + unit;
+        const achieved m = measure(moved, t, SCHEME_GRID_POINTS);
+        moved.residual[i] = l.residual[i];
+        shift.pass_loss += std::fabs(m.pass_loss - at.pass_loss);
+        shift.stop_attn += std::fabs(m.stop_attn - at.stop_attn);
+    }
+    return shift;
+}
+
+bool meets_despite(const achieved& a, const achieved& shift, const tolerance& t) {
+    return meets(achieved{a.pass_loss + shift.pass_loss, a.stop_attn - shift.stop_attn}, t);
+}
+
 bool meets_scheme(const lattice& l, const tolerance& t, int points) {
     achieved a{0, 0};
     a.stop_attn = band_extreme(l, stop_band(t), t.freq_sampling, t.highpass, false, points,

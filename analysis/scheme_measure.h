@@ -72,6 +72,14 @@ achieved measure(const lattice& l, const tolerance& t, int points_per_band);
 double pass_allowance_db(double ripple_db);
 double stop_allowance_db(double attenuation_db);
 
+// How far each band's figure can move when every gamma moves by up to
+// `unit` (each moved alone at the figures `at`, the moves added up: the
+// worst case to first order), as a loss and an attenuation to add and take.
+achieved figure_shift(const lattice& l, const tolerance& t, double unit, const achieved& at);
+
+// Whether the figures meet the scheme even with the shift against them.
+bool meets_despite(const achieved& a, const achieved& shift, const tolerance& t);
+
 // Whether each band, and so the whole scheme, is met within the allowance.
 bool meets_pass(const achieved& a, const tolerance& t);
 bool meets_stop(const achieved& a, const tolerance& t);

@@ -46,6 +46,7 @@ enum refusal_kind : int {
     REFUSE_COEFFICIENT,      // a gamma is not finite or has magnitude 1 or more
     REFUSE_ANSWER,           // a typed answer makes no filter (message already given)
     REFUSE_SCHEME_MISSED,    // the design misses its scheme (message already given)
+    REFUSE_REPORT_PRECISION, // no design that meets it fits the report's decimals (message already given)
 };
 
 struct design_state {

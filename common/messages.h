@@ -118,6 +118,9 @@ constexpr const char* LADDER_WHY_MISSED =
 constexpr const char* LADDER_WHY_COEFFICIENT =
     "the single-precision design gives a gamma%d that no stable adaptor realizes";
 constexpr const char* LADDER_WHY_ORDER = "the single-precision order estimate gives no order up to 99";
+constexpr const char* LADDER_WHY_FRAGILE =
+    "the single-precision design's report cannot carry it (one unit of the last decimal of each gamma can move "
+    "the pass band loss by %s dB and the stop band attenuation by %s dB)";
 constexpr const char* LADDER_STEPS[] = {"", "", "the accurate design of the same order",
                                         "the accurate design with its margin moved",
                                         "the accurate design of the next odd order that meets it"};
@@ -127,6 +130,14 @@ constexpr const char* LADDER_MARGIN_MOVED = "margin %s moved to %s";
 constexpr const char* MSG_LADDER_MISSED =
     "the design misses its tolerance scheme at every order up to 99: the best reaches %.3f dB of pass band loss "
     "(at most %s dB allowed) and %.3f dB of stop band attenuation (at least %s dB asked), at order %d";
+// Where every design that meets the scheme has poles so near z = 1 or z = -1
+// that the 15 decimals of a report cannot hold them.
+constexpr const char* MSG_REPORT_PRECISION =
+    "a report's 15 decimals cannot carry this design: at order %d one unit of the last decimal of each gamma can "
+    "move the pass band loss by %s dB and the stop band attenuation by %s dB, beyond what the scheme leaves; %s";
+constexpr const char* REPORT_PRECISION_HELD =
+    "at that order a report carries a transition band of %s or more (the typed one is %s)";
+constexpr const char* REPORT_PRECISION_NONE = "at that order no transition band a report carries was found";
 
 // wdf_coeff's command line: none, or --help alone.
 constexpr const char* ANSWER_ARGUMENT = "argument";

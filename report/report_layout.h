@@ -57,6 +57,9 @@ constexpr const char* ADAPTOR_FORMAT = "Adaptor %d\t Type %d\n";
 // characters or a `size` below 64: such a line is left to the formats.
 int format_value_line(char* out, std::size_t size, const char* prefix, int index, double value);
 
+// One unit of the last decimal a value line prints.
+constexpr double PRINTED_UNIT = 1e-15;
+
 // A value as the report prints it, read back: 15 decimals.
 double printed_value(double value);
 

@@ -18,16 +18,25 @@ struct ladder_design {
     double margin;
     bool made;  // the gammas came out, each of magnitude below 1
     achieved figures;
+    bool holds;       // it meets the scheme with every printed gamma a unit of its last decimal off
+    achieved shift;   // how far such units can move the figures (where it meets)
     double gamma[GAMMA_CAPACITY];     // as the report prints them, read back
     double residual[GAMMA_CAPACITY];  // what each misses of its printed decimal
 };
+
+// Whether a report carries a design: the figures `a` of its printed gammas
+// `l` meet the scheme even with every gamma a unit of its last decimal
+// off, the worst way (`shift` says how far the figures can move). Where the
+// poles crowd against z = 1 or z = -1 fifteen decimals may not hold them.
+bool report_holds(const lattice& l, const tolerance& scheme, const achieved& a, achieved& shift);
 
 // The first design that meets `scheme`, in the ladder's order, starting at
 // `seed_order` (0 when the single-precision design gave none: then at
 // `minimal`, the order of the degree equation) with the typed `margin`.
 // Returns its step: 2 (the same order, the typed margin), 3 (the same order,
 // the margin moved) or 4 (a higher order); 0 when none up to MAX_ORDER
-// meets, with `found` the design that came nearest.
+// meets (a design whose report cannot carry it does not), with `found` the
+// design that came nearest.
 int climb_ladder(const accurate_scheme& a, const tolerance& scheme, int seed_order, int minimal, double margin,
                  ladder_design& found);
 

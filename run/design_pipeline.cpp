@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "analysis/response_bound.h"
 #include "analysis/scheme_measure.h"
@@ -142,10 +143,17 @@ bool check_response(design_state& s, const tolerance& scheme, const tolerance& s
     return true;
 }
 
-// Why the single-precision design was not kept, for the ladder's note.
-void seed_failure(const design_state& s, const achieved& seed, bool measured, char* why, int size) {
+// Why the single-precision design was not kept, for the ladder's note:
+// `fragile` the shift of a report that meets but cannot carry it.
+void seed_failure(const design_state& s, const achieved& seed, bool measured, const achieved* fragile, char* why,
+                  int size) {
     const std::size_t n = static_cast<std::size_t>(size);
-    if (measured) {
+    if (fragile) {
+        char pass[32], stop[32];
+        format_db(pass, sizeof pass, fragile->pass_loss);
+        format_db(stop, sizeof stop, fragile->stop_attn);
+        std::snprintf(why, n, LADDER_WHY_FRAGILE, pass, stop);
+    } else if (measured) {
         std::snprintf(why, n, LADDER_WHY_MISSED, seed.pass_loss, seed.stop_attn);
     } else if (s.refusal == REFUSE_COEFFICIENT) {
         std::snprintf(why, n, LADDER_WHY_COEFFICIENT, s.refusal_index);
@@ -159,9 +167,52 @@ void seed_failure(const design_state& s, const achieved& seed, bool measured, ch
 // and its note on `err` says why, which step, the order and the margin;
 // when none meets, the refusal names the best figures reached. `figures`
 // holds the single-precision design's (when `measured`), then the found one's.
-bool design_ladder(design_state& s, const tolerance& scheme, achieved& figures, bool measured, std::FILE* err) {
-    char why[160];
-    seed_failure(s, figures, measured, why, sizeof why);
+// The narrowest transition band whose report carries the accurate design of
+// `order` at `margin`: the typed scheme with its stop band edge moved away
+// from the pass band (a half-band filter's pass band edge with it, to the
+// mirror), found by bisection; 0 where none up to the band's end does.
+double narrowest_carried_transition(const design_state& s, const tolerance& scheme, int order, double margin) {
+    const auto widened = [&](double d, tolerance& t, accurate_scheme& a) {
+        t = scheme;
+        t.freq_stop += scheme.highpass ? -d : d;
+        if (is_birec(s)) {
+            const double mirror = t.freq_sampling / 2 - t.freq_stop;
+            t.freq_pass = scheme.highpass ? std::fmax(t.freq_pass, mirror) : std::fmin(t.freq_pass, mirror);
+        }
+        const auto copy = std::make_unique<design_state>(s);
+        copy->typed.freq_pass = t.freq_pass;
+        copy->typed.freq_stop = t.freq_stop;
+        a = accurate_scheme_of(*copy);
+    };
+    const auto carries = [&](double d) {
+        tolerance t{};
+        accurate_scheme a{};
+        widened(d, t, a);
+        double gamma[GAMMA_CAPACITY] = {};
+        lattice l{};
+        if (!design_accurate(a, order, margin, gamma)) return false;
+        l.order = order;
+        for (int i = 0; i < order; ++i) l.gamma[i] = printed_value(gamma[i], l.residual[i]);
+        const achieved f = measure(l, t, SCHEME_GRID_POINTS);
+        achieved shift{};
+        return meets(f, t) && report_holds(l, t, f, shift);
+    };
+    const double room = (scheme.highpass ? scheme.freq_stop : scheme.freq_sampling / 2 - scheme.freq_stop) * 0.999;
+    if (!(room > 0) || !carries(room)) return 0;
+    // On a logarithmic scale: the transition may need to grow tenfold or a
+    // hundredfold.
+    double lo = room * 1e-9, hi = room;
+    for (int i = 0; i < 40 && hi / lo > 1.001; ++i) {
+        const double mid = std::sqrt(lo * hi);
+        (carries(mid) ? hi : lo) = mid;
+    }
+    return std::fabs(scheme.freq_stop - scheme.freq_pass) + hi;
+}
+
+bool design_ladder(design_state& s, const tolerance& scheme, achieved& figures, bool measured,
+                   const achieved* fragile, std::FILE* err) {
+    char why[256];
+    seed_failure(s, figures, measured, fragile, why, sizeof why);
     const accurate_scheme a = accurate_scheme_of(s);
     const int minimal = accurate_order(a);
     if (minimal > MAX_ORDER) {
@@ -180,6 +231,24 @@ bool design_ladder(design_state& s, const tolerance& scheme, achieved& figures, 
     const double margin = typed_numbers_of(s).design_mar;
     ladder_design found{};
     const int step = climb_ladder(a, scheme, measured ? static_cast<int>(s.N) : 0, minimal, margin, found);
+    if (step == 0 && found.made && meets(found.figures, scheme)) {
+        // Designs meet it, but none in a form a report holds.
+        char pass[32], stop[32], held[160];
+        format_db(pass, sizeof pass, found.shift.pass_loss);
+        format_db(stop, sizeof stop, found.shift.stop_attn);
+        const double transition = narrowest_carried_transition(s, scheme, found.order, found.margin);
+        if (transition > 0) {
+            char wide[32], typed[32];
+            std::snprintf(wide, sizeof wide, "%.6g", transition);
+            std::snprintf(typed, sizeof typed, "%.6g", std::fabs(scheme.freq_stop - scheme.freq_pass));
+            std::snprintf(held, sizeof held, REPORT_PRECISION_HELD, wide, typed);
+        } else {
+            std::snprintf(held, sizeof held, "%s", REPORT_PRECISION_NONE);
+        }
+        report_error(err, PROGRAM_NAME, MSG_REPORT_PRECISION, found.order, pass, stop, held);
+        s.refusal = REFUSE_REPORT_PRECISION;
+        return false;
+    }
     if (step == 0) {
         char ripple[32], asked[32];
         format_float(ripple, sizeof ripple, static_cast<float>(scheme.attn_pass));
@@ -257,9 +326,14 @@ design_outcome design_filter(design_state& s, std::FILE* err) {
     check_coefficients(s);
     achieved exact{};
     const bool measured = s.refusal == REFUSE_NONE;
-    const bool met = measured && check_response(s, scheme, single, designed_for, exact);
+    bool met = measured && check_response(s, scheme, single, designed_for, exact);
+    // A design that meets the scheme but whose report cannot carry it goes
+    // up the ladder like one that misses.
+    achieved shift{};
+    const bool fragile = met && !report_holds(printed_lattice(s), scheme, exact, shift);
+    if (fragile) met = false;
     if (!met) {
-        if (!design_ladder(s, scheme, exact, measured && s.refusal == REFUSE_NONE, err))
+        if (!design_ladder(s, scheme, exact, measured && s.refusal == REFUSE_NONE, fragile ? &shift : nullptr, err))
             return DESIGN_REFUSED;  // its message is written
     }
 

@@ -50,7 +50,11 @@ OUT_MISSES = "designed but misses typed scheme"
 OUT_REF_FEAS = "refused though feasible"
 OUT_REF_INFEAS = "refused and infeasible"
 OUT_DES_INFEAS = "designed though judged infeasible"
-OUTCOMES = [OUT_MEETS, OUT_MISSES, OUT_REF_FEAS, OUT_REF_INFEAS, OUT_DES_INFEAS]
+# Feasible, but every design that meets it has poles too near z = 1 or -1
+# for the 15 decimals of a report: refused with that reason.
+OUT_REF_PRECISION = "refused: a report cannot carry it"
+OUTCOMES = [OUT_MEETS, OUT_MISSES, OUT_REF_FEAS, OUT_REF_INFEAS, OUT_DES_INFEAS, OUT_REF_PRECISION]
+PRECISION_REFUSAL = "a report's 15 decimals cannot carry this design"
 
 
 # --------------------------------------------------------------------------
@@ -85,6 +89,9 @@ def random_fsamp(rng):
 
 
 MIN_TRANSITION = 1e-4
+EDGES = False  # --edges: the band edges near 0 and fsamp/2
+RESPONSE_TOLERANCE_DB = 0.01
+RESPONSE = None  # --response: wdf_response, whose exact-gamma figures are held to the judge's
 
 
 def random_case(rng):
@@ -96,16 +103,26 @@ def random_case(rng):
         fs_str = random_fsamp(rng)
         fs = float(fs_str)
         t = log_uniform(rng, MIN_TRANSITION, 0.2)  # transition / fsamp
+        if EDGES and struct == "Normal":
+            # A narrow transition with an edge within 5e-5 fsamp of 0 or
+            # of fsamp/2, where the poles crowd against z = 1 or z = -1.
+            t = log_uniform(rng, MIN_TRANSITION, 1e-3)
         if struct == "Normal":
             room = 0.5 - t
             u = rng.random()
-            if u < 0.5:
+            if EDGES:
+                gap = log_uniform(rng, 1e-7, 5e-5)
+                lo = gap if u < 0.5 else room - gap
+                u = 2.0  # placed
+            if u > 1.0:
+                pass
+            elif u < 0.5:
                 lo = rng.uniform(0.0, room)
             elif u < 0.75:                        # narrow band near 0
                 lo = log_uniform(rng, 1e-4, room)
             else:                                 # band edge near fsamp/2
                 lo = room - log_uniform(rng, 1e-5, room) + 1e-5
-            lo = min(max(lo, 1e-6), room - 1e-7)
+            lo = min(max(lo, 1e-7 if EDGES else 1e-6), room - 1e-7)
             hi = lo + t
             lo_s, hi_s = fmt(lo * fs), fmt(hi * fs)
             if resp == "LP":
@@ -345,6 +362,16 @@ class Lattice:
         self.f_b2 = np.array([float(b) for b, _, br in self.secs if br == 2])
         self.f_c2 = np.array([float(c) for _, c, br in self.secs if br == 2])
         self.f_half = float(self.half)
+        # ... and for the grid near z = 1 and z = -1: each section's factor
+        # E = z D = (1 - g1)(cos - g2) + j (1 + g1) sin, with cos - g2 from
+        # the half angle, (1 - g2) - 2 sin^2 or 2 cos^2 - (1 + g2), and the
+        # complements 1 -+ g taken from the exact decimals.
+        self.f_first = (float(1 - self.g0), float(1 + self.g0), self.f_g0)
+        self.f_secs = []
+        for i in range(1, (len(g) - 1) // 2 + 1):
+            g1, g2 = g[2 * i - 1], g[2 * i]
+            self.f_secs.append((float(1 - g1), float(1 + g1), g2 >= 0, float(1 - g2) if g2 >= 0 else float(1 + g2),
+                                1 if i % 2 == 0 else 2))
 
     def att_mp(self, theta):
         """Attenuation in dB at angle theta (mpf), in mpmath."""
@@ -368,7 +395,33 @@ class Lattice:
         return -10 * mpmath.log10(num * num / den)
 
     def att_np(self, theta):
-        """Attenuation in dB on an array of angles, in double precision."""
+        """Attenuation in dB on an array of angles, in double precision, with
+        no cancellation near z = 1 or z = -1: with D = z^-1 E for every
+        second-order section, C = exp(-j theta/2) conj(D0) conj(Q1) Q2, Q the
+        products of each branch's E."""
+        sh, ch = np.sin(theta / 2), np.cos(theta / 2)
+        vers, cover = 2 * sh * sh, 2 * ch * ch
+        c, s = ch * ch - sh * sh, 2 * sh * ch
+        minus0, plus0, g0 = self.f_first
+        d0 = ((minus0 + g0 * vers) if g0 >= 0 else (plus0 - g0 * cover)) + 1j * g0 * s
+        q = [np.ones_like(theta, dtype=complex), np.ones_like(theta, dtype=complex)]
+        for minus1, plus1, rising, comp2, br in self.f_secs:
+            re = minus1 * ((comp2 - vers) if rising else (cover - comp2))
+            e = re + 1j * plus1 * s
+            k = br - 1
+            q[k] = q[k] * e
+            q[k] = q[k] / np.maximum(np.abs(q[k]), 1e-300)
+        cc = (ch - 1j * sh) * np.conj(d0) * np.conj(q[0]) * q[1]
+        mag = np.abs(cc)
+        mag[mag == 0] = 1.0
+        cc = cc / mag
+        num = cc.imag if self.hp else cc.real
+        h2 = np.maximum(num * num, 1e-300)
+        return -10 * np.log10(h2)
+
+    def att_np_plain(self, theta):
+        """The same by the textbook product of the D's (loses its digits near
+        z = 1 and z = -1)."""
         w = np.exp(-1j * theta)
         w2 = w * w
         p1 = 1 - self.f_g0 * w
@@ -556,6 +609,8 @@ def classify(run, chk, feas):
         if not feas["feasible"]:
             return OUT_DES_INFEAS
         return OUT_MEETS if chk["verdict"] == "meets" else OUT_MISSES
+    if feas["feasible"] and PRECISION_REFUSAL in run["refusal"]:
+        return OUT_REF_PRECISION
     return OUT_REF_FEAS if feas["feasible"] else OUT_REF_INFEAS
 
 
@@ -567,6 +622,28 @@ def check_run(run, ans):
     return {"verdict": "", "order": ""}
 
 
+EXACT_RE = re.compile(r"^exact gammas\s+(\S+) dB\s+(\S+) dB", re.M)
+
+
+def response_gap(report, ans, chk):
+    """How far wdf_response's exact-gamma figures of the report lie from the
+    judge's 40-digit ones (dB, the larger of the two bands), with its line."""
+    d = tempfile.mkdtemp(prefix="wdf_battery_response_")
+    try:
+        with open(os.path.join(d, "Coeff.dat"), "wb") as fh:
+            fh.write(report)
+        p = subprocess.run([RESPONSE, "Coeff.dat", "--answers", " ".join(ans)], cwd=d,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+    finally:
+        shutil.rmtree(d, ignore_errors=True)
+    out = p.stdout.decode("utf-8", "replace")
+    m = EXACT_RE.search(out)
+    if not m:
+        return float("inf"), "no exact-gamma line: " + p.stderr.decode("utf-8", "replace").strip()
+    gap = max(abs(float(m.group(1)) - float(chk["pass_loss"])), abs(float(m.group(2)) - float(chk["stop_att"])))
+    return gap, m.group(0)
+
+
 def work(item):
     cid, ans, binary, baseline = item
     t0 = time.time()
@@ -575,6 +652,8 @@ def work(item):
     chk = check_run(new, ans)
     rec = {"id": cid, "answers": " ".join(ans), "feas": feas, "new": new,
            "chk": chk, "outcome": classify(new, chk, feas)}
+    if RESPONSE and new["rc"] == 0 and new["report"] is not None and chk.get("stop_att"):
+        rec["response_gap"], rec["response_line"] = response_gap(new["report"], ans, chk)
     if baseline:
         base = run_binary(baseline, ans)
         if base["rc"] == 0 and new["rc"] == 0 and base["report"] == new["report"]:
@@ -824,11 +903,19 @@ def main():
     ap.add_argument("--check", action="store_true",
                     help="exit 1 when a design misses its typed scheme, a feasible scheme "
                          "is refused, or (with --baseline) a report that met changed")
+    ap.add_argument("--edges", action="store_true",
+                    help="normal schemes with a band edge within 5e-5 fsamp of 0 or fsamp/2 "
+                         "and transitions of at most 1e-3 fsamp")
+    ap.add_argument("--response",
+                    help="wdf_response: its exact-gamma figures of every report must agree "
+                         "with the 40-digit judge's to 0.01 dB (with --check)")
     ap.add_argument("--case", action="append", default=[],
                     help="ten answers in one string; run these instead of "
                          "random schemes (repeatable)")
     args = ap.parse_args()
     globals()["MIN_TRANSITION"] = args.min_transition
+    globals()["EDGES"] = args.edges
+    globals()["RESPONSE"] = os.path.abspath(args.response) if args.response else None
     for b in (args.binary, args.baseline):
         if b and not os.access(b, os.X_OK):
             ap.error("not an executable: %s" % b)
@@ -863,13 +950,34 @@ def main():
                 w.writerow(tsv_row(r))
     print(summarize(recs, args))
     print("wall time %.1f s with %d jobs" % (time.time() - t0, args.jobs))
+    gaps = [r for r in recs if r.get("response_gap", 0) > RESPONSE_TOLERANCE_DB]
+    if RESPONSE:
+        print("wdf_response's exact-gamma figures off the judge's by more than %.2f dB: %d of %d reports"
+              % (RESPONSE_TOLERANCE_DB, len(gaps), sum(1 for r in recs if "response_gap" in r)))
     if args.check:
         bad = [r for r in recs if r["outcome"] in (OUT_MISSES, OUT_REF_FEAS)]
         changed = [r for r in recs if r.get("identical") is False]
-        for r in bad + changed:
-            what = r["outcome"] if r in bad else "report changed from the baseline"
+        # Every refusal says why in a line of the designer's; a design of the
+        # ladder's higher orders stops at the minimal one.
+        silent = [r for r in recs if r["new"]["rc"] != 0 and not r["new"]["refusal"].startswith("wdf_coeff: ")]
+        above = [r for r in recs if r["new"]["rc"] == 0 and r["new"]["step"] == 4 and r["chk"].get("order")
+                 and r["feas"]["odd_order"] != "" and r["chk"]["order"] > r["feas"]["odd_order"]]
+        for r in bad + changed + silent + above + gaps:
+            if r in bad:
+                what = r["outcome"]
+            elif r in changed:
+                what = "report changed from the baseline"
+            elif r in silent:
+                what = "refused without a line that says why"
+            elif r in above:
+                what = "step 4 at order %s, above the minimal %s" % (r["chk"]["order"], r["feas"]["odd_order"])
+            else:
+                what = "wdf_response %s, the judge %s / %s dB" % (r["response_line"], r["chk"]["pass_loss"],
+                                                                  r["chk"]["stop_att"])
             print("FAILED: #%d %s: %s" % (r["id"], r["answers"], what))
-        if bad or changed:
+        print("%d passed, %d failed" % (len(recs) - len({r["id"] for r in bad + changed + silent + above + gaps}),
+                                        len({r["id"] for r in bad + changed + silent + above + gaps})))
+        if bad or changed or silent or above or gaps:
             sys.exit(1)
 
 
