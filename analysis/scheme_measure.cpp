@@ -72,9 +72,10 @@ constexpr int GRID_BLOCK = 256;
 // Brent's minimization (R. P. Brent, Algorithms for Minimization without
 // Derivatives, 1973, ch. 5): parabolic steps where they behave, golden
 // section steps where they do not, inside a bracket [a, b] that holds the
-// minimum, starting from its best known point x. Returns the minimum value.
+// minimum, starting from its best known point x. Returns the minimum value,
+// and its place in `at`.
 template <class F>
-double brent_minimum(F f, double a, double b, double x, double fx, double tol) {
+double brent_minimum(F f, double a, double b, double x, double fx, double tol, double& at) {
     constexpr double GOLDEN = 0.3819660112501051;  // (3 - sqrt 5) / 2
     constexpr int MAX_STEPS = 100;
     double v = x, w = x, fv = fx, fw = fx, d = 0, e = 0;
@@ -116,6 +117,7 @@ double brent_minimum(F f, double a, double b, double x, double fx, double tol) {
             }
         }
     }
+    at = x;
     return fx;
 }
 
@@ -133,13 +135,15 @@ struct extreme_search {
     double sign;
     double worst;    // the worst attenuation found so far, dB
     double worst_q;  // the same as |H|^2
+    double worst_theta;
 
     double attenuation(double theta) const { return attenuation_db(l, theta, highpass); }
 
-    void found(double attn) {
+    void found(double attn, double theta) {
         if (sign * attn <= sign * worst) return;
         worst = attn;
         worst_q = std::pow(10.0, -attn / 10);
+        worst_theta = theta;
     }
 
     // A grid point whose neighbours are both no worse: the extremum lies
@@ -171,11 +175,13 @@ struct extreme_search {
         // there are as many as grid points: refining them finds nothing, so
         // the grid value stands.
         if (sign < 0 && q1 < ROUNDING_GAIN2) {
-            found(a1);
+            found(a1, t1);
             return;
         }
         const double tol = 1e-7 * (t2 - t0);
-        found(-sign * brent_minimum([&](double t) { return -sign * attenuation(t); }, t0, t2, t1, -sign * a1, tol));
+        double at = t1;
+        const double v = brent_minimum([&](double t) { return -sign * attenuation(t); }, t0, t2, t1, -sign * a1, tol, at);
+        found(-sign * v, at);
     }
 };
 
@@ -185,7 +191,15 @@ struct extreme_search {
 // evenly spaced in (-pi/2, pi/2), samples that section's phase evenly.
 constexpr int POINTS_PER_POLE = 16;
 
-constexpr int POLE_CAPACITY = POINTS_PER_POLE * GAMMA_CAPACITY;
+// Points at geometrically growing distances from each band edge, from
+// EDGE_NEAREST of the band's width to all of it: a narrow band's stop band
+// lobes lie between transmission zeros spaced in proportion to their
+// distance from the edge (its tangent is nearly linear there), far closer
+// to the edge than the cosine grid's points once the band is wide.
+constexpr int EDGE_POINTS = 400;
+constexpr double EDGE_NEAREST = 1e-10;
+
+constexpr int POLE_CAPACITY = POINTS_PER_POLE * GAMMA_CAPACITY + 2 * EDGE_POINTS;
 
 // A point with the cosine and sine of half its angle side by side (the
 // response keeps its digits near z = 1 and z = -1 from those): the points
@@ -239,6 +253,12 @@ void pole_points(const lattice& l, double lo, double hi, const double* offset, p
             for (double root : {(-d1 + std::sqrt(disc)) / 2, (-d1 - std::sqrt(disc)) / 2})
                 add_pole(g, offset, std::fabs(root), root < 0 ? PI_D : 0, lo, hi);
         }
+    }
+    const double ratio = std::pow(1 / EDGE_NEAREST, 1.0 / (EDGE_POINTS - 1));
+    double distance = EDGE_NEAREST * (hi - lo);
+    for (int j = 0; j < EDGE_POINTS; ++j, distance *= ratio) {
+        for (const double t : {lo + distance, hi - distance})
+            if (t > lo && t < hi) g.at[g.count++].theta = t;
     }
     std::sort(g.at, g.at + g.count, [](const pole_point& a, const pole_point& b) { return a.theta < b.theta; });
     for (int j = 0; j < g.count; ++j) g.at[j].c = std::cos(g.at[j].theta / 2), g.at[j].s = std::sin(g.at[j].theta / 2);
@@ -381,13 +401,19 @@ struct merged_points {
 
 }  // namespace
 
-double band_extreme(const lattice& l, const band& b, double freq_sampling, bool highpass, bool largest, int points,
-                    double give_up_beyond) {
+namespace {
+
+// The band's extreme, and its angle in `at`.
+double band_extreme_at(const lattice& l, const band& b, double freq_sampling, bool highpass, bool largest, int points,
+                       double give_up_beyond, double& at) {
     const double lo = angle_of(b.lo, freq_sampling), hi = angle_of(b.hi, freq_sampling);
-    extreme_search search{l, highpass, largest ? 1.0 : -1.0, 0, 0};
+    extreme_search search{l, highpass, largest ? 1.0 : -1.0, 0, 0, lo};
     const double lo_edge = search.attenuation(lo), hi_edge = search.attenuation(hi);
-    search.worst = largest ? std::fmax(lo_edge, hi_edge) : std::fmin(lo_edge, hi_edge);
+    const bool hi_worse = largest ? hi_edge > lo_edge : hi_edge < lo_edge;
+    search.worst = hi_worse ? hi_edge : lo_edge;
+    search.worst_theta = hi_worse ? hi : lo;
     search.worst_q = std::pow(10.0, -search.worst / 10);
+    at = search.worst_theta;
     if (!(hi > lo)) return search.worst;
     if (points > GRID_CAPACITY) points = GRID_CAPACITY;
     if (points < 2) points = 2;
@@ -413,7 +439,10 @@ double band_extreme(const lattice& l, const band& b, double freq_sampling, bool 
         for (int k = have; k < have + n; ++k) {
             if (!(largest ? q[k] < give_up_q : q[k] > give_up_q)) continue;
             const double attn = attenuation_of_gain_squared(q[k]);
-            if (sign * attn > sign * give_up_beyond) return attn;
+            if (sign * attn > sign * give_up_beyond) {
+                at = theta[k];
+                return attn;
+            }
         }
         have += n;
         for (int k = 1; k + 1 < have; ++k) {
@@ -427,7 +456,16 @@ double band_extreme(const lattice& l, const band& b, double freq_sampling, bool 
             q[k] = q[have - CARRY + k];
         have = CARRY;
     }
+    at = search.worst_theta;
     return search.worst;
+}
+
+}  // namespace
+
+double band_extreme(const lattice& l, const band& b, double freq_sampling, bool highpass, bool largest, int points,
+                    double give_up_beyond) {
+    double at = 0;
+    return band_extreme_at(l, b, freq_sampling, highpass, largest, points, give_up_beyond, at);
 }
 
 double band_extreme(const lattice& l, const band& b, double freq_sampling, bool highpass, bool largest, int points) {
@@ -435,9 +473,15 @@ double band_extreme(const lattice& l, const band& b, double freq_sampling, bool 
                         largest ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity());
 }
 
+achieved measure(const lattice& l, const tolerance& t, int points, double& pass_at, double& stop_at) {
+    constexpr double NONE = std::numeric_limits<double>::infinity();
+    return {band_extreme_at(l, pass_band(t), t.freq_sampling, t.highpass, true, points, NONE, pass_at),
+            band_extreme_at(l, stop_band(t), t.freq_sampling, t.highpass, false, points, -NONE, stop_at)};
+}
+
 achieved measure(const lattice& l, const tolerance& t, int points) {
-    return {band_extreme(l, pass_band(t), t.freq_sampling, t.highpass, true, points),
-            band_extreme(l, stop_band(t), t.freq_sampling, t.highpass, false, points)};
+    double pass_at = 0, stop_at = 0;
+    return measure(l, t, points, pass_at, stop_at);
 }
 
 // Float gammas hold a small ripple least well relative to its size: the
@@ -463,18 +507,27 @@ bool meets_stop(const achieved& a, const tolerance& t) {
 
 bool meets(const achieved& a, const tolerance& t) { return meets_pass(a, t) && meets_stop(a, t); }
 
-achieved figure_shift(const lattice& l, const tolerance& t, double unit, const achieved& at) {
-    // The residual carries a move far below a double's last place.
-    achieved shift{0, 0};
+achieved figure_shift(const lattice& l, const tolerance& t, double unit) {
+    // To first order an extreme moves as the response at its place does
+    // (where the slope is zero, or at a band edge); the residual carries a
+    // move far below a double's last place. The moves are added up in |H|
+    // itself: deep in a stop band, where |H| is near the rounding of the
+    // response, a move in dB says nothing.
+    double pass_at = 0, stop_at = 0;
+    const achieved a = measure(l, t, SCHEME_GRID_POINTS, pass_at, stop_at);
+    const auto gain = [](double attn_db) { return std::pow(10.0, -attn_db / 20); };
+    const double pass_gain = gain(a.pass_loss), stop_gain = gain(a.stop_attn);
+    double pass_move = 0, stop_move = 0;
     lattice moved = l;
     for (int i = 0; i < l.order; ++i) {
         moved.residual[i] = l.residual[i] + unit;
-        const achieved m = measure(moved, t, SCHEME_GRID_POINTS);
+        pass_move += std::fabs(gain(attenuation_db(moved, pass_at, t.highpass)) - pass_gain);
+        stop_move += std::fabs(gain(attenuation_db(moved, stop_at, t.highpass)) - stop_gain);
         moved.residual[i] = l.residual[i];
-        shift.pass_loss += std::fabs(m.pass_loss - at.pass_loss);
-        shift.stop_attn += std::fabs(m.stop_attn - at.stop_attn);
     }
-    return shift;
+    const double lowest_pass = pass_gain - pass_move;
+    return achieved{lowest_pass > 0 ? -20 * std::log10(lowest_pass) - a.pass_loss : HUGE_VAL,
+                    a.stop_attn + 20 * std::log10(stop_gain + stop_move)};
 }
 
 bool meets_despite(const achieved& a, const achieved& shift, const tolerance& t) {

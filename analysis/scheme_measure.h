@@ -62,8 +62,10 @@ constexpr int SCHEME_GRID_POINTS = 2048;
 // The most grid intervals a band is searched with; more are taken as this.
 constexpr int GRID_CAPACITY = 1 << 18;
 
-// Both bands' extremes, each searched with `points_per_band` grid intervals.
+// Both bands' extremes, each searched with `points_per_band` grid intervals
+// (with the angles where they lie).
 achieved measure(const lattice& l, const tolerance& t, int points_per_band);
+achieved measure(const lattice& l, const tolerance& t, int points_per_band, double& pass_at, double& stop_at);
 
 // The allowance every check of both programs grants the closed-form
 // approximations (ALLOWANCE_RULE in common/messages.h says it in words): in
@@ -73,9 +75,10 @@ double pass_allowance_db(double ripple_db);
 double stop_allowance_db(double attenuation_db);
 
 // How far each band's figure can move when every gamma moves by up to
-// `unit` (each moved alone at the figures `at`, the moves added up: the
-// worst case to first order), as a loss and an attenuation to add and take.
-achieved figure_shift(const lattice& l, const tolerance& t, double unit, const achieved& at);
+// `unit` (each moved alone, its move of the response at each band's extreme
+// added up: the worst case to first order), as a loss and an attenuation
+// to add and take.
+achieved figure_shift(const lattice& l, const tolerance& t, double unit);
 
 // Whether the figures meet the scheme even with the shift against them.
 bool meets_despite(const achieved& a, const achieved& shift, const tolerance& t);

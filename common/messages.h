@@ -125,6 +125,9 @@ constexpr const char* LADDER_STEPS[] = {"", "", "the accurate design of the same
                                         "the accurate design with its margin moved",
                                         "the accurate design of the next odd order that meets it"};
 constexpr const char* LADDER_STEP_MINIMAL = "the accurate design of the order the degree equation gives";
+constexpr const char* LADDER_STEP_CARRIED =
+    "the accurate design of the next odd order that meets it in a form a report carries (order %d's meets it, "
+    "but a unit of the last decimal of its gammas can undo that)";
 constexpr const char* LADDER_MARGIN_KEPT = "margin %s";
 constexpr const char* LADDER_MARGIN_MOVED = "margin %s moved to %s";
 constexpr const char* MSG_LADDER_MISSED =

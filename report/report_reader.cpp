@@ -116,7 +116,8 @@ bool parse_value_line(const std::string& line, const char* prefix, int index, do
     char* end = nullptr;
     errno = 0;
     value = std::strtod(start, &end);
-    return end != start && *end == '\0' && errno == 0 && std::isfinite(value);
+    // The whole rest of the line: a NUL byte cannot end the number early.
+    return end != start && end == line.c_str() + line.size() && errno == 0 && std::isfinite(value);
 }
 
 bool parse_digits(const std::string& line, bool signed_digits, int* row, int& count) {

@@ -101,7 +101,7 @@ bool move_margin(const accurate_scheme& a, const tolerance& scheme, int order, d
 }  // namespace
 
 bool report_holds(const lattice& l, const tolerance& scheme, const achieved& a, achieved& shift) {
-    shift = figure_shift(l, scheme, PRINTED_UNIT, a);
+    shift = figure_shift(l, scheme, PRINTED_UNIT);
     return meets_despite(a, shift, scheme);
 }
 
@@ -119,6 +119,7 @@ int climb_ladder(const accurate_scheme& a, const tolerance& scheme, int seed_ord
     for (int order = first; order <= MAX_ORDER; order += 2) {
         if (try_design(a, scheme, order, margin, t, &fragile)) {
             found = t;
+            found.uncarried = fragile.made ? fragile.order : 0;
             return order == first ? 2 : 4;
         }
         if (!t.made) continue;
@@ -129,6 +130,7 @@ int climb_ladder(const accurate_scheme& a, const tolerance& scheme, int seed_ord
         }
         if (order >= minimal && margin_moves && move_margin(a, scheme, order, margin, t, moved, &fragile)) {
             found = moved;
+            found.uncarried = fragile.made && fragile.order < order ? fragile.order : 0;
             return order == first ? 3 : 4;
         }
     }

@@ -20,6 +20,7 @@ struct ladder_design {
     achieved figures;
     bool holds;       // it meets the scheme with every printed gamma a unit of its last decimal off
     achieved shift;   // how far such units can move the figures (where it meets)
+    int uncarried;    // the lowest order below it whose design met the scheme though its report could not carry it
     double gamma[GAMMA_CAPACITY];     // as the report prints them, read back
     double residual[GAMMA_CAPACITY];  // what each misses of its printed decimal
 };

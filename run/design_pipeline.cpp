@@ -231,8 +231,20 @@ bool design_ladder(design_state& s, const tolerance& scheme, achieved& figures, 
     const double margin = typed_numbers_of(s).design_mar;
     ladder_design found{};
     const int step = climb_ladder(a, scheme, measured ? static_cast<int>(s.N) : 0, minimal, margin, found);
-    if (step == 0 && found.made && meets(found.figures, scheme)) {
-        // Designs meet it, but none in a form a report holds.
+    // Where no design meets the scheme though the degree equation gives an
+    // order that does, and the nearest misses it by less than a unit of its
+    // gammas' last decimal can move it, or such a unit moves it beyond the
+    // allowance, the decimals are what fails, not the order.
+    bool decimals_fail = step == 0 && found.made && meets(found.figures, scheme);
+    if (step == 0 && found.made && !decimals_fail) {
+        found.shift = figure_shift(lattice_of_values(found.order, found.gamma, found.residual), scheme, PRINTED_UNIT);
+        const achieved best{found.figures.pass_loss - found.shift.pass_loss, found.figures.stop_attn + found.shift.stop_attn};
+        decimals_fail = meets(best, scheme) || found.shift.pass_loss > pass_allowance_db(scheme.attn_pass) ||
+                        found.shift.stop_attn > stop_allowance_db(scheme.attn_stop);
+    }
+    if (decimals_fail) {
+        // Designs meet it, or could within their decimals, but none in a
+        // form a report holds.
         char pass[32], stop[32], held[160];
         format_db(pass, sizeof pass, found.shift.pass_loss);
         format_db(stop, sizeof stop, found.shift.stop_attn);
@@ -272,7 +284,12 @@ bool design_ladder(design_state& s, const tolerance& scheme, achieved& figures, 
         std::snprintf(how, sizeof how, LADDER_MARGIN_MOVED, typed_margin, used_margin);
     else
         std::snprintf(how, sizeof how, LADDER_MARGIN_KEPT, used_margin);
+    char carried[200];
     const char* what = step == 2 && !measured ? LADDER_STEP_MINIMAL : LADDER_STEPS[step];
+    if (step == 4 && found.uncarried > 0) {
+        std::snprintf(carried, sizeof carried, LADDER_STEP_CARRIED, found.uncarried);
+        what = carried;
+    }
     note_answer(err, PROGRAM_NAME, nullptr, NOTE_LADDER, why, step, what, found.order, how);
     return true;
 }

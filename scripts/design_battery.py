@@ -55,6 +55,7 @@ OUT_DES_INFEAS = "designed though judged infeasible"
 OUT_REF_PRECISION = "refused: a report cannot carry it"
 OUTCOMES = [OUT_MEETS, OUT_MISSES, OUT_REF_FEAS, OUT_REF_INFEAS, OUT_DES_INFEAS, OUT_REF_PRECISION]
 PRECISION_REFUSAL = "a report's 15 decimals cannot carry this design"
+CARRIED_NOTE = "in a form a report carries"
 
 
 # --------------------------------------------------------------------------
@@ -455,7 +456,9 @@ def band_grid(lat, a, b):
     t = np.linspace(0.0, 1.0, n)
     pts = [a + (b - a) * t, a + (b - a) * (1 - np.cos(np.pi * t)) / 2]
     width = b - a
-    offs = width * np.logspace(-14, -2, 60)
+    # geometric from each edge, fine enough for the lobes of a narrow band's
+    # stop band next to its edge
+    offs = width * np.logspace(-14, 0, 600)
     pts.append(a + offs)
     pts.append(b - offs)
     near = np.concatenate([-np.logspace(-3, 1.7, 40), [0.0],
@@ -960,8 +963,13 @@ def main():
         # Every refusal says why in a line of the designer's; a design of the
         # ladder's higher orders stops at the minimal one.
         silent = [r for r in recs if r["new"]["rc"] != 0 and not r["new"]["refusal"].startswith("wdf_coeff: ")]
-        above = [r for r in recs if r["new"]["rc"] == 0 and r["new"]["step"] == 4 and r["chk"].get("order")
-                 and r["feas"]["odd_order"] != "" and r["chk"]["order"] > r["feas"]["odd_order"]]
+        # (unless the lower orders' designs met it only in a form whose
+        # printed gammas cannot hold it, as the note says)
+        above_all = [r for r in recs if r["new"]["rc"] == 0 and r["new"]["step"] == 4 and r["chk"].get("order")
+                     and r["feas"]["odd_order"] != "" and r["chk"]["order"] > r["feas"]["odd_order"]]
+        above = [r for r in above_all if CARRIED_NOTE not in r["new"]["notes"]]
+        print("step 4 above the minimal order where the lower orders' reports cannot carry the design: %d"
+              % (len(above_all) - len(above)))
         for r in bad + changed + silent + above + gaps:
             if r in bad:
                 what = r["outcome"]

@@ -173,6 +173,9 @@ TEST(ReportReader, NamesTheLineOfAMalformedReport) {
         {with_line(good, 20, "alpha2=\t0.206002891063700"),
          "line 20: expected 'alpha2=<tab><number>' that follows from gamma2 (0.793997108936310) and adaptor type 1: "
          "1 - gamma2 = 0.206002891063690, read 'alpha2=\\x090.206002891063700'"},
+        // A NUL byte after a whole number: the rest of the line counts too.
+        {with_line(good, 6, std::string("gamma0=\t0.630925238132477\0 1", 28)),
+         "line 6: expected 'gamma0=<tab><number>', read 'gamma0=\\x090.630925238132477\\x00 1'"},
         {with_line(good, 24, "0.010111100110"),
          "line 24: expected binary word 0: alpha0 (0.369074761867523) truncated to 12 fraction bits, read "
          "'0.010111100110'"},

@@ -48,6 +48,41 @@ TEST_F(Tool, OutputMatchesItsGoldenFiles) {
     }
 }
 
+// Reports whose poles crowd against z = 1 or z = -1 (an older designer's,
+// kept as they were: their transitions are 3e-8 to 4e-6 of the sampling
+// frequency, an edge within 1e-5 of 0 or of half of it). A double
+// evaluation loses the phase there and called each "meet", by up to 8 dB;
+// the figures below are the printed gammas' in 40-digit arithmetic
+// (scripts/design_battery.py's judge), and each report misses.
+TEST_F(Tool, NarrowBandFiguresAreThoseOfFortyDigitArithmetic) {
+    const struct {
+        const char* report;
+        const char* answers;
+        double pass_loss, stop_attn;
+    } rows[] = {
+        {"narrow_ellip_order59.dat", "LP Ellip Normal 2.310457405e-05 2.313648162e-05 1 0.0001 120 0.415 27",
+         3.800198725e-5, 114.5770217},
+        {"narrow_butter_hp_order45.dat", "HP Butter Normal 23999.52813 23999.32091 48000 0.2388630842 113.9333999 0 24",
+         0.006329417251, 113.7811563},
+        {"narrow_cheby_order45.dat", "LP Cheby Normal 3.55754625e-05 3.723622049e-05 8 0.6871937898 104.4474908 0.61 29",
+         0.6171287772, 103.8031648},
+    };
+    for (const auto& row : rows) {
+        write_text(dir + "/r.dat", golden(row.report));
+        const program_result r = tool(std::string("r.dat --answers '") + row.answers + "'");
+        EXPECT_EQ(r.status, 1) << row.report << "\n" << r.out << r.err;
+        const std::size_t at = r.out.find("exact gammas");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        std::istringstream line(r.out.substr(at + 12));
+        double pass = 0, stop = 0;
+        std::string unit;
+        line >> pass >> unit >> stop;
+        EXPECT_NEAR(pass, row.pass_loss, 0.01 * row.pass_loss + 1e-6) << row.report;
+        EXPECT_NEAR(stop, row.stop_attn, 0.001) << row.report;
+        EXPECT_NE(r.out.find("exact gammas: miss the scheme"), std::string::npos) << r.out;
+    }
+}
+
 // Figures in dB keep the digits they need: four decimals, two significant
 // digits below 0.001 dB.
 TEST(FigureDigits, SmallFiguresKeepTwoSignificantDigits) {

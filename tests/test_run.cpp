@@ -444,6 +444,10 @@ const ladder_case LADDER[] = {
     // A gamma of 1 in single precision; a stop band of 87.6 dB where 99.9 is asked.
     {"LP Butter Normal 0.000001 0.000002 8 0.5 40 0.5 12", "step 2"},
     {"LP Ellip Normal 0.00907892641 0.0220645424 8 0.0106948074 99.9243622 0 12", "step 2"},
+    // Its poles crowd against z = 1: at the minimal order 9 the figures
+    // jitter from one margin to the next, and a small probe of the margin
+    // points nowhere; moved far enough, order 9 meets (it went to 13).
+    {"HP Ellip Normal 0.0149747 0.00590122 1000 0.000415799 110.627 1 26", "step 3"},
 };
 
 TEST_F(Run, SchemesTheSinglePrecisionDesignMissesAreDesignedAccurately) {
@@ -468,6 +472,32 @@ TEST_F(Run, SchemesTheSinglePrecisionDesignMissesAreDesignedAccurately) {
         EXPECT_LE(pass, ripple + pass_allowance_db(static_cast<double>(ripple))) << c.answers;
         EXPECT_GE(stop, attn - stop_allowance_db(static_cast<double>(attn))) << c.answers;
     }
+}
+
+// Where every design that meets the scheme has poles too near z = 1 for the
+// 15 decimals of a report (one unit of the last decimal of each gamma moves
+// its figures past the scheme), the designer says so and names the
+// narrowest transition a report carries at that order; where a higher order
+// is carried, it is taken and the note says why.
+TEST_F(Run, DesignsAReportCannotCarryAreRefusedOrRaised) {
+    write_text(dir + "/Coeff.dat", "earlier\n");
+    const program_result refused =
+        run_coeff(dir, "LP Ellip Normal 2.310457405e-05 2.313648162e-05 1 0.0001 120 0.415 27");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.rfind("wdf_coeff: a report's 15 decimals cannot carry this design: at order 39 one unit of "
+                                "the last decimal of each gamma can move the pass band loss by ", 0), 0u)
+        << refused.err;
+    EXPECT_NE(refused.err.find("; at that order a report carries a transition band of "), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find(" or more (the typed one is 3.19076e-08)\n"), std::string::npos) << refused.err;
+    EXPECT_EQ(report(), "earlier\n");
+    const program_result raised = run_coeff(dir, "LP Butter Normal 0.0154114 0.0503243 48000 0.937659 65.4267 0.0209 10");
+    EXPECT_EQ(raised.status, 0) << raised.err;
+    EXPECT_NE(raised.err.find("; step 4, the accurate design of the next odd order that meets it in a form a report "
+                              "carries (order 7's meets it, but a unit of the last decimal of its gammas can undo "
+                              "that): order 9, "),
+              std::string::npos)
+        << raised.err;
 }
 
 TEST_F(Run, VeryNarrowEllipticTransitionIsDesignedInDouble) {

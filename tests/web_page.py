@@ -282,8 +282,11 @@ def native(bin_dir, answers, work):
     r['report'] = read('Coeff.dat') or ''
     if r['status'] != 0:
         return r
-    _, r['figures'], _ = run('wdf_response', 'Coeff.dat', '--answers', answers, '--min-bits', '--svg', 'response.svg')
+    _, r['figures'], _ = run('wdf_response', 'Coeff.dat', '--answers', answers, '--min-bits', '--svg', 'response.svg',
+                             '--csv', 'response.csv', '--json', 'response.json')
     r['svg'] = read('response.svg')
+    r['csv'] = read('response.csv')
+    r['json'] = read('response.json')
     run('wdf_response', 'Coeff.dat', '--answers', answers, '--fewest-adders', 'chosen.dat')
     r['chosen'] = read('chosen.dat')
     _, r['fixed_point'], _ = run('wdf_rtl', 'Coeff.dat', '--data-bits', '16')
@@ -300,6 +303,7 @@ PAGE_VALUES = '''(async () => {
           report: $('report').textContent, figures: $('figures').textContent,
           response_is_svg: !!document.querySelector('svg#response'),
           svg: await link('download-svg'), chosen: await link('download-chosen'),
+          csv: await link('download-csv'), json: await link('download-json'),
           fixed_point: $('fixed-point').textContent, report_link: await link('download-report'),
           timing: $('timing').textContent};
 })()'''
@@ -441,6 +445,9 @@ def main():
                 check(answers, 'report download', page['report_link'], want['report'])
                 check(answers, 'response figures', page['figures'], want['figures'])
                 check(answers, 'response SVG download', page['svg'], want['svg'])
+                # The JSON's figures too, to the last digit the file gives.
+                check(answers, 'response CSV download', page['csv'], want['csv'])
+                check(answers, 'response JSON download', page['json'], want['json'])
                 check(answers, 'the SVG element #response', page['response_is_svg'], True)
                 check(answers, 'chosen words download', page['chosen'], want['chosen'])
                 check(answers, 'fixed-point summary', page['fixed_point'], want['fixed_point'])
