@@ -374,6 +374,19 @@ def same_drawing(a, b):
     return all(abs(float(x) - float(y)) <= 0.0101 for x, y in zip(NUMBER.findall(a), NUMBER.findall(b)))
 
 
+def same_table(a, b):
+    """Two CSV texts alike but for a number's last printed digit: a figure
+    160 dB deep holds its sixth decimal no better than the maths library's
+    last bit, which the page rounds otherwise now and then."""
+    if a is None or b is None:
+        return False
+    if NUMBER.sub('#', a) != NUMBER.sub('#', b):
+        return False
+    def unit(x):
+        return 10.0 ** -(len(x.split('.')[1]) if '.' in x and 'e' not in x else 0)
+    return all(abs(float(x) - float(y)) <= 1.01 * unit(x) for x, y in zip(NUMBER.findall(a), NUMBER.findall(b)))
+
+
 def download(browser, link_id, directory):
     """The file a click on the link saves, as the browser saves it."""
     for name in os.listdir(directory):
@@ -426,6 +439,8 @@ def main():
         same = page_value == native_value
         if not same and what in ('svg', 'response SVG download'):
             same = same_drawing(page_value, native_value)
+        if not same and what == 'response CSV download':
+            same = same_table(page_value, native_value)
         if not same:
             failures.append('%s: %s differs\n  page:   %r\n  native: %r' % (case, what, page_value, native_value))
 
