@@ -330,6 +330,28 @@ def parse_report(text):
     return resp, n, [gam[i] for i in range(n)]
 
 
+def parse_words(text, n):
+    """The gammas the report's binary words realize, exactly (mpf), from
+    each adaptor's type and word: 1 - a, a, -a, a - 1 or 0."""
+    lines = text.splitlines()
+    types = {}
+    for ln in lines:
+        m = re.match(r"Adaptor (\d+)\t Type (\d)$", ln)
+        if m:
+            types[int(m.group(1))] = int(m.group(2))
+    start = lines.index("The alpha coefficients in binary are ") + 1
+    gammas = []
+    for i in range(n):
+        digits = lines[start + i][2:]
+        a = mpf(0)
+        for j, d in enumerate(digits):
+            if d == "1":
+                a += mpf(2) ** -(j + 1)
+        t = types[i]
+        gammas.append({1: 1 - a, 2: a, 3: -a, 4: a - 1}.get(t, mpf(0)))
+    return gammas
+
+
 class Lattice:
     """Lattice of a first-order section and (N-1)/2 second-order sections.
 
@@ -626,11 +648,29 @@ def check_run(run, ans):
 
 
 EXACT_RE = re.compile(r"^exact gammas\s+(\S+) dB\s+(\S+) dB", re.M)
+WORDS_RE = re.compile(r"^coefficient words\s+(\S+) dB\s+(\S+) dB", re.M)
+
+
+def words_figures(text, ans):
+    """The judge's figures (pass band loss, stop band attenuation) of the
+    report's binary words; None for words of zero that make a gamma of 1 or
+    -1 (a pole on the unit circle: no figure to hold the tool to)."""
+    rresp, n, _ = parse_report(text)
+    gammas = parse_words(text, n)
+    if any(abs(g) == 1 for g in gammas):
+        return None
+    lat = Lattice(gammas, rresp == "HP")
+    fp, fst, fs = mpf(ans[3]), mpf(ans[4]), mpf(ans[5])
+    k = 2 * mp.pi / fs
+    tp, ts = fp * k, fst * k
+    pband, sband = ((mpf(0), tp), (ts, mp.pi)) if ans[0] == "LP" else ((tp, mp.pi), (mpf(0), ts))
+    return band_extreme(lat, pband[0], pband[1], +1)[0], band_extreme(lat, sband[0], sband[1], -1)[0]
 
 
 def response_gap(report, ans, chk):
-    """How far wdf_response's exact-gamma figures of the report lie from the
-    judge's 40-digit ones (dB, the larger of the two bands), with its line."""
+    """How far wdf_response's figures of the report, of the exact gammas and
+    of the words, lie from the judge's 40-digit ones (dB, the largest of the
+    four), with its lines."""
     d = tempfile.mkdtemp(prefix="wdf_battery_response_")
     try:
         with open(os.path.join(d, "Coeff.dat"), "wb") as fh:
@@ -640,11 +680,22 @@ def response_gap(report, ans, chk):
     finally:
         shutil.rmtree(d, ignore_errors=True)
     out = p.stdout.decode("utf-8", "replace")
-    m = EXACT_RE.search(out)
-    if not m:
-        return float("inf"), "no exact-gamma line: " + p.stderr.decode("utf-8", "replace").strip()
+    m, w = EXACT_RE.search(out), WORDS_RE.search(out)
+    if not m or not w:
+        return float("inf"), "no figure lines: " + p.stderr.decode("utf-8", "replace").strip()
     gap = max(abs(float(m.group(1)) - float(chk["pass_loss"])), abs(float(m.group(2)) - float(chk["stop_att"])))
-    return gap, m.group(0)
+    words = words_figures(report.decode("utf-8", "replace"), ans)
+    if words is None:
+        return gap, m.group(0) + "; words with a gamma of 1 or -1, not judged"
+    wp, ws = words
+    # Beyond 250 dB (words whose branches cancel, a zero of the response)
+    # both are the response's rounding or its floor.
+    def apart(tool, judge):
+        tool, judge = float(tool), float(judge)
+        return 0 if tool > 250 and judge > 250 else abs(tool - judge)
+    words_gap = max(apart(w.group(1), wp), apart(w.group(2), ws))
+    return max(gap, words_gap), "%s; %s (the judge's words: %s / %s dB)" % (
+        m.group(0), w.group(0), mpmath.nstr(wp, 10), mpmath.nstr(ws, 10))
 
 
 def work(item):
@@ -955,7 +1006,7 @@ def main():
     print("wall time %.1f s with %d jobs" % (time.time() - t0, args.jobs))
     gaps = [r for r in recs if r.get("response_gap", 0) > RESPONSE_TOLERANCE_DB]
     if RESPONSE:
-        print("wdf_response's exact-gamma figures off the judge's by more than %.2f dB: %d of %d reports"
+        print("wdf_response's figures (exact gammas and words) off the judge's by more than %.2f dB: %d of %d reports"
               % (RESPONSE_TOLERANCE_DB, len(gaps), sum(1 for r in recs if "response_gap" in r)))
     if args.check:
         bad = [r for r in recs if r["outcome"] in (OUT_MISSES, OUT_REF_FEAS)]
