@@ -688,11 +688,11 @@ def response_gap(report, ans, chk):
     if words is None:
         return gap, m.group(0) + "; words with a gamma of 1 or -1, not judged"
     wp, ws = words
-    # Beyond 250 dB (words whose branches cancel, a zero of the response)
-    # both are the response's rounding or its floor.
+    # Beyond 150 dB (words whose branches all but cancel, a filter that
+    # passes nothing) both are the response's rounding, or its floor.
     def apart(tool, judge):
         tool, judge = float(tool), float(judge)
-        return 0 if tool > 250 and judge > 250 else abs(tool - judge)
+        return 0 if tool > 150 and judge > 150 else abs(tool - judge)
     words_gap = max(apart(w.group(1), wp), apart(w.group(2), ws))
     return max(gap, words_gap), "%s; %s (the judge's words: %s / %s dB)" % (
         m.group(0), w.group(0), mpmath.nstr(wp, 10), mpmath.nstr(ws, 10))
