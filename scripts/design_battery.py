@@ -378,17 +378,12 @@ class Lattice:
             else:
                 n2 += 2
         self.half = mpf(n1 - n2) / 2
-        # double-precision copies for the grid
-        self.f_g0 = float(self.g0)
-        self.f_b1 = np.array([float(b) for b, _, br in self.secs if br == 1])
-        self.f_c1 = np.array([float(c) for _, c, br in self.secs if br == 1])
-        self.f_b2 = np.array([float(b) for b, _, br in self.secs if br == 2])
-        self.f_c2 = np.array([float(c) for _, c, br in self.secs if br == 2])
-        self.f_half = float(self.half)
-        # ... and for the grid near z = 1 and z = -1: each section's factor
+        # double-precision copies for the grid, which keeps its digits near
+        # z = 1 and z = -1: each section's factor
         # E = z D = (1 - g1)(cos - g2) + j (1 + g1) sin, with cos - g2 from
         # the half angle, (1 - g2) - 2 sin^2 or 2 cos^2 - (1 + g2), and the
         # complements 1 -+ g taken from the exact decimals.
+        self.f_g0 = float(self.g0)
         self.f_first = (float(1 - self.g0), float(1 + self.g0), self.f_g0)
         self.f_secs = []
         for i in range(1, (len(g) - 1) // 2 + 1):
@@ -435,26 +430,6 @@ class Lattice:
             q[k] = q[k] * e
             q[k] = q[k] / np.maximum(np.abs(q[k]), 1e-300)
         cc = (ch - 1j * sh) * np.conj(d0) * np.conj(q[0]) * q[1]
-        mag = np.abs(cc)
-        mag[mag == 0] = 1.0
-        cc = cc / mag
-        num = cc.imag if self.hp else cc.real
-        h2 = np.maximum(num * num, 1e-300)
-        return -10 * np.log10(h2)
-
-    def att_np_plain(self, theta):
-        """The same by the textbook product of the D's (loses its digits near
-        z = 1 and z = -1)."""
-        w = np.exp(-1j * theta)
-        w2 = w * w
-        p1 = 1 - self.f_g0 * w
-        for b, c in zip(self.f_b1, self.f_c1):
-            p1 = p1 * (1 + b * w - c * w2)
-        p2 = np.ones_like(w)
-        for b, c in zip(self.f_b2, self.f_c2):
-            p2 = p2 * (1 + b * w - c * w2)
-        cc = np.exp(-1j * self.f_half * theta) * np.conj(p1) * p2
-        # normalise to avoid overflow of long products
         mag = np.abs(cc)
         mag[mag == 0] = 1.0
         cc = cc / mag
