@@ -46,11 +46,12 @@ int limit_cycle_run(int settle, const word_format& f);
 // (their largest magnitude over its last quarter below that over its first)
 // goes on, twice as long each time, up to LIMIT_CYCLE_DECAY_MAX samples in
 // all. The searches spend at most their budget of adaptor steps (samples
-// times the order) on it: LIMIT_CYCLE_WORK for the zero-input trials,
-// CONSTANT_WORK for the constant inputs (a second or so each).
+// times the order) on it: LIMIT_CYCLE_WORK for the zero-input trials (a
+// second or so, spent only where states decay slowly), CONSTANT_WORK for the
+// constant inputs (a third of a second).
 constexpr int LIMIT_CYCLE_DECAY_MAX = 1 << 23;
 constexpr long long LIMIT_CYCLE_WORK = 1LL << 29;
-constexpr long long CONSTANT_WORK = 1LL << 29;
+constexpr long long CONSTANT_WORK = 1LL << 27;
 
 // Each trial starts from delays evenly spread over the internal word and
 // runs with zero input until it is at rest (every delay zero), its state

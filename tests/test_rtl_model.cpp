@@ -652,7 +652,7 @@ TEST(LimitCycles, EveryConstantLevelIsSearchedWhereTheBudgetAllows) {
     const constant_cycle_result sampled =
         find_constant_cycles(d.words, wide, OUTPUT_LP, limit_cycle_run(g.settle, wide), LIMIT_CYCLE_SEED);
     EXPECT_FALSE(sampled.every_level);
-    EXPECT_GT(sampled.runs - sampled.random_runs, 500) << "a stratified sample as large as the budget allows";
+    EXPECT_GT(sampled.runs - sampled.random_runs, 200) << "a stratified sample as large as the budget allows";
     EXPECT_GT(sampled.cycles, 0);
 }
 
