@@ -115,7 +115,7 @@ protected:
     // Designs the report and writes the module and the test bench.
     void SetUp() override {
         ScratchTest::SetUp();
-        ASSERT_LE(run_coeff(dir, std::string(GetParam().answers) + "\n").status, 0);
+        ASSERT_EQ(run_coeff(dir, std::string(GetParam().answers) + "\n").status, 0);
         const program_result r = rtl(GetParam().module_options() + " --verilog lattice.v --testbench tb");
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(r.out, "");
@@ -349,6 +349,66 @@ TEST_P(SerialVerilog, YosysSynthesizesItWithOneDatapathAdder) {
 
 INSTANTIATE_TEST_SUITE_P(Designs, SerialVerilog, ::testing::ValuesIn(runs({"serial"}, {"plain", "axis"})),
                          [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
+
+// Each kind of bench is shown to fail on a module that is wrong in one way:
+// a sign flipped in the datapath, the output a sample late, the last
+// outputs of a stream never handed over. A bench that checked nothing after
+// the last sample, or drove another input, would pass them.
+class BenchFaults : public ScratchTest {};
+
+// `text` with its first `from` replaced by `to`; a test failure where there
+// is none (the writer has changed: the plant must follow it).
+std::string planted(const std::string& text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << "no '" << from << "' to plant in";
+    if (at == std::string::npos) return text;
+    return text.substr(0, at) + to + text.substr(at + from.size());
+}
+
+TEST_F(BenchFaults, EveryBenchFailsOnAWrongModule) {
+    ASSERT_EQ(run_coeff(dir, "LP Ellip Normal 1 1.5 8 0.5 40 0.5 12\n").status, 0);
+    // The first adaptor's difference of its inputs, the serial adder's
+    // subtraction, the output register's load, the stream's valid.
+    const std::string flip_from = "d_0 = $signed({{2{s_0[12]}}, s_0}) - ", flip_to = "d_0 = $signed({{2{s_0[12]}}, s_0}) + ";
+    const std::string serial_from = "(b_in ^ {27{subtract}}) + {{26{1'b0}}, subtract}", serial_to = "b_in";
+    const std::string late_from = "y <= y_lp_next;", late_to = "y <= y_late;\n            y_late <= y_lp_next;";
+    const std::string serial_late_from = "if (ctrl[22]) y <= y_next;",
+                      serial_late_to = "if (ctrl[22]) begin\n                y <= y_late;\n                y_late <= y_next;\n            end";
+    const std::string late_reg = "    reg signed [7:0] y_late = 8'sd0;\n\n    always @(posedge clk)";
+    const std::string missing_from = "assign m_axis_tvalid = out_valid;",
+                      missing_to = "assign m_axis_tvalid = out_valid && s_axis_tvalid;";
+    struct {
+        const char* what;
+        const char* options;
+        std::vector<std::pair<std::string, std::string>> plants;
+    } const rows[] = {
+        {"direct, a flipped sign", "", {{flip_from, flip_to}}},
+        {"direct, a sample late", "", {{late_from, late_to}, {"    always @(posedge clk)", late_reg}}},
+        {"pipelined, a flipped sign", "--architecture pipelined", {{flip_from, flip_to}}},
+        {"pipelined, a sample late", "--architecture pipelined", {{late_from, late_to}, {"    always @(posedge clk)", late_reg}}},
+        {"serial, a flipped sign", "--architecture serial", {{serial_from, serial_to}}},
+        {"serial, a sample late", "--architecture serial",
+         {{serial_late_from, serial_late_to}, {"    always @(posedge clk)", late_reg}}},
+        {"stream, a flipped sign", "--interface axis", {{flip_from, flip_to}}},
+        {"stream, the last outputs missing", "--interface axis", {{missing_from, missing_to}}},
+        {"serial stream, a flipped sign", "--architecture serial --interface axis", {{serial_from, serial_to}}},
+        {"serial stream, the last outputs missing", "--architecture serial --interface axis",
+         {{missing_from, missing_to}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const program_result r = run_in(dir, WDF_RTL_BIN, "", std::string("--data-bits 8 --testbench tb ") + row.options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string module = read_text(dir + "/tb/wdf_lattice.v");
+        for (const auto& p : row.plants) module = planted(module, p.first, p.second);
+        write_text(dir + "/tb/wdf_lattice.v", module);
+        int status = 0;
+        const std::string log = run_shell(dir, "cd tb && iverilog -g2005 -o sim *.v && vvp -n sim", status);
+        ASSERT_EQ(status, 0) << log;
+        EXPECT_NE(log.find("FAIL: "), std::string::npos) << log.substr(0, 1500);
+        EXPECT_EQ(log.find("PASS: "), std::string::npos) << log.substr(0, 1500);
+    }
+}
 
 class VerilogNames : public ScratchTest {};
 
