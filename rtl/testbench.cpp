@@ -211,6 +211,15 @@ std::string testbench_module(const bench_design& b, int samples) {
                           "            end\n",
                           b.cycles, b.cycles);
         put(buf);
+        // Counted as the summary counts it: the clocks after the edge that
+        // took rst until ready is high again.
+        std::snprintf(buf, sizeof buf,
+                      "            if (cs[i][1] && clocks != %d) begin\n                errors = errors + 1;\n"
+                      "                $display(\"line %%0d: ready again %%0d clocks after rst, expected %d\", i, "
+                      "clocks - 1);\n"
+                      "            end\n",
+                      b.clear_cycles + 1, b.clear_cycles);
+        put(buf);
     }
     const std::string step = serial ? "line" : "edge";
     for (const std::string& n : names) {

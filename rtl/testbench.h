@@ -21,8 +21,8 @@ struct stimulus {
 stimulus standard_stimulus(int data_bits);
 
 // What a bench is of: the module's name, its data word, outputs, rate
-// and ports, and for the serial module its clocks a sample (0 for the
-// others).
+// and ports, and for the serial module its clocks a sample and from rst
+// until it is ready (0 for the others).
 struct bench_design {
     std::string module;
     int data_bits;
@@ -30,6 +30,7 @@ struct bench_design {
     sample_rate rate = RATE_FULL;
     port_interface ports = INTERFACE_PLAIN;
     int cycles = 0;
+    int clear_cycles = 0;
 };
 
 // The output registers (output_registers' order) after each edge: cleared
@@ -74,7 +75,8 @@ std::string bench_file(const std::string& module, const char* stem);
 // ready: a line with en high hands its sample in and waits until ready
 // again, `cycles` - 1 clocks later, meanwhile holding en high with another
 // word at x, which the module must not take; every line's output is checked
-// once the module is ready again.
+// once the module is ready again, and a line with rst takes `clear_cycles`
+// clocks to ready.
 std::string testbench_module(const bench_design& b, int samples);
 
 // The streaming bench "tb_<module>" of an AXI4-Stream module: it offers the

@@ -83,8 +83,10 @@ std::vector<std::string> bench_texts(const rtl_design& d, const char* module, co
     const int bits = d.format.data_bits;
     // The serial module takes its samples by its own handshake; its
     // outputs are the direct ones.
-    const int cycles = d.clocking == ARCHITECTURE_SERIAL ? serial_figures_of(d.words, d.format, d.outputs, d.rate).cycles : 0;
-    const bench_design b{module, bits, d.outputs, d.rate, d.ports, cycles};
+    const serial_figures serial = d.clocking == ARCHITECTURE_SERIAL ? serial_figures_of(d.words, d.format, d.outputs, d.rate)
+                                                                    : serial_figures{};
+    const int cycles = serial.cycles;
+    const bench_design b{module, bits, d.outputs, d.rate, d.ports, cycles, serial.clear_cycles};
     if (d.ports == INTERFACE_AXIS) {
         const stream_vectors v = stream_vectors_of(d.words, d.format, s, d.rate, d.outputs);
         const int outputs = static_cast<int>(v.want.size()), samples = static_cast<int>(v.x.size());

@@ -352,7 +352,8 @@ INSTANTIATE_TEST_SUITE_P(Designs, SerialVerilog, ::testing::ValuesIn(runs({"seri
 
 // Each kind of bench is shown to fail on a module that is wrong in one way:
 // a sign flipped in the datapath, the output a sample late, the last
-// outputs of a stream never handed over. A bench that checked nothing after
+// outputs of a stream never handed over, a serial module ready a clock
+// later after rst than its summary says. A bench that checked nothing after
 // the last sample, or drove another input, would pass them.
 class BenchFaults : public ScratchTest {};
 
@@ -389,6 +390,10 @@ TEST_F(BenchFaults, EveryBenchFailsOnAWrongModule) {
         {"serial, a flipped sign", "--architecture serial", {{serial_from, serial_to}}},
         {"serial, a sample late", "--architecture serial",
          {{serial_late_from, serial_late_to}, {"    always @(posedge clk)", late_reg}}},
+        // Ready one clock later after rst only: the samples take their clocks.
+        {"serial, a clock more after rst", "--architecture serial",
+         {{"    assign ready = !busy;", "    reg extra = 1'b0;\n    always @(posedge clk) extra <= rst ? 1'b1 : (extra && busy);\n"
+                                         "    assign ready = !busy && !extra;"}}},
         {"stream, a flipped sign", "--interface axis", {{flip_from, flip_to}}},
         {"stream, the last outputs missing", "--interface axis", {{missing_from, missing_to}}},
         {"serial stream, a flipped sign", "--architecture serial --interface axis", {{serial_from, serial_to}}},
