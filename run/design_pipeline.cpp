@@ -162,11 +162,6 @@ void seed_failure(const design_state& s, const achieved& seed, bool measured, co
     }
 }
 
-// The design ladder, taken when the single-precision design misses the
-// typed scheme (or gives none). The design it finds replaces the gammas,
-// and its note on `err` says why, which step, the order and the margin;
-// when none meets, the refusal names the best figures reached. `figures`
-// holds the single-precision design's (when `measured`), then the found one's.
 // The narrowest transition band whose report carries the accurate design of
 // `order` at `margin`: the typed scheme with its stop band edge moved away
 // from the pass band (a half-band filter's pass band edge with it, to the
@@ -209,6 +204,14 @@ double narrowest_carried_transition(const design_state& s, const tolerance& sche
     return std::fabs(scheme.freq_stop - scheme.freq_pass) + hi;
 }
 
+// The design ladder, taken when the single-precision design misses the
+// typed scheme (or gives none). The design it finds replaces the gammas,
+// and its note on `err` says why, which step, the order and the margin;
+// when none meets, the refusal names the best figures reached, or says that
+// no report carries the design. `figures` holds the single-precision
+// design's (when `measured`), then the found one's; `fragile` the figure
+// shift of a single-precision design that met but whose report could not
+// carry it.
 bool design_ladder(design_state& s, const tolerance& scheme, achieved& figures, bool measured,
                    const achieved* fragile, std::FILE* err) {
     char why[256];
