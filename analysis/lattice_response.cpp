@@ -60,17 +60,20 @@ constexpr double GAIN_FLOOR = 1e-15;
 // (1 + gamma2) below. Near z = 1 and z = -1, where the poles of a narrow
 // band crowd, cos(theta) itself has lost the digits that hold the phase;
 // here every factor keeps them (1 - gamma1, 1 + gamma1 and 1 -+ gamma2 are
-// exact where they are small). Products commute, so each branch's sections
+// exact where they are small, and take the lattice's residuals: the digits
+// of a printed gamma beyond its double). Products commute, so each branch's sections
 // are taken in two runs, one for each form. A branch is then conj(P) / P
 // with P the product of its E, times z^-1 conj(D0) / D0 for the
 // first-order section (D0 = 1 - gamma0 z^-1, likewise written
 // (1 - gamma0) + gamma0 2 sin^2 or (1 + gamma0) - gamma0 2 cos^2) in
 // branch one: one complex multiplication per section and point, one
 // division at the end, and the branches' relative phase is z^-1. The
-// products stay far inside the double range for any stable lattice; a
-// point where one does not is evaluated by the definition.
+// products are scaled back to a magnitude near one as they go (below); a
+// point where one still leaves the range is evaluated by the definition.
 struct section_factor {
-    double outer_minus, outer_plus, inner;  // 1 - gamma1, 1 + gamma1, 1 - gamma2 or 1 + gamma2
+    // 1 - gamma1, 1 + gamma1, and 1 - gamma2 or 1 + gamma2; for the
+    // first-order section 1 - gamma0, 1 + gamma0 and gamma0.
+    double outer_minus, outer_plus, inner;
 };
 
 // The sections of one branch: those whose inner gamma is at least zero
@@ -130,8 +133,8 @@ struct branch_product {
     V re[2], im[2];
 };
 
-// The products stay far inside the double range for any stable lattice;
-// outside this one the squares could overflow.
+// The renormalized products stay far inside the double range; outside this
+// one the squares could overflow.
 constexpr double SCALE_LOW = 1e-120, SCALE_HIGH = 1e120;
 
 // One group of two vectors of points, given by the sine and cosine of
