@@ -500,6 +500,34 @@ TEST_F(Run, DesignsAReportCannotCarryAreRefusedOrRaised) {
         << raised.err;
 }
 
+// The ladder's note, word for word: why, the step, what it is, the order,
+// and the margin as the shortest decimal that meets on the side it moved to.
+TEST_F(Run, LadderNotesReadWordForWord) {
+    const struct {
+        const char* answers;
+        const char* note;
+    } rows[] = {
+        {"LP Ellip Normal 22871.4 23074 48000 0.1 60 1 29",
+         "the single-precision design misses the typed scheme (0.0026 dB of pass band loss, 59.9283 dB of stop band "
+         "attenuation); step 2, the accurate design of the same order: order 9, margin 1"},
+        {"LP Butter Normal 0.000001 0.000002 8 0.5 40 0.5 12",
+         "the single-precision design gives a gamma0 that no stable adaptor realizes; step 2, the accurate design of "
+         "the order the degree equation gives: order 9, margin 0.5"},
+        {"HP Ellip Normal 0.0149747 0.00590122 1000 0.000415799 110.627 1 26",
+         "the single-precision design gives a gamma2 that no stable adaptor realizes; step 3, the accurate design with "
+         "its margin moved: order 9, margin 1 moved to 0.81"},
+        {"LP Butter Normal 0.0154114 0.0503243 48000 0.937659 65.4267 0.0209 10",
+         "the single-precision design gives a gamma0 that no stable adaptor realizes; step 4, the accurate design of "
+         "the next odd order that meets it in a form a report carries (order 7's meets it, but a unit of the last "
+         "decimal of its gammas can undo that): order 9, margin 0.0209 moved to 0.1"},
+    };
+    for (const auto& row : rows) {
+        const program_result r = run_coeff(dir, row.answers);
+        EXPECT_EQ(r.status, 0) << row.answers << "\n" << r.err;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), std::string("wdf_coeff: ") + row.note) << row.answers;
+    }
+}
+
 TEST_F(Run, VeryNarrowEllipticTransitionIsDesignedInDouble) {
     // Its float chains miss the scheme; the report holds the double-chain
     // design, which meets it.
