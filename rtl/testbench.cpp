@@ -11,30 +11,25 @@ namespace wdf {
 stimulus standard_stimulus(int data_bits) {
     stimulus s;
     const std::int64_t high = (std::int64_t{1} << (data_bits - 1)) - 1, low = -high - 1;
-    const auto add = [&s](std::int64_t x, int rst, int en) {
-        s.x.push_back(x);
-        s.rst.push_back(rst);
-        s.en.push_back(en);
-    };
-    add(0, 1, 0);
-    add(0, 1, 1);
-    for (int n = 0; n < 64; ++n) add(n == 0 ? high : 0, 0, 1);   // impulse
-    for (int n = 0; n < 128; ++n) add(high / 2, 0, 1);           // step to half scale
-    for (int n = 0; n < 128; ++n) add(n % 2 ? low : high, 0, 1);  // full-scale alternating
+    s.add(0, 1, 0);
+    s.add(0, 1, 1);
+    for (int n = 0; n < 64; ++n) s.add(n == 0 ? high : 0, 0, 1);   // impulse
+    for (int n = 0; n < 128; ++n) s.add(high / 2, 0, 1);           // step to half scale
+    for (int n = 0; n < 128; ++n) s.add(n % 2 ? low : high, 0, 1);  // full-scale alternating
     // A sine swept from zero to half the sampling frequency, at 0.9 of
     // full scale.
     constexpr int SWEEP = 512;
     for (int n = 0; n < SWEEP; ++n) {
         const double phase = 3.14159265358979323846 * n * n / (2.0 * SWEEP);
-        add(std::llround(0.9 * static_cast<double>(high) * std::sin(phase)), 0, 1);
+        s.add(std::llround(0.9 * static_cast<double>(high) * std::sin(phase)), 0, 1);
     }
-    add(0, 1, 1);  // a reset in the middle, with en high
-    add(0, 1, 0);
+    s.add(0, 1, 1);  // a reset in the middle, with en high
+    s.add(0, 1, 0);
     sample_source random(11);
     for (int n = 0; n < 1536; ++n) {
         // en low on about one edge in eight: the sample there is not taken.
         const int en = (random.next() >> 61) != 0;
-        add(random.word(data_bits), 0, en);
+        s.add(random.word(data_bits), 0, en);
     }
     return s;
 }

@@ -16,6 +16,12 @@ namespace wdf {
 struct stimulus {
     std::vector<std::int64_t> x;
     std::vector<int> rst, en;  // per clock edge
+    // One clock edge more.
+    void add(std::int64_t sample, int reset, int enable) {
+        x.push_back(sample);
+        rst.push_back(reset);
+        en.push_back(enable);
+    }
 };
 
 stimulus standard_stimulus(int data_bits);

@@ -41,22 +41,17 @@ const small_design DESIGNS[] = {
 stimulus every_short_sequence(int bits, int extremes) {
     stimulus s;
     const std::int64_t high = (std::int64_t{1} << (bits - 1)) - 1, low = -high - 1;
-    const auto add = [&s](std::int64_t x, int rst, int en) {
-        s.x.push_back(x);
-        s.rst.push_back(rst);
-        s.en.push_back(en);
-    };
     const int length = 8 / bits;
     const std::int64_t words = std::int64_t{1} << bits;
     std::int64_t count = 1;
     for (int k = 0; k < length; ++k) count *= words;
     for (std::int64_t n = 0; n < count; ++n) {
-        add(0, 1, 0);
-        for (std::int64_t rest = n, k = 0; k < length; ++k, rest /= words) add(low + rest % words, 0, 1);
+        s.add(0, 1, 0);
+        for (std::int64_t rest = n, k = 0; k < length; ++k, rest /= words) s.add(low + rest % words, 0, 1);
     }
     for (int n = 0; n < (1 << extremes); ++n) {
-        add(0, 1, 0);
-        for (int k = 0; k < extremes; ++k) add((n >> k) & 1 ? high : low, 0, 1);
+        s.add(0, 1, 0);
+        for (int k = 0; k < extremes; ++k) s.add((n >> k) & 1 ? high : low, 0, 1);
     }
     return s;
 }
