@@ -31,7 +31,6 @@
 #include <cstdint>
 
 #include "fixedpoint/bit_true.h"
-#include "fixedpoint/hardware_count.h"
 
 namespace wdf {
 
@@ -74,24 +73,6 @@ pipeline_registers registers_of(const pipeline_plan& p, const word_format& f);
 // Outputs of the model and of the output registers per low-rate step:
 // 1, or 2 interpolating.
 inline int outputs_per_step(sample_rate r) { return r == RATE_INTERPOLATE ? 2 : 1; }
-
-// The longest chain of adders in series between two delays of one section:
-// the recursion's own path, which bounds the clock period however the
-// sections are pipelined. `section` is 0 for the first-order section, -1
-// where no delay drives the output.
-struct longest_loop {
-    int adders;
-    int section;
-};
-longest_loop longest_loop_of(const lattice_words& l, quantize_mode mode);
-
-// The hardware of the direct count `c` at a rate: at half the rate the
-// first-order section and every inner adaptor's delay go (a section keeps
-// its outer adaptor's, where that drives an output); the interpolator's
-// outputs are the branch outputs unhalved, so no sum and no quantizer, a
-// negation for the high-pass first one, and two output registers an output.
-hardware_count count_at_rate(hardware_count c, const lattice_words& l, const word_format& f, sample_rate r,
-                             output_choice outputs);
 
 // Whether adaptor 0 and every section's inner adaptor are plain crossings.
 bool is_half_band(const lattice_words& l);

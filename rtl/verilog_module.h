@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fixedpoint/pipeline.h"
+#include "fixedpoint/netlist.h"
 
 namespace wdf {
 
@@ -35,10 +35,6 @@ struct verilog_design {
     port_interface ports = INTERFACE_PLAIN;
 };
 
-// The names of the output registers of one low-rate step, in the order the
-// model gives them: y (or y_lp and y_hp); interpolating y0 and y1 (y0_lp,
-// y0_hp, y1_lp, y1_hp).
-std::vector<std::string> output_registers(output_choice outputs, sample_rate r);
 
 // The AXI4-Stream module's port list, then the wires that give its body the
 // plain names (clk, rst, x), its output registers and out_valid (and

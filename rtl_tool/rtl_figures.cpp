@@ -217,18 +217,21 @@ void print_format_line(std::FILE* out, const rtl_design& d, const char* prefix) 
                  f.guard_bits, f.guard_bits + 1, fraction_bits(f), quantize_title(f.quantize), overflow_title(f.overflow));
 }
 
-hardware_count count_of(const rtl_design& d) {
-    return count_at_rate(count_hardware(d.words, d.format.data_bits, d.format.guard_bits, d.format.quantize,
-                                        d.outputs == OUTPUT_BOTH ? 2 : 1),
-                         d.words, d.format, d.rate, d.outputs);
+hardware_netlist netlist_of(const rtl_design& d) {
+    // The serial module runs the direct module's flow one operation at a time.
+    const architecture a = d.clocking == ARCHITECTURE_SERIAL ? ARCHITECTURE_DIRECT : d.clocking;
+    return build_netlist(d.words, d.format, d.outputs, a, d.rate);
 }
 
+hardware_count count_of(const rtl_design& d) { return count_of(netlist_of(d)); }
+
 void print_count_lines(std::FILE* out, const rtl_design& d, const char* prefix) {
-    const hardware_count c = count_of(d);
+    const hardware_netlist n = netlist_of(d);
+    const hardware_count c = count_of(n);
     std::fprintf(out, ADDERS_LINE, prefix, c.total, c.adaptors, c.quantizers,
                  quantizes_waves(d.format.quantize) ? "waves'" : "products'", c.outputs);
-    std::fprintf(out, MULTIPLIERS_LINE, prefix, multiplier_adders(d.words, MULTIPLIERS_GRAPH),
-                 multiplier_adders(d.words, MULTIPLIERS_CSD),
+    std::fprintf(out, MULTIPLIERS_LINE, prefix, multiplier_adders(n, MULTIPLIERS_GRAPH),
+                 multiplier_adders(n, MULTIPLIERS_CSD),
                  d.words.multipliers == MULTIPLIERS_GRAPH ? "adder graphs" : "CSD digits");
     std::fprintf(out, REGISTERS_LINE, prefix, c.delays, internal_bits(d.format), c.delay_bits, c.output_bits);
     if (d.rate == RATE_DECIMATE) {
@@ -269,7 +272,7 @@ void print_clocking_lines(std::FILE* out, const rtl_design& d, const char* prefi
     else
         std::fprintf(out, DECIMATED_LATENCY_LINE, prefix, ARCHITECTURE_NAMES[d.clocking], p.latency,
                      p.latency == 1 ? "" : "s", sections, sections == 1 ? "" : "s");
-    const longest_loop loop = longest_loop_of(d.words, d.format.quantize);
+    const longest_loop loop = longest_loop_of(netlist_of(d));
     if (loop.section < 0) {
         std::fprintf(out, NO_LOOP_LINE, prefix);
         return;
@@ -287,12 +290,13 @@ void print_figures(std::FILE* out, const rtl_design& d) {
     print_design_line(out, d, "");
     print_format_line(out, d, "");
     std::fputs(TABLE_HEAD, out);
+    const hardware_netlist n = netlist_of(d);
     for (int i = 0; i < d.words.order; ++i) {
         const adaptor_word& a = d.words.adaptor[i];
         const auto guard = [&](int p) {
             return guard_bits_for(d.gains.input[i][p], d.gains.error_bound[i][p], d.format.data_bits);
         };
-        std::fprintf(out, TABLE_ROW, i, a.type, a.terms, live_adaptor_adders(d.words, i, d.format.quantize),
+        std::fprintf(out, TABLE_ROW, i, a.type, a.terms, adaptor_adders(n, i),
                      d.gains.input[i][0].l1, guard(0), d.gains.input[i][1].l1, guard(1));
     }
     print_count_lines(out, d, "");

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "fixedpoint/hardware_count.h"
+#include "fixedpoint/netlist.h"
 #include "fixedpoint/limit_cycles.h"
 #include "fixedpoint/noise.h"
 #include "rtl_tool/rtl_design.h"

@@ -11,7 +11,7 @@
 #include "common/messages.h"
 #include "common/output_file.h"
 #include "common/refusal.h"
-#include "fixedpoint/hardware_count.h"
+#include "fixedpoint/netlist.h"
 #include "realization/realization.h"
 #include "rtl/testbench.h"
 #include "rtl/verilog_module.h"

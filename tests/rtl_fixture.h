@@ -11,6 +11,7 @@
 #include "analysis/lattice_response.h"
 #include "design_fixture.h"
 #include "fixedpoint/lattice_words.h"
+#include "fixedpoint/netlist.h"
 #include "realization/realization.h"
 
 namespace wdf {
@@ -55,6 +56,15 @@ inline rtl_design_case design_case(const rtl_case& c) {
     d.exact_words = lattice_of_words(d.s);
     d.highpass = is_highpass(d.s);
     return d;
+}
+
+// The direct module's count and longest loop, at the full rate.
+inline hardware_count counted(const lattice_words& l, int data_bits, int guard_bits, quantize_mode mode,
+                              output_choice outputs = OUTPUT_LP) {
+    return count_of(build_netlist(l, word_format{data_bits, guard_bits, mode, OVERFLOW_SATURATE}, outputs));
+}
+inline longest_loop loop_of(const lattice_words& l, quantize_mode mode) {
+    return longest_loop_of(build_netlist(l, word_format{16, 5, mode, OVERFLOW_SATURATE}, OUTPUT_LP));
 }
 
 // In-place radix-2 FFT (inverse with `inverse`, unscaled) of a length that

@@ -84,7 +84,7 @@ TEST(Pipeline, LongestLoopCountedByHand) {
         int adders;
     } const rows[] = {{QUANTIZE_TRUNCATE, 14}, {QUANTIZE_ROUND, 16}, {QUANTIZE_MAGNITUDE, 16}};
     for (const row& r : rows) {
-        const longest_loop loop = longest_loop_of(d.words, r.mode);
+        const longest_loop loop = loop_of(d.words, r.mode);
         EXPECT_EQ(loop.adders, r.adders) << QUANTIZE_NAMES[r.mode];
         EXPECT_EQ(loop.section, 1) << QUANTIZE_NAMES[r.mode];
     }
@@ -100,7 +100,7 @@ TEST(Pipeline, LongestLoopOfALatticeWithCutOffSections) {
     answers a = rtl_cases()[2].a;
     a.frac_bit_len = 2;
     const rtl_design_case d = design_case(rtl_case{"ellip_2bit", a});
-    const longest_loop loop = longest_loop_of(d.words, QUANTIZE_TRUNCATE);
+    const longest_loop loop = loop_of(d.words, QUANTIZE_TRUNCATE);
     EXPECT_EQ(loop.adders, 4);
     EXPECT_EQ(loop.section, 1);
 }

@@ -12,7 +12,6 @@
 
 #include "fixedpoint/bit_true.h"
 #include "fixedpoint/gains.h"
-#include "fixedpoint/hardware_count.h"
 #include "fixedpoint/limit_cycles.h"
 #include "fixedpoint/noise.h"
 #include "fixedpoint/pipeline.h"
@@ -737,7 +736,8 @@ TEST(Quantize, ErrorStatisticsMatchAnEnumeration) {
         }
 }
 
-// Adders of one adaptor as built, for words written digit by digit.
+// Adders of one adaptor as built, for words written digit by digit: the
+// adaptor alone, its port 2 closed by its delay.
 TEST(HardwareCount, AddersPerAdaptorAsBuilt) {
     struct row {
         int type;
@@ -749,8 +749,8 @@ TEST(HardwareCount, AddersPerAdaptorAsBuilt) {
         {0, {0, 0, 0, 0}, QUANTIZE_ROUND, 0},          // a crossing
         {2, {0, 0, 0, 0}, QUANTIZE_ROUND, 0},          // gamma 0: wires
         {3, {0, 0, 0, 0}, QUANTIZE_MAGNITUDE, 0},      // likewise
-        {1, {0, 0, 0, 0}, QUANTIZE_MAGNITUDE, 2},      // d and b1 = a2 + d
-        {4, {0, 0, 0, 0}, QUANTIZE_TRUNCATE, 2},       // d and b2 = a1 - d
+        {1, {0, 0, 0, 0}, QUANTIZE_MAGNITUDE, 1},      // b2 = a2 closes its delay on zero: d = -a1, b1 = d
+        {4, {0, 0, 0, 0}, QUANTIZE_TRUNCATE, 0},       // b1 = a1: d and b2 = a1 - d feed only its delay
         {2, {1, 0, 0, 0}, QUANTIZE_TRUNCATE, 3},       // d, b1, b2; a shift
         {2, {1, 0, 0, 0}, QUANTIZE_ROUND, 4},          // and the rounding
         {1, {1, 0, -1, 0, 1}, QUANTIZE_TRUNCATE, 5},   // two for the product
@@ -770,7 +770,9 @@ TEST(HardwareCount, AddersPerAdaptorAsBuilt) {
         lattice_words w{};
         int index = 0;
         ASSERT_EQ(words_of_rows(1, &r.type, csd, bin, bits, w, index), WORDS_OK);
-        EXPECT_EQ(adaptor_adders(w.adaptor[0], r.mode), r.adders) << "type " << r.type;
+        w.order = 1;
+        EXPECT_EQ(adaptor_adders(build_netlist(w, word_format{8, 2, r.mode, OVERFLOW_SATURATE}, OUTPUT_LP), 0), r.adders)
+            << "type " << r.type;
     }
 }
 
@@ -778,14 +780,14 @@ TEST(HardwareCount, AddersPerAdaptorAsBuilt) {
 // non-zero CSD digits (its golden report), 5 delays.
 TEST(HardwareCount, EllipticExample) {
     const rtl_design_case d = design_case(rtl_cases()[2]);
-    const hardware_count round = count_hardware(d.words, 16, 5, QUANTIZE_ROUND, 1);
+    const hardware_count round = counted(d.words, 16, 5, QUANTIZE_ROUND);
     EXPECT_EQ(round.adaptors, (5 + 3) + (4 + 3) + (6 + 3) + (3 + 3) + (5 + 3));
     EXPECT_EQ(round.quantizers, 5);
     EXPECT_EQ(round.outputs, 2);
     EXPECT_EQ(round.total, 40);
     EXPECT_EQ(round.delays, 5);
     EXPECT_EQ(round.delay_bits, 5 * 21);
-    const hardware_count both = count_hardware(d.words, 12, 5, QUANTIZE_TRUNCATE, 2);
+    const hardware_count both = counted(d.words, 12, 5, QUANTIZE_TRUNCATE, OUTPUT_BOTH);
     EXPECT_EQ(both.total, 33 + 2);  // no quantizers; one subtractor and one adder at the outputs
     EXPECT_EQ(both.output_bits, 24);
 }
@@ -797,25 +799,26 @@ TEST(HardwareCount, EllipticExample) {
 TEST(HardwareCount, AdderGraphsShedOnlyTheProductsAdders) {
     for (const rtl_case& c : rtl_cases()) {
         rtl_design_case d = design_case(c);
-        const hardware_count csd = count_hardware(d.words, 16, 5, QUANTIZE_MAGNITUDE, 1);
-        const longest_loop csd_loop = longest_loop_of(d.words, QUANTIZE_MAGNITUDE);
+        const hardware_count csd = counted(d.words, 16, 5, QUANTIZE_MAGNITUDE);
+        const longest_loop csd_loop = loop_of(d.words, QUANTIZE_MAGNITUDE);
         int shed = 0;
         for (int i = 0; i < d.words.order; ++i) {
             const adaptor_word& a = d.words.adaptor[i];
-            if (a.type != 0 && a.word != 0 && adaptor_drives_output(d.words, i))
+            if (a.type != 0 && a.word != 0 && adaptor_live(build_netlist(d.words, word_format{16, 5, QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE}, OUTPUT_LP), i))
                 shed += a.terms - 1 - graph_adders_of_word(a.word);
         }
-        EXPECT_EQ(multiplier_adders(d.words, MULTIPLIERS_CSD) - multiplier_adders(d.words, MULTIPLIERS_GRAPH), shed)
+        const hardware_netlist n = build_netlist(d.words, word_format{16, 5, QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE}, OUTPUT_LP);
+        EXPECT_EQ(multiplier_adders(n, MULTIPLIERS_CSD) - multiplier_adders(n, MULTIPLIERS_GRAPH), shed)
             << c.name;
         choose_multipliers(d.words, MULTIPLIERS_GRAPH);
-        const hardware_count graph = count_hardware(d.words, 16, 5, QUANTIZE_MAGNITUDE, 1);
+        const hardware_count graph = counted(d.words, 16, 5, QUANTIZE_MAGNITUDE);
         EXPECT_EQ(graph.total, csd.total - shed) << c.name;
         EXPECT_EQ(graph.quantizers, csd.quantizers) << c.name;
         EXPECT_EQ(graph.delays, csd.delays) << c.name;
-        EXPECT_LE(longest_loop_of(d.words, QUANTIZE_MAGNITUDE).adders, csd_loop.adders) << c.name;
+        EXPECT_LE(loop_of(d.words, QUANTIZE_MAGNITUDE).adders, csd_loop.adders) << c.name;
         if (std::string(c.name) == "ellip_lp") {
-            EXPECT_EQ(multiplier_adders(d.words, MULTIPLIERS_CSD), 18);
-            EXPECT_EQ(multiplier_adders(d.words, MULTIPLIERS_GRAPH), 15);
+            EXPECT_EQ(multiplier_adders(n, MULTIPLIERS_CSD), 18);
+            EXPECT_EQ(multiplier_adders(n, MULTIPLIERS_GRAPH), 15);
         }
     }
 }
@@ -829,7 +832,7 @@ TEST(HardwareCount, ZeroWordOfTypeFourCutsOffItsSection) {
     answers a = rtl_cases()[2].a;
     a.frac_bit_len = 2;
     const rtl_design_case d = design_case(rtl_case{"ellip_2bit", a});
-    const hardware_count c = count_hardware(d.words, 8, 3, QUANTIZE_TRUNCATE, 1);
+    const hardware_count c = counted(d.words, 8, 3, QUANTIZE_TRUNCATE);
     EXPECT_EQ(c.adaptors, 3 + 3 + 1 + 0 + 0);
     EXPECT_EQ(c.total, 8);
     EXPECT_EQ(c.delays, 2);
@@ -871,11 +874,12 @@ TEST(HardwareCount, AddersAndDelaysThatReachAnOutput) {
                 a.terms = 1;
                 a.term[0] = csd_term{2, 1};
             }
-            EXPECT_EQ(live_adaptor_adders(l, i, QUANTIZE_TRUNCATE), r.adders[static_cast<std::size_t>(i)])
+            EXPECT_EQ(adaptor_adders(build_netlist(l, word_format{8, 2, QUANTIZE_TRUNCATE, OVERFLOW_SATURATE}, OUTPUT_LP), i),
+                      r.adders[static_cast<std::size_t>(i)])
                 << r.what << ": adaptor " << i;
             sum += r.adders[static_cast<std::size_t>(i)];
         }
-        const hardware_count c = count_hardware(l, 8, 2, QUANTIZE_TRUNCATE, 1);
+        const hardware_count c = counted(l, 8, 2, QUANTIZE_TRUNCATE);
         EXPECT_EQ(c.adaptors, sum) << r.what;
         EXPECT_EQ(c.delays, r.delays) << r.what;
     }

@@ -1,0 +1,665 @@
+#include "fixedpoint/netlist.h"
+
+#include <algorithm>
+
+#include "fixedpoint/signal_flow.h"
+#include "realization/lattice_sections.h"
+
+namespace wdf {
+
+namespace {
+
+// The signal flow run in an arithmetic whose values are nodes: each + and -
+// of the flow a node, each product its shifted terms, each wave its
+// quantization and its limit. An adaptor's sums are named by what they
+// become, known only once its waves are given: the first is its difference
+// d_i, a wave's raw value b1_raw_i or b2_raw_i (at the product's precision
+// b1_full_i or b2_full_i); the adaptor's nodes join its block when its
+// wave 2 is given.
+class builder {
+public:
+    struct value {
+        builder* ar;
+        int node;
+        int bits;
+        node_scale scale;
+    };
+
+    builder(hardware_netlist& n)
+        : n_(n),
+          l_(*n.words),
+          f_(n.format),
+          internal_(internal_bits(f_)),
+          sum_(sum_bits(f_)),
+          product_(product_bits(f_, l_.bits)) {}
+
+    int source(const std::string& name, int bits) { return add(NODE_SOURCE, name, bits, {}, {}); }
+    value signal(int node) { return value{this, node, n_.nodes[static_cast<std::size_t>(node)].bits, AT_SIGNAL}; }
+
+    int add(node_kind kind, const std::string& name, int bits, node_operand a, node_operand b,
+            node_scale scale = AT_SIGNAL) {
+        net_node node{};
+        node.kind = kind;
+        node.name = name;
+        node.bits = bits;
+        node.scale = scale;
+        node.a = a;
+        node.b = b;
+        node.block = block_;
+        node.adaptor = adaptor_;
+        n_.nodes.push_back(node);
+        const int k = static_cast<int>(n_.nodes.size()) - 1;
+        // A register's output belongs to no adaptor, and prints as no wire.
+        if (block_ < 0 && kind != NODE_SOURCE) pending_.push_back(k);
+        return k;
+    }
+    int constant(int bits, long long v) {
+        const int k = add(NODE_CONSTANT, "", bits, {}, {});
+        n_.nodes[static_cast<std::size_t>(k)].constant = v;
+        return k;
+    }
+    net_node& at(int k) { return n_.nodes[static_cast<std::size_t>(k)]; }
+
+    // Opens a block that the nodes formed from now on belong to.
+    void open(block_kind kind, int index) {
+        n_.blocks.push_back({kind, index});
+        block_ = static_cast<int>(n_.blocks.size()) - 1;
+        adaptor_ = -1;
+    }
+    // Adaptors lay out under a block opened when their wave 2 is given.
+    void start_adaptors() { block_ = -1; }
+
+    // Signals add at the sums' width; a sum with a value at the product's
+    // precision is at the product's width and precision, a widened signal
+    // then shifted left by the word's K bits.
+    value sum(const value& a, bool subtract, const value& b) {
+        const bool fine = a.scale == AT_PRODUCT || b.scale == AT_PRODUCT;
+        const int bits = fine ? product_ : sum_;
+        const auto operand = [&](const value& v) {
+            return node_operand{v.node, v.scale == WIDENED && bits == product_ ? l_.bits : 0};
+        };
+        const node_scale scale = fine ? AT_PRODUCT : a.scale;
+        const int k = add(subtract ? NODE_SUBTRACT : NODE_ADD, "", bits, operand(a), operand(b), scale);
+        sums_.push_back(k);
+        return value{this, k, bits, scale};
+    }
+
+    // The word's odd part times d by its adder graph: g_i_k = f_k * d, each
+    // from two earlier ones shifted, the right shift of a sum exact; all at
+    // the width of the largest sum. The product is the last shifted left by
+    // the word's trailing zeros.
+    int graph_product(int i, const value& d) {
+        const adaptor_word& a = l_.adaptor[i];
+        const adder_graph& g = a.graph;
+        std::int64_t f[MAX_GRAPH_ADDERS + 1];
+        graph_values(g, f);
+        int top = 1;
+        for (int k = 0; k < g.adders; ++k)
+            for (std::int64_t v = f[k + 1] << g.adder[k].right_shift; (v >> top) != 0;) ++top;
+        const int width = d.bits + top;
+        std::vector<int> node{d.node};
+        for (int k = 0; k < g.adders; ++k) {
+            const graph_adder& s = g.adder[k];
+            const std::string name = "g_" + std::to_string(i) + "_" + std::to_string(k + 1);
+            int sum = add(s.subtract ? NODE_SUBTRACT : NODE_ADD, s.right_shift == 0 ? name : name + "_s", width,
+                          {node[s.x], s.x_shift}, {node[s.y], s.y_shift});
+            at(sum).product = true;
+            if (s.right_shift != 0) {
+                sum = add(NODE_SHIFT_RIGHT, name, width, {sum, 0}, {});
+                at(sum).shift = s.right_shift;
+            }
+            node.push_back(sum);
+        }
+        return add(NODE_WIRE, indexed_name("p", i), product_, {node.back(), trailing_zero_bits(a.word)}, {});
+    }
+
+    // alpha * d at full precision, as the shifted sum of d by its CSD digits
+    // (p_i_t) or by its adder graph (p_i). Quantizing the product, it is then
+    // brought to the data word's fraction bits (q_i); quantizing the waves,
+    // q_i is the product at full precision.
+    value product(int i, const value& d) {
+        multiplied_ = true;
+        const adaptor_word& a = l_.adaptor[i];
+        int last = -1;
+        if (a.graphed) last = graph_product(i, d);
+        for (int t = 0; t < a.terms && !a.graphed; ++t) {
+            const node_operand term{d.node, l_.bits - a.term[t].place};
+            const std::string name = "p_" + std::to_string(i) + "_" + std::to_string(t);
+            if (t == 0) {
+                last = add(NODE_WIRE, name, product_, term, {});
+            } else {
+                last = add(a.term[t].sign > 0 ? NODE_ADD : NODE_SUBTRACT, name, product_, {last, 0}, term);
+                at(last).product = true;
+            }
+        }
+        const std::string q = indexed_name("q", i);
+        if (quantizes_waves(f_.quantize)) return value{this, add(NODE_WIRE, q, product_, {last, 0}, {}), product_, AT_PRODUCT};
+        int full = last;
+        if (f_.quantize == QUANTIZE_ROUND) {
+            full = add(NODE_ADD, indexed_name("r", i), product_, {last, 0}, {constant(product_, (1LL << l_.bits) / 2), 0});
+            at(full).quantizer = true;
+        }
+        const int k = add(NODE_HIGH_BITS, q, sum_, {full, 0}, {});
+        at(k).shift = l_.bits;
+        return value{this, k, sum_, AT_SIGNAL};
+    }
+
+    value widen(const value& a) const {
+        if (!quantizes_waves(f_.quantize) || a.scale != AT_SIGNAL) return a;
+        return value{a.ar, a.node, a.bits, WIDENED};
+    }
+
+    // A wave: a signal of the internal word is a wire; a sum is limited to
+    // the internal word, first magnitude-truncated where it has the
+    // product's fraction bits (a widened signal has only zeros there): a
+    // negative one is raised by 2^K - 1 before its K fraction bits go, so it
+    // moves toward zero.
+    value wave(int i, int port, const value& raw) {
+        const std::string b = indexed_name(port == 1 ? "b1" : "b2", i);
+        const node_group limiting = multiplied_ ? GROUP_LIMITING : GROUP_FORMED;
+        int k;
+        if (raw.bits == internal_) {
+            k = add(NODE_WIRE, b, internal_, {raw.node, 0}, {});
+            at(k).group = limiting;
+        } else {
+            const std::string rounded = indexed_name(port == 1 ? "b1_raw" : "b2_raw", i);
+            int from;
+            if (raw.scale == AT_PRODUCT) {
+                name_sum(raw.node, indexed_name(port == 1 ? "b1_full" : "b2_full", i));
+                const node_group quantizing = multiplied_ ? GROUP_QUANTIZING : GROUP_FORMED;
+                const int m = add(NODE_TOWARD_ZERO, rounded + "_m", product_, {raw.node, 0}, {});
+                at(m).constant = (1LL << l_.bits) - 1;
+                at(m).group = quantizing;
+                at(m).quantizer = true;
+                from = add(NODE_HIGH_BITS, rounded, sum_, {m, 0}, {});
+                at(from).shift = l_.bits;
+                at(from).group = quantizing;
+            } else {
+                name_sum(raw.node, rounded);
+                from = raw.node;
+            }
+            k = add(NODE_LIMIT, b, internal_, {from, 0}, {});
+            at(k).wrap = f_.overflow == OVERFLOW_WRAP;
+            at(k).group = limiting;
+        }
+        if (port == 2) finish(i);
+        return value{this, k, internal_, AT_SIGNAL};
+    }
+
+    static std::string indexed_name(const char* stem, int i) { return std::string(stem) + "_" + std::to_string(i); }
+
+private:
+    void name_sum(int k, const std::string& name) {
+        net_node& node = at(k);
+        if ((node.kind == NODE_ADD || node.kind == NODE_SUBTRACT) && node.name.empty()) node.name = name;
+    }
+
+    // The adaptor's nodes into its block, its first sum named d_i.
+    void finish(int i) {
+        n_.blocks.push_back({BLOCK_ADAPTOR, i});
+        const int block = static_cast<int>(n_.blocks.size()) - 1;
+        if (!sums_.empty()) at(sums_.front()).name = indexed_name("d", i);
+        for (const int k : pending_) {
+            at(k).block = block;
+            at(k).adaptor = i;
+        }
+        pending_.clear();
+        sums_.clear();
+        multiplied_ = false;
+    }
+
+    hardware_netlist& n_;
+    const lattice_words& l_;
+    word_format f_;
+    int internal_, sum_, product_;
+    int block_ = -1, adaptor_ = -1;
+    std::vector<int> pending_, sums_;
+    bool multiplied_ = false;
+};
+
+builder::value operator+(const builder::value& a, const builder::value& b) { return a.ar->sum(a, false, b); }
+builder::value operator-(const builder::value& a, const builder::value& b) { return a.ar->sum(a, true, b); }
+
+// The registers as the low-rate step loads them, gathered by kind.
+struct register_lists {
+    std::vector<net_register> delays, pipeline, outputs;
+};
+
+class netlist_maker {
+public:
+    explicit netlist_maker(hardware_netlist& n) : n_(n), l_(*n.words), b_(n), data_(n.format.data_bits),
+                                                   internal_(internal_bits(n.format)) {}
+
+    void make() {
+        const bool pipelined = n_.clocking == ARCHITECTURE_PIPELINED, half = n_.rate != RATE_FULL;
+        n_.input = b_.source("x", data_);
+        if (n_.rate == RATE_DECIMATE) {
+            n_.pair[0] = b_.source("x_first", data_);
+            n_.pair[1] = b_.source("x_second", data_);
+        }
+        for (int i = 0; i < l_.order; ++i) delay_[i] = -1;
+        for (int i = 0; i < l_.order; ++i)
+            if (!half || (i > 0 && !closes_own_delay(i))) delay_[i] = b_.source(builder::indexed_name("s", i), internal_);
+        // The pipeline's input register and the shorter branch's balancing ones.
+        int start[3] = {0, n_.input, n_.input};
+        if (n_.rate == RATE_DECIMATE) {
+            start[1] = n_.pair[1];
+            start[2] = n_.pair[0];
+        }
+        if (pipelined && n_.plan.input > 0) {
+            const int reg = b_.source("x_reg", data_);
+            lists_.pipeline.push_back({REGISTER_PIPELINE, reg, n_.input, 1});
+            start[1] = start[2] = reg;
+        }
+        for (int br = 1; br <= 2 && pipelined; ++br)
+            for (int k = 1; k <= n_.plan.balance[br]; ++k) {
+                const int reg = b_.source("x_bal" + std::to_string(br) + "_" + std::to_string(k), data_);
+                lists_.pipeline.push_back({REGISTER_PIPELINE, reg, start[br], n_.plan.input + k});
+                start[br] = reg;
+            }
+        // The branches' inputs at the internal word.
+        b_.open(BLOCK_INPUTS, 0);
+        int input[3];
+        if (pipelined || n_.rate == RATE_DECIMATE) {
+            for (int br = 1; br <= 2; ++br) input[br] = b_.add(NODE_WIRE, "x_in_" + std::to_string(br), internal_, {start[br], 0}, {});
+        } else {
+            input[1] = input[2] = b_.add(NODE_WIRE, "x_in", internal_, {start[1], 0}, {});
+        }
+        const int a1 = branch(1, input[1]), a2 = branch(2, input[2]);
+        if (n_.rate == RATE_INTERPOLATE) {
+            interpolated(a1, a2);
+        } else {
+            if (n_.outputs != OUTPUT_HP) output(0, a1, a2);
+            if (n_.outputs != OUTPUT_LP) output(1, a1, a2);
+        }
+        for (const auto* list : {&lists_.delays, &lists_.pipeline, &lists_.outputs})
+            n_.registers.insert(n_.registers.end(), list->begin(), list->end());
+    }
+
+private:
+    // A section's output: in the pipeline registered (sec_<section>), the
+    // next section reading the register.
+    builder::value staged(int section, int depth, const builder::value& out) {
+        if (n_.clocking != ARCHITECTURE_PIPELINED) return out;
+        const int reg = b_.source(builder::indexed_name("sec", section), internal_);
+        lists_.pipeline.push_back({REGISTER_PIPELINE, reg, out.node, depth, -1, section});
+        ++n_.section_register_count;
+        return b_.signal(reg);
+    }
+
+    void delay_loads(int i, int node, int depth) {
+        lists_.delays.push_back({REGISTER_DELAY, delay_[i], node, depth, i});
+    }
+
+    int branch(int which, int input) {
+        const bool pipelined = n_.clocking == ARCHITECTURE_PIPELINED, half = n_.rate != RATE_FULL;
+        builder::value delay[GAMMA_CAPACITY];
+        for (int i = 0; i < l_.order; ++i) delay[i] = delay_[i] < 0 ? builder::value{&b_, -1, 0, AT_SIGNAL} : b_.signal(delay_[i]);
+        b_.open(BLOCK_BRANCH, which);
+        builder::value signal = b_.signal(input);
+        int depth = n_.plan.input + n_.plan.balance[which];
+        if (which == 1 && !half) {
+            b_.open(BLOCK_FIRST_ORDER, 0);
+            b_.start_adaptors();
+            signal = staged(0, ++depth, first_order_step(l_, b_, delay, signal));
+            delay_loads(0, delay[0].node, pipelined ? depth : 1);
+        }
+        for_each_section(l_.order, which, [&](int i) {
+            const int outer = outer_adaptor(i), inner = inner_adaptor(i);
+            ++depth;
+            const int at = pipelined ? depth : 1;
+            b_.open(BLOCK_SECTION, i);
+            b_.start_adaptors();
+            if (half) {
+                signal = staged(i, depth, half_rate_section_step(l_, i, b_, delay[outer], signal));
+                delay_loads(outer, delay[outer].node, at);
+                return;
+            }
+            signal = staged(i, depth, section_step(l_, i, b_, delay, signal));
+            delay_loads(outer, delay[outer].node, at);
+            delay_loads(inner, delay[inner].node, at);
+        });
+        return signal.node;
+    }
+
+    int output_depth() const { return n_.clocking == ARCHITECTURE_PIPELINED ? n_.plan.latency + 1 : 1; }
+
+    int limited_to_data(const std::string& name, int from) {
+        return b_.add(NODE_LIMIT, name, data_, {from, 0}, {});
+    }
+
+    void output_register(const std::string& port, int next) {
+        lists_.outputs.push_back({REGISTER_OUTPUT, b_.source(port, data_), next, output_depth()});
+    }
+
+    // The interpolator's two outputs of a sample, the full-rate outputs on
+    // the zero-stuffed input unhalved: first branch 2's (branch 1 gives
+    // zero then), negated for the high-pass; then branch 1's (branch 2
+    // gives zero), for either.
+    void interpolated(int a1, int a2) {
+        const std::vector<std::string> outs = output_registers(n_.outputs, n_.rate);
+        std::size_t k = 0;
+        b_.open(BLOCK_FIRST_OUT, 0);
+        if (n_.outputs != OUTPUT_HP) output_register(outs[k++], limited_to_data("y0_lp_next", a2));
+        if (n_.outputs != OUTPUT_LP) {
+            const int negated = b_.add(NODE_SUBTRACT, "negated_a2", internal_ + 1,
+                                       {b_.constant(internal_ + 1, 0), 0}, {a2, 0});
+            output_register(outs[k++], limited_to_data("y0_hp_next", negated));
+        }
+        b_.open(BLOCK_SECOND_OUT, 0);
+        const int y1 = limited_to_data("y1_next", a1);
+        output_register(outs[k++], y1);
+        if (n_.outputs == OUTPUT_BOTH) output_register(outs[k++], y1);
+    }
+
+    // (A1 + A2) / 2 or (A1 - A2) / 2: the sum, its halving by dropping one
+    // bit as the products drop theirs, and saturation to the data word.
+    // Rounding adds its half before the bit goes: one bit wider than the
+    // sum, since the largest sum plus one does not fit the sum's width.
+    // Magnitude truncation adds one to a negative sum only, which the sum's
+    // width holds.
+    void output(int which, int a1, int a2) {
+        const std::string tag = which == 0 ? "lp" : "hp";
+        const int wide = internal_ + 1;
+        b_.open(BLOCK_OUTPUT, which);
+        int full = b_.add(which == 0 ? NODE_ADD : NODE_SUBTRACT, "sum_" + tag, wide, {a1, 0}, {a2, 0});
+        int full_bits = wide;
+        if (n_.format.quantize == QUANTIZE_ROUND) {
+            full_bits = wide + 1;
+            full = b_.add(NODE_ADD, "rounded_" + tag, full_bits, {full, 0}, {b_.constant(full_bits, 1), 0});
+        } else if (n_.format.quantize == QUANTIZE_MAGNITUDE) {
+            full = b_.add(NODE_TOWARD_ZERO, "rounded_" + tag, wide, {full, 0}, {});
+            b_.at(full).constant = 1;
+        }
+        const int half = b_.add(NODE_HIGH_BITS, "half_" + tag, full_bits - 1, {full, 0}, {});
+        b_.at(half).shift = 1;
+        output_register(n_.outputs == OUTPUT_BOTH ? "y_" + tag : "y", limited_to_data("y_" + tag + "_next", half));
+    }
+
+    hardware_netlist& n_;
+    const lattice_words& l_;
+    builder b_;
+    int data_, internal_;
+    int delay_[GAMMA_CAPACITY];
+    register_lists lists_;
+};
+
+const net_node& node_at(const hardware_netlist& n, int k) { return n.nodes[static_cast<std::size_t>(k)]; }
+
+// The register each source node is the output of, or -1.
+std::vector<int> register_of_source(const hardware_netlist& n) {
+    std::vector<int> of(n.nodes.size(), -1);
+    for (std::size_t r = 0; r < n.registers.size(); ++r) of[static_cast<std::size_t>(n.registers[r].node)] = static_cast<int>(r);
+    return of;
+}
+
+}  // namespace
+
+std::vector<std::string> output_registers(output_choice outputs, sample_rate r) {
+    std::vector<std::string> names;
+    const std::vector<std::string> steps = r == RATE_INTERPOLATE ? std::vector<std::string>{"y0", "y1"}
+                                                                 : std::vector<std::string>{"y"};
+    for (const std::string& y : steps) {
+        if (outputs == OUTPUT_BOTH) {
+            names.push_back(y + "_lp");
+            names.push_back(y + "_hp");
+        } else {
+            names.push_back(y);
+        }
+    }
+    return names;
+}
+
+hardware_netlist build_netlist(const lattice_words& l, const word_format& f, output_choice outputs, architecture a,
+                               sample_rate r) {
+    hardware_netlist n{};
+    n.words = &l;
+    n.format = f;
+    n.clocking = a;
+    n.rate = r;
+    n.outputs = outputs;
+    n.plan = plan_of(l.order, a, r);
+    netlist_maker(n).make();
+    return n;
+}
+
+std::vector<bool> zero_nodes(const hardware_netlist& n) {
+    const std::vector<int> reg = register_of_source(n);
+    // A register loaded with its own output (by wires alone) keeps the zero
+    // of its reset, and so does one loaded with a zero: a synthesizer finds
+    // both constant. Registers that hold zero only as a ring of several are
+    // kept, as a synthesizer keeps them.
+    const auto wired_to = [&](int k, int source) {
+        while (k >= 0 && n.nodes[static_cast<std::size_t>(k)].kind == NODE_WIRE && n.nodes[static_cast<std::size_t>(k)].a.shift == 0)
+            k = n.nodes[static_cast<std::size_t>(k)].a.node;
+        return k == source;
+    };
+    std::vector<bool> reg_zero(n.registers.size(), false), zero(n.nodes.size(), false);
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t k = 0; k < n.nodes.size(); ++k) {
+            const net_node& x = n.nodes[k];
+            const auto z = [&](const node_operand& o) { return zero[static_cast<std::size_t>(o.node)]; };
+            switch (x.kind) {
+                case NODE_SOURCE: zero[k] = reg[k] >= 0 && reg_zero[static_cast<std::size_t>(reg[k])]; break;
+                case NODE_CONSTANT: zero[k] = x.constant == 0; break;
+                case NODE_ADD:
+                case NODE_SUBTRACT: zero[k] = z(x.a) && z(x.b); break;
+                default: zero[k] = z(x.a); break;
+            }
+        }
+        for (std::size_t r = 0; r < n.registers.size(); ++r) {
+            const net_register& g = n.registers[r];
+            if (reg_zero[r] || g.kind == REGISTER_OUTPUT || g.next < 0) continue;
+            if (zero[static_cast<std::size_t>(g.next)] || wired_to(g.next, g.node)) {
+                reg_zero[r] = true;
+                changed = true;
+            }
+        }
+    }
+    return zero;
+}
+
+std::vector<bool> adder_nodes(const hardware_netlist& n, const std::vector<bool>& zero) {
+    std::vector<bool> adder(n.nodes.size(), false);
+    for (std::size_t k = 0; k < n.nodes.size(); ++k) {
+        const net_node& x = n.nodes[k];
+        const auto z = [&](const node_operand& o) { return static_cast<bool>(zero[static_cast<std::size_t>(o.node)]); };
+        if (x.kind == NODE_ADD) adder[k] = !z(x.a) && !z(x.b);
+        if (x.kind == NODE_SUBTRACT) adder[k] = !z(x.b);
+        if (x.kind == NODE_TOWARD_ZERO) adder[k] = !z(x.a);
+    }
+    return adder;
+}
+
+netlist_liveness live_parts(const hardware_netlist& n, const std::vector<bool>& zero) {
+    netlist_liveness live{std::vector<bool>(n.nodes.size(), false), std::vector<bool>(n.registers.size(), false)};
+    const std::vector<int> reg = register_of_source(n);
+    std::vector<int> work;
+    const auto mark = [&](int k) {
+        if (k < 0 || live.node[static_cast<std::size_t>(k)] || zero[static_cast<std::size_t>(k)]) return;
+        live.node[static_cast<std::size_t>(k)] = true;
+        work.push_back(k);
+    };
+    for (std::size_t r = 0; r < n.registers.size(); ++r)
+        if (n.registers[r].kind == REGISTER_OUTPUT) {
+            live.reg[r] = true;
+            mark(n.registers[r].next);
+        }
+    while (!work.empty()) {
+        const int k = work.back();
+        work.pop_back();
+        const net_node& x = node_at(n, k);
+        mark(x.a.node);
+        mark(x.b.node);
+        const int r = reg[static_cast<std::size_t>(k)];
+        if (r >= 0 && !live.reg[static_cast<std::size_t>(r)]) {
+            live.reg[static_cast<std::size_t>(r)] = true;
+            mark(n.registers[static_cast<std::size_t>(r)].next);
+        }
+    }
+    return live;
+}
+
+hardware_count count_of(const hardware_netlist& n) {
+    const std::vector<bool> zero = zero_nodes(n), adder = adder_nodes(n, zero);
+    const netlist_liveness live = live_parts(n, zero);
+    hardware_count c{};
+    for (std::size_t k = 0; k < n.nodes.size(); ++k) {
+        if (!live.node[k] || !adder[k]) continue;
+        if (n.nodes[k].adaptor < 0) {
+            ++c.outputs;
+            continue;
+        }
+        ++c.adaptors;
+        if (n.nodes[k].quantizer) ++c.quantizers;
+    }
+    for (std::size_t r = 0; r < n.registers.size(); ++r) {
+        const net_register& g = n.registers[r];
+        if (g.kind == REGISTER_DELAY && live.reg[r]) ++c.delays;
+        if (g.kind == REGISTER_OUTPUT) c.output_bits += n.format.data_bits;
+    }
+    c.total = c.adaptors + c.outputs;
+    c.delay_bits = c.delays * internal_bits(n.format);
+    return c;
+}
+
+int adaptor_adders(const hardware_netlist& n, int i) {
+    const std::vector<bool> zero = zero_nodes(n), adder = adder_nodes(n, zero);
+    const netlist_liveness live = live_parts(n, zero);
+    int count = 0;
+    for (std::size_t k = 0; k < n.nodes.size(); ++k)
+        if (n.nodes[k].adaptor == i && live.node[k] && adder[k]) ++count;
+    return count;
+}
+
+bool adaptor_live(const hardware_netlist& n, int i) {
+    const netlist_liveness live = live_parts(n, zero_nodes(n));
+    for (std::size_t k = 0; k < n.nodes.size(); ++k)
+        if (n.nodes[k].adaptor == i && live.node[k]) return true;
+    return false;
+}
+
+int multiplier_adders(const hardware_netlist& n, multiplier_form form) {
+    const netlist_liveness live = live_parts(n, zero_nodes(n));
+    std::vector<bool> multiplied(GAMMA_CAPACITY, false);
+    for (std::size_t k = 0; k < n.nodes.size(); ++k)
+        if (n.nodes[k].adaptor >= 0 && live.node[k]) multiplied[static_cast<std::size_t>(n.nodes[k].adaptor)] = true;
+    int count = 0;
+    for (int i = 0; i < n.words->order; ++i) {
+        const adaptor_word& a = n.words->adaptor[i];
+        if (a.type == 0 || a.word == 0 || !multiplied[static_cast<std::size_t>(i)]) continue;
+        count += form == MULTIPLIERS_GRAPH ? graph_adders_of_word(a.word) : a.terms - 1;
+    }
+    return count;
+}
+
+longest_loop longest_loop_of(const hardware_netlist& n) {
+    const std::vector<bool> zero = zero_nodes(n), adder = adder_nodes(n, zero);
+    const netlist_liveness live = live_parts(n, zero);
+    // The delay register of each adaptor, where it has one.
+    std::vector<int> delay_of(GAMMA_CAPACITY, -1);
+    for (std::size_t r = 0; r < n.registers.size(); ++r)
+        if (n.registers[r].kind == REGISTER_DELAY)
+            delay_of[static_cast<std::size_t>(n.registers[r].adaptor)] = static_cast<int>(r);
+    const auto drives = [&](int i) {
+        const int r = i < 0 ? -1 : delay_of[static_cast<std::size_t>(i)];
+        return r >= 0 && live.reg[static_cast<std::size_t>(r)];
+    };
+    // The most adders in series from a source to each node, -1 where none leads.
+    const auto depths = [&](int source) {
+        std::vector<int> d(n.nodes.size(), -1);
+        d[static_cast<std::size_t>(source)] = 0;
+        for (std::size_t k = 0; k < n.nodes.size(); ++k) {
+            const net_node& x = n.nodes[k];
+            if (x.kind == NODE_SOURCE || x.kind == NODE_CONSTANT) continue;
+            int most = -1;
+            for (const node_operand& o : {x.a, x.b})
+                if (o.node >= 0 && !zero[static_cast<std::size_t>(o.node)]) most = std::max(most, d[static_cast<std::size_t>(o.node)]);
+            d[k] = most < 0 ? -1 : most + (adder[k] ? 1 : 0);
+        }
+        return d;
+    };
+    longest_loop best{0, -1};
+    for (int s = 0; s <= section_count(n.words->order); ++s) {
+        const int own[2] = {s == 0 ? 0 : outer_adaptor(s), s == 0 ? -1 : inner_adaptor(s)};
+        if (s == 0 && n.rate != RATE_FULL) continue;
+        std::vector<int> from[2];
+        for (int k = 0; k < 2; ++k)
+            if (drives(own[k])) from[k] = depths(n.registers[static_cast<std::size_t>(delay_of[static_cast<std::size_t>(own[k])])].node);
+        for (int k = 0; k < 2; ++k) {
+            if (!drives(own[k])) continue;
+            const int next = n.registers[static_cast<std::size_t>(delay_of[static_cast<std::size_t>(own[k])])].next;
+            for (int source = 0; source < 2; ++source) {
+                const int d = from[source].empty() ? -1 : from[source][static_cast<std::size_t>(next)];
+                if (d > best.adders || (best.section < 0 && d >= 0)) best = longest_loop{d, s};
+            }
+        }
+    }
+    return best;
+}
+
+namespace {
+
+// `v` as a two's-complement word of `bits` bits.
+long long fit(unsigned long long v, int bits) {
+    if (bits >= 64) return static_cast<long long>(v);
+    const unsigned long long mask = (1ULL << bits) - 1, sign = 1ULL << (bits - 1);
+    v &= mask;
+    return static_cast<long long>((v ^ sign) - sign);
+}
+
+}  // namespace
+
+netlist_machine::netlist_machine(const hardware_netlist& n)
+    : n_(n), node_(n.nodes.size(), 0), reg_(n.registers.size(), 0) {}
+
+void netlist_machine::reset() {
+    std::fill(node_.begin(), node_.end(), 0);
+    std::fill(reg_.begin(), reg_.end(), 0);
+}
+
+void netlist_machine::step(long long x, long long first, long long second) {
+    const std::vector<int> of = register_of_source(n_);
+    for (std::size_t k = 0; k < n_.nodes.size(); ++k) {
+        const net_node& v = n_.nodes[k];
+        const auto operand = [&](const node_operand& o) {
+            return fit(static_cast<unsigned long long>(node_[static_cast<std::size_t>(o.node)]) << o.shift, v.bits);
+        };
+        long long r = 0;
+        switch (v.kind) {
+            case NODE_SOURCE:
+                r = static_cast<int>(k) == n_.input ? x
+                    : static_cast<int>(k) == n_.pair[0] ? first
+                    : static_cast<int>(k) == n_.pair[1] ? second
+                                                         : reg_[static_cast<std::size_t>(of[k])];
+                break;
+            case NODE_CONSTANT: r = v.constant; break;
+            case NODE_WIRE: r = operand(v.a); break;
+            case NODE_ADD:
+                r = fit(static_cast<unsigned long long>(operand(v.a)) + static_cast<unsigned long long>(operand(v.b)), v.bits);
+                break;
+            case NODE_SUBTRACT:
+                r = fit(static_cast<unsigned long long>(operand(v.a)) - static_cast<unsigned long long>(operand(v.b)), v.bits);
+                break;
+            case NODE_SHIFT_RIGHT: r = node_[static_cast<std::size_t>(v.a.node)] >> v.shift; break;
+            case NODE_HIGH_BITS: r = fit(static_cast<unsigned long long>(node_[static_cast<std::size_t>(v.a.node)] >> v.shift), v.bits); break;
+            case NODE_TOWARD_ZERO: {
+                const long long a = operand(v.a);
+                r = fit(static_cast<unsigned long long>(a) + static_cast<unsigned long long>(a < 0 ? v.constant : 0), v.bits);
+                break;
+            }
+            case NODE_LIMIT: {
+                const long long a = node_[static_cast<std::size_t>(v.a.node)];
+                const long long top = (1LL << (v.bits - 1)) - 1;
+                r = v.wrap ? fit(static_cast<unsigned long long>(a), v.bits) : std::min(top, std::max(-top - 1, a));
+                break;
+            }
+        }
+        node_[k] = r;
+    }
+    for (std::size_t r = 0; r < n_.registers.size(); ++r)
+        if (n_.registers[r].next >= 0) reg_[r] = node_[static_cast<std::size_t>(n_.registers[r].next)];
+}
+
+}  // namespace wdf
