@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "realization/lattice_sections.h"
 
@@ -213,7 +214,7 @@ struct pole_grid {
     pole_point at[POLE_CAPACITY];
 };
 
-// tan(a) for the evenly spaced a, made once (the program is single-threaded).
+// tan(a) for the evenly spaced a, made once per thread.
 struct pole_offsets {
     double tan_a[POINTS_PER_POLE];
     bool made;
@@ -285,14 +286,15 @@ struct segment_start {
 
 // Segment i of both kept plans side by side, so that the first segments of
 // a pass band and a stop band share their pages.
-segment_start kept_segments[SEGMENT_CAPACITY + 1][2];
+using kept_segments = segment_start[SEGMENT_CAPACITY + 1][2];
 
 struct grid_plan {
+    kept_segments* kept;
     double lo, hi, c_hi, s_hi;
     int points, segments;
-    int slot;  // its column of kept_segments; seg(segments).k == points
+    int slot;  // its column of the kept segments; seg(segments).k == points
 
-    const segment_start& seg(int i) const { return kept_segments[i][slot]; }
+    const segment_start& seg(int i) const { return (*kept)[i][slot]; }
 
     double law(int k) const {
         if (k <= 0) return lo;
@@ -316,34 +318,42 @@ struct grid_plan {
         for (int k = 0; k < points;) {
             const int end = k + segment(k) < points ? k + segment(k) : points;
             const double t_end = law(end), step = (t_end - t0) / (end - k);
-            kept_segments[segments++][slot] = {k, t0, step, std::cos(t0 / 2), std::sin(t0 / 2), std::cos(step / 2),
+            (*kept)[segments++][slot] = {k, t0, step, std::cos(t0 / 2), std::sin(t0 / 2), std::cos(step / 2),
                                                std::sin(step / 2)};
             k = end;
             t0 = t_end;
         }
-        kept_segments[segments][slot] = {points, hi, 0, 0, 0, 0, 0};
+        (*kept)[segments][slot] = {points, hi, 0, 0, 0, 0, 0};
         c_hi = std::cos(hi / 2), s_hi = std::sin(hi / 2);
     }
 };
 
 // What the band searches keep between calls, side by side: the last two
 // plans made (a scheme's pass band and stop band, measured in turn for one
-// lattice after another), the pole offsets and the pole points in use.
+// lattice after another), their segments, the pole offsets and the pole
+// points in use. Each thread keeps its own, made at its first search, so
+// that searches on several threads never meet.
 struct search_store {
     grid_plan kept[2];
     int next;
+    kept_segments segments;
     pole_offsets offsets;
     pole_grid poles;
 };
 
-search_store searches;
+search_store& searches() {
+    thread_local std::unique_ptr<search_store> store;
+    if (!store) store.reset(new search_store{});
+    return *store;
+}
 
-const grid_plan& plan_of(double lo, double hi, int points) {
-    for (const grid_plan& g : searches.kept)
+const grid_plan& kept_grid(search_store& store, double lo, double hi, int points) {
+    for (const grid_plan& g : store.kept)
         if (g.points == points && g.lo == lo && g.hi == hi) return g;
-    grid_plan& g = searches.kept[searches.next];
-    g.slot = searches.next;
-    searches.next = 1 - searches.next;
+    grid_plan& g = store.kept[store.next];
+    g.kept = &store.segments;
+    g.slot = store.next;
+    store.next = 1 - store.next;
     g.make(lo, hi, points);
     return g;
 }
@@ -418,8 +428,9 @@ double band_extreme_at(const lattice& l, const band& b, double freq_sampling, bo
     if (points > GRID_CAPACITY) points = GRID_CAPACITY;
     if (points < 2) points = 2;
 
-    pole_points(l, lo, hi, searches.offsets.get(), searches.poles);
-    merged_points stream(plan_of(lo, hi, points), searches.poles);
+    search_store& store = searches();
+    pole_points(l, lo, hi, store.offsets.get(), store.poles);
+    merged_points stream(kept_grid(store, lo, hi, points), store.poles);
 
     // |H|^2 a block at a time, so that a search that may give up stops
     // early; a point whose neighbours are both no better is considered. The

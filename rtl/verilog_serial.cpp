@@ -456,7 +456,7 @@ struct serial_plan {
     bool negated_reads;  // an operation reads RAM port b shifted (B_RAM_WIDE)
 };
 
-serial_plan plan_of(const lattice_words& l, output_choice outputs, sample_rate rate) {
+serial_plan serial_plan_of(const lattice_words& l, output_choice outputs, sample_rate rate) {
     serial_arith ar(l, rate == RATE_DECIMATE ? 3 : 1);
     const int input = l.order;
     std::vector<serial_value> delay;
@@ -570,7 +570,7 @@ struct serial_build {
 };
 
 serial_build build_of(const lattice_words& l, output_choice outputs, sample_rate rate) {
-    serial_build b{plan_of(l, outputs, rate), {}, {}, 1, 0};
+    serial_build b{serial_plan_of(l, outputs, rate), {}, {}, 1, 0};
     b.layout = control_layout{bits_for(b.plan.words), static_cast<int>(output_registers(outputs, rate).size())};
     // Row 0 is the idle row: it does nothing, and its write address is the
     // input word's, which en writes the sample to.

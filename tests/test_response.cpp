@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "approximation/designs.h"
@@ -178,6 +179,41 @@ TEST(BandExtremes, MatchTheIndependentlyRefinedFiguresOfAnOrder21Design) {
     const achieved got = measure(lattice_of_gammas(s), scheme_of(typed_state(a)), 2048);
     EXPECT_NEAR(got.pass_loss, 0.058846, 5e-7);
     EXPECT_NEAR(got.stop_attn, 61.0460, 5e-5);
+}
+
+// Searches on eight threads at once, each on schemes of its own (whose
+// grids differ), give the figures of one search at a time to the last bit.
+TEST(BandExtremes, SearchesOnEightThreadsGiveTheFiguresOfOne) {
+    const answers designs[] = {
+        {"LP", "Ellip", "Normal", 1, 1.01f, 8, 0.01f, 100, 0.5f, 20},
+        {"HP", "Cheby", "Normal", 1.5f, 1, 8, 0.5f, 40, 0.5f, 10},
+        {"LP", "Butter", "Normal", 1, 1.5f, 8, 0.01f, 100, 0.5f, 29},
+        {"LP", "Ellip", "Birec", 1.9f, 2.1f, 8, 0.01f, 100, 0.5f, 20},
+    };
+    struct job {
+        lattice l;
+        tolerance t;
+        achieved alone[2];  // on 2048 and 2145 points
+    };
+    std::vector<job> jobs;
+    for (const answers& a : designs) {
+        const design_state s = designed(a);
+        job j{lattice_of_gammas(s), scheme_of(typed_state(a)), {}};
+        for (int g = 0; g < 2; ++g) j.alone[g] = measure(j.l, j.t, 2048 + 97 * g);
+        jobs.push_back(j);
+    }
+    std::vector<int> wrong(8, 0);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 8; ++k)
+        threads.emplace_back([&, k] {
+            for (int round = 0; round < 40; ++round) {
+                const job& j = jobs[static_cast<std::size_t>((k + round) % 4)];
+                const achieved got = measure(j.l, j.t, 2048 + 97 * (k % 2)), want = j.alone[k % 2];
+                if (got.pass_loss != want.pass_loss || got.stop_attn != want.stop_attn) ++wrong[static_cast<std::size_t>(k)];
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(wrong[static_cast<std::size_t>(k)], 0) << "thread " << k;
 }
 
 TEST(BandExtremes, ARefinedExtremeIsStableAgainstTheGrid) {
