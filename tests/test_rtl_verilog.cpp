@@ -273,15 +273,24 @@ protected:
         EXPECT_EQ(status, 0) << all;
         EXPECT_EQ(all, "");
         EXPECT_EQ(read_text(dir + "/tb/wdf_lattice.v"), read_text(dir + "/lattice.v"));
+        // The runtime's objects, the same for every bench, come from the
+        // build the suite makes once (VERILATOR_RUNTIME), dated after the
+        // model's makefile so that make keeps them.
         sim_log = shell(
-            "cd tb && verilator --binary --timing -Wno-fatal -Wno-lint -Wno-style -Mdir obj --top-module "
-            "tb_wdf_lattice -j 2 wdf_lattice.tb.v wdf_lattice.v > build.log 2>&1 && ./obj/Vtb_wdf_lattice",
+            "cd tb && verilator --cc --exe --main --timing -Wno-fatal -Wno-lint -Wno-style -Mdir obj --top-module "
+            "tb_wdf_lattice wdf_lattice.tb.v wdf_lattice.v > build.log 2>&1 && "
+            "{ [ ! -d '" VERILATOR_RUNTIME "' ] || { cp '" VERILATOR_RUNTIME "'/verilated*.o obj/ && touch obj/verilated*.o; }; } && "
+            "make -s -C obj -f Vtb_wdf_lattice.mk -j 2 >> build.log 2>&1 && ./obj/Vtb_wdf_lattice",
             status);
         ASSERT_EQ(status, 0) << sim_log << read_text(dir + "/tb/build.log");
         expect_passes(sim_log);
     }
 };
 
+// Under the sanitizers the C++ side is what is checked: every module and
+// bench written, and the model's outputs the bench is held against; the
+// simulators themselves run in the release build alone.
+#if WDF_SIMULATORS
 TEST_P(Verilog, IcarusSimulatesItBitForBit) { icarus_passes(); }
 
 TEST_P(Verilog, VerilatorLintsAndSimulatesItBitForBit) { verilator_passes(); }
@@ -299,6 +308,14 @@ TEST_P(Verilog, YosysSynthesizesItAndCountsItsAdders) {
     std::printf("%s: wdf_rtl %d adders and subtractors, yosys %d $add + %d $sub\n", GetParam().name.c_str(), counted,
                 cells(stat, "$add"), cells(stat, "$sub"));
 }
+
+#else
+TEST_P(Verilog, WritesTheModuleTheBenchAndTheirVectors) {
+    EXPECT_NE(read_text(dir + "/lattice.v").find("endmodule"), std::string::npos);
+    EXPECT_EQ(read_text(dir + "/tb/wdf_lattice.v"), read_text(dir + "/lattice.v"));
+    EXPECT_FALSE(expected_outputs(both()).empty());
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Designs, Verilog, ::testing::ValuesIn(runs({"direct", "pipelined"}, {"plain", "axis"})),
                          [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
@@ -322,6 +339,7 @@ protected:
     }
 };
 
+#if WDF_SIMULATORS
 TEST_P(SerialVerilog, IcarusSimulatesItBitForBit) {
     icarus_passes();
     expect_cycles();
@@ -347,6 +365,13 @@ TEST_P(SerialVerilog, YosysSynthesizesItWithOneDatapathAdder) {
     EXPECT_EQ(cells(stat, "$add") + cells(stat, "$sub"), 4) << stat.substr(stat.rfind("Number of cells"));
 }
 
+#else
+TEST_P(SerialVerilog, WritesTheModuleTheBenchAndTheirVectors) {
+    EXPECT_NE(read_text(dir + "/lattice.v").find("endmodule"), std::string::npos);
+    EXPECT_FALSE(expected_outputs(both()).empty());
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Designs, SerialVerilog, ::testing::ValuesIn(runs({"serial"}, {"plain", "axis"})),
                          [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
 
@@ -355,6 +380,7 @@ INSTANTIATE_TEST_SUITE_P(Designs, SerialVerilog, ::testing::ValuesIn(runs({"seri
 // outputs of a stream never handed over, a serial module ready a clock
 // later after rst than its summary says. A bench that checked nothing after
 // the last sample, or drove another input, would pass them.
+#if WDF_SIMULATORS
 class BenchFaults : public ScratchTest {};
 
 // `text` with its first `from` replaced by `to`; a test failure where there
@@ -440,6 +466,8 @@ TEST_F(VerilogNames, KeywordsAreRefusedAsVerilatorRefusesThem) {
         EXPECT_EQ(status == 0, row.taken) << row.name << "\n" << log;
     }
 }
+
+#endif  // WDF_SIMULATORS
 
 }  // namespace
 }  // namespace wdf
