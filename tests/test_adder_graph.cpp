@@ -144,5 +144,24 @@ TEST(AdderGraph, LongConstantsNeverTakeMoreThanTheirCsdDigits) {
     }
 }
 
+// The quick bound of the word search beyond 16 bits: never below the exact
+// minimum up to 19 bits, never above the CSD digits less one. On
+// 2^18 + 2^9 + 1 (three digits, no constant of two digits or fewer divides
+// it into one adder) the split into 2^9 + 1 and 1 costs the parts' 1 + 0 and
+// the adder that joins them: 2, the minimum.
+TEST(AdderGraph, TheQuickBoundHoldsTheMinimumAndTheDigits) {
+    const i64 three_digits = (i64{1} << 18) + (i64{1} << 9) + 1;
+    EXPECT_EQ(graph_adders_of_word(three_digits), 2);
+    EXPECT_EQ(estimated_graph_adders(three_digits), 2);
+    std::uint64_t state = 777;
+    for (int n = 0; n < 40; ++n) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const int bits = 17 + n % 3;
+        const i64 c = static_cast<i64>((state >> 11) & ((std::uint64_t{1} << bits) - 1)) | 1 | (i64{1} << (bits - 1));
+        EXPECT_GE(estimated_graph_adders(c), graph_adders_of_word(c)) << c;
+        EXPECT_LE(estimated_graph_adders(c), csd_adders(c)) << c;
+    }
+}
+
 }  // namespace
 }  // namespace wdf

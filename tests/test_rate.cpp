@@ -153,6 +153,31 @@ TEST(Rate, InterpolatedImpulseIsTwiceTheFullRateResponse) {
     }
 }
 
+// At the low rates branch 1 has no first-order section (its delay is the
+// phase it takes) and sections 2, 4, ...; branch 2 sections 1, 3, .... The
+// decimator's pair registers are its pipeline's input, the interpolator has
+// an input register of its own.
+TEST(Rate, LowRatePlanCountedByHand) {
+    struct row {
+        int order, branch1, branch2, decimate_latency, interpolate_latency;
+    } const rows[] = {
+        {3, 0, 1, 1, 2},    // section 1 alone, in branch 2
+        {7, 1, 2, 2, 3},    // 2 | 1, 3
+        {11, 2, 3, 3, 4},   // 2, 4 | 1, 3, 5
+        {13, 3, 3, 3, 4},   // 2, 4, 6 | 1, 3, 5
+    };
+    for (const row& r : rows) {
+        const pipeline_plan d = plan_of(r.order, ARCHITECTURE_PIPELINED, RATE_DECIMATE),
+                            i = plan_of(r.order, ARCHITECTURE_PIPELINED, RATE_INTERPOLATE);
+        EXPECT_EQ(d.sections[1], r.branch1) << r.order;
+        EXPECT_EQ(d.sections[2], r.branch2) << r.order;
+        EXPECT_EQ(d.input, 0) << r.order;
+        EXPECT_EQ(i.input, 1) << r.order;
+        EXPECT_EQ(d.latency, r.decimate_latency) << r.order;
+        EXPECT_EQ(i.latency, r.interpolate_latency) << r.order;
+    }
+}
+
 // The pipeline at a low rate moves a step at a time: the pipelined
 // decimator gives the direct one's outputs delayed by its latency in
 // outputs, the interpolator by its latency in inputs (two outputs each),
@@ -165,9 +190,6 @@ TEST(Rate, PipelinedRatesAreTheDirectOnesDelayedByTheirSteps) {
         const word_format f{14, 4, QUANTIZE_ROUND, OVERFLOW_SATURATE};
         for (const sample_rate r : {RATE_DECIMATE, RATE_INTERPOLATE}) {
             const pipeline_plan p = plan_of(d.words.order, ARCHITECTURE_PIPELINED, r);
-            EXPECT_EQ(p.input, r == RATE_DECIMATE ? 0 : 1);
-            EXPECT_EQ(p.sections[1] + p.sections[2], (d.words.order - 1) / 2) << c.name;
-            EXPECT_EQ(p.latency, p.input + std::max(p.sections[1], p.sections[2])) << c.name;
             EXPECT_EQ(plan_of(d.words.order, ARCHITECTURE_SERIAL, r).latency, 0);
             clocked_lattice direct(d.words, f, ARCHITECTURE_DIRECT, r), pipelined(d.words, f, ARCHITECTURE_PIPELINED, r);
             EXPECT_EQ(pipelined.latency(), p.latency);

@@ -55,6 +55,8 @@ WAIT = 300
 
 # The README's running design, for --screenshot.
 SCREENSHOT_ANSWERS = 'LP Ellip Normal 1 1.5 8 0.5 40 0.5 12'
+# The data width the page's test asks for with the chosen words.
+CHOSEN_BITS = 14
 
 
 # A filter whose fixed-point summary takes seconds: the form changes meanwhile.
@@ -287,11 +289,24 @@ def native(bin_dir, answers, work):
     r['svg'] = read('response.svg')
     r['csv'] = read('response.csv')
     r['json'] = read('response.json')
-    run('wdf_response', 'Coeff.dat', '--answers', answers, '--fewest-adders', 'chosen.dat')
+    _, adders, _ = run('wdf_response', 'Coeff.dat', '--answers', answers, '--fewest-adders', 'chosen.dat')
+    # The adders pane leaves out the lines the response pane shows above it.
+    shown = r['figures'].split('\n')
+    lines = adders.split('\n')
+    common = 0
+    while common < min(len(lines), len(shown)) and lines[common] == shown[common]:
+        common += 1
+    r['adders'] = '\n'.join(lines[common:])
     r['chosen'] = read('chosen.dat')
     _, r['fixed_point'], _ = run('wdf_rtl', 'Coeff.dat', '--data-bits', '16')
     run('wdf_rtl', 'Coeff.dat', '--data-bits', '16', '--verilog', 'wdf_lattice.v')
     r['verilog'] = read('wdf_lattice.v')
+    if answers == SCREENSHOT_ANSWERS:
+        # The hardware of the chosen words at another width, as the page's
+        # selectors ask for it.
+        _, r['fixed_point_chosen'], _ = run('wdf_rtl', 'chosen.dat', '--data-bits', str(CHOSEN_BITS))
+        run('wdf_rtl', 'chosen.dat', '--data-bits', str(CHOSEN_BITS), '--verilog', 'chosen.v')
+        r['verilog_chosen'] = read('chosen.v')
     return r
 
 
@@ -305,6 +320,7 @@ PAGE_VALUES = '''(async () => {
           svg: await link('download-svg'), chosen: await link('download-chosen'),
           csv: await link('download-csv'), json: await link('download-json'),
           fixed_point: $('fixed-point').textContent, report_link: await link('download-report'),
+          adders: $('adders').textContent,
           timing: $('timing').textContent};
 })()'''
 
@@ -465,6 +481,7 @@ def main():
                 check(answers, 'response JSON download', page['json'], want['json'])
                 check(answers, 'the SVG element #response', page['response_is_svg'], True)
                 check(answers, 'chosen words download', page['chosen'], want['chosen'])
+                check(answers, 'adders pane', page['adders'], want['adders'])
                 check(answers, 'fixed-point summary', page['fixed_point'], want['fixed_point'])
                 name, verilog = download(browser, 'download-verilog', downloads)
                 check(answers, 'Verilog download name', name, 'wdf_lattice.v')
@@ -528,6 +545,22 @@ def main():
                                     ('links', ['download-report', 'download-svg', 'download-chosen'])):
                     check(case, what, left[what], value)
             recovers(case)
+
+        # The words selector and the data width: the hardware of the chosen
+        # words, in the summary and in the Verilog download.
+        if not browser.load(page_url + '?answers=' + urllib.parse.quote(SCREENSHOT_ANSWERS)) \
+                or not browser.wait_for(IDLE, WAIT):
+            failures.append('words: the page did not finish')
+        else:
+            want = natives[SCREENSHOT_ANSWERS].result()
+            type_into({'words': 'chosen.dat', 'data_bits': str(CHOSEN_BITS)})
+            if not browser.wait_for(IDLE + " && document.getElementById('fixed-point').textContent === %s"
+                                    % json.dumps(want['fixed_point_chosen']), WAIT):
+                failures.append('words: the summary of the chosen words did not come (it shows %r)'
+                                % browser.evaluate("document.getElementById('fixed-point').textContent")[:300])
+            else:
+                name, verilog = download(browser, 'download-verilog', downloads)
+                check('the chosen words', 'Verilog download', verilog, want['verilog_chosen'])
 
         # Busy from the change itself: a script that waits for the mark to
         # fall reads the new answers' design, never the old one's.
