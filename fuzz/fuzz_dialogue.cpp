@@ -36,7 +36,7 @@ std::string slurp(const char* path) {
 }
 
 void check_report(const std::string& text) {
-    wdf::coefficient_report r{};
+    wdf::lattice_design r{};
     std::string error;
     if (!wdf::read_report(text, r, error)) fail("report does not read back", error + "\n" + text);
     for (int i = 0; i < r.order; ++i) {

@@ -35,7 +35,7 @@ void check_digits(const int* row, int bits, bool csd, const std::string& what) {
         if (!(row[j] == 0 || row[j] == 1 || (csd && row[j] == -1))) fail("a digit outside its word's set", what);
 }
 
-void check_realization(const wdf::coefficient_report& r, const std::string& text) {
+void check_realization(const wdf::lattice_design& r, const std::string& text) {
     if (r.filter_name == wdf::FILTER_NONE) {
         if (r.order != 0) fail("a report without a design has coefficients", text);
         return;
@@ -78,7 +78,7 @@ void check_realization(const wdf::coefficient_report& r, const std::string& text
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    static wdf::coefficient_report r;
+    static wdf::lattice_design r;
     std::string error;
     if (wdf::read_report(text, r, error))
         check_realization(r, text);

@@ -38,7 +38,7 @@ const wdf::lattice_words& example() {
     static wdf::lattice_words words;
     static bool made = false;
     if (!made) {
-        static wdf::coefficient_report r;
+        static wdf::lattice_design r;
         std::string error;
         int index = 0;
         if (!wdf::read_report(REPORT, r, error) ||

@@ -149,7 +149,7 @@ bool read_value(line_reader& in, const char* prefix, int i, double& value, std::
 }
 
 // Every gamma of a stable lattice has magnitude below 1.
-bool read_gammas(line_reader& in, coefficient_report& r, std::string& error) {
+bool read_gammas(line_reader& in, lattice_design& r, std::string& error) {
     for (int i = 0; i < r.order; ++i) {
         if (!read_value(in, GAMMA_PREFIX, i, r.gamma[i], error, &r.gamma_residual[i])) return false;
         if (!(std::fabs(r.gamma[i]) < 1)) return in.fail(formatted(EXPECT_GAMMA_LINE, i), in.last(), error);
@@ -165,7 +165,7 @@ constexpr double ALPHA_ALLOWANCE = 2e-15;
 // Adaptor types 1 to 4 multiply by an alpha in (0, 0.5], the one that
 // follows from the gamma (1 - gamma, gamma, -gamma or 1 + gamma); type 0
 // (a zero gamma) by nothing.
-bool read_alphas(line_reader& in, coefficient_report& r, std::string& error) {
+bool read_alphas(line_reader& in, lattice_design& r, std::string& error) {
     static const char* const FORMULA[] = {"gamma", "1 - gamma", "gamma", "-gamma", "1 + gamma"};
     for (int i = 0; i < r.order; ++i) {
         if (!read_value(in, ALPHA_PREFIX, i, r.alpha[i], error)) return false;
@@ -184,7 +184,7 @@ bool read_alphas(line_reader& in, coefficient_report& r, std::string& error) {
 
 // A binary word is its alpha truncated: at most the alpha, by less than one
 // unit of its last digit below it.
-bool check_binary(line_reader& in, const coefficient_report& r, int i, const std::string& line, std::string& error) {
+bool check_binary(line_reader& in, const lattice_design& r, int i, const std::string& line, std::string& error) {
     const double word = std::ldexp(static_cast<double>(word_units(r.bin[i], r.bits)), -r.bits);
     const double alpha = r.alpha[i];
     if (word <= alpha + ALPHA_ALLOWANCE && alpha - word < std::ldexp(1.0, -r.bits) + ALPHA_ALLOWANCE) return true;
@@ -192,7 +192,7 @@ bool check_binary(line_reader& in, const coefficient_report& r, int i, const std
 }
 
 // Each type is the one the designer assigns to its gamma as printed.
-bool read_adaptors(line_reader& in, coefficient_report& r, std::string& error) {
+bool read_adaptors(line_reader& in, lattice_design& r, std::string& error) {
     for (int i = 0; i < r.order; ++i) {
         const std::string expected = "'Adaptor " + std::to_string(i) + "<tab> Type <0 to 4>'";
         std::string line;
@@ -214,7 +214,7 @@ bool read_adaptors(line_reader& in, coefficient_report& r, std::string& error) {
 
 // A CSD word never has two neighbouring non-zero digits, and has the value
 // of the binary word it recodes.
-bool check_csd(line_reader& in, const coefficient_report& r, int i, const std::string& line, std::string& error) {
+bool check_csd(line_reader& in, const lattice_design& r, int i, const std::string& line, std::string& error) {
     for (int j = 1; j < r.bits; ++j)
         if (r.csd[i][j] != 0 && r.csd[i][j + 1] != 0) return in.fail(EXPECT_CSD_NEIGHBOURS, line, error);
     if (word_units(r.csd[i], r.bits) != word_units(r.bin[i], r.bits)) {
@@ -225,7 +225,7 @@ bool check_csd(line_reader& in, const coefficient_report& r, int i, const std::s
     return true;
 }
 
-bool read_words(line_reader& in, bool csd, coefficient_report& r, std::string& error) {
+bool read_words(line_reader& in, bool csd, lattice_design& r, std::string& error) {
     for (int i = 0; i < r.order; ++i) {
         std::string line;
         // The first binary word sets the number of digits of all.
@@ -246,7 +246,7 @@ bool read_words(line_reader& in, bool csd, coefficient_report& r, std::string& e
 
 // The order line: an odd whole number from 1 to 99, written as the writer
 // writes it.
-bool read_order(line_reader& in, coefficient_report& r, std::string& error) {
+bool read_order(line_reader& in, lattice_design& r, std::string& error) {
     const std::string expected = "an odd order from 1 to 99 written with six decimals";
     std::string line;
     if (!in.next(line, expected, error)) return false;
@@ -259,7 +259,7 @@ bool read_order(line_reader& in, coefficient_report& r, std::string& error) {
     return true;
 }
 
-bool read_design(line_reader& in, coefficient_report& r, std::string& error) {
+bool read_design(line_reader& in, lattice_design& r, std::string& error) {
     const std::string expected = "'The Filter is Butterworth', 'Chebyshev', 'Elliptical' or the error line";
     std::string line;
     if (!in.next(line, expected, error)) return false;
@@ -276,8 +276,8 @@ bool read_design(line_reader& in, coefficient_report& r, std::string& error) {
 
 }  // namespace
 
-bool read_report(const std::string& text, coefficient_report& r, std::string& error) {
-    r = coefficient_report{};
+bool read_report(const std::string& text, lattice_design& r, std::string& error) {
+    r = lattice_design{};
     line_reader in(text);
     std::string line;
     const std::string response = quoted(REPORT_LPF) + " or " + quoted(REPORT_HPF);
@@ -300,7 +300,7 @@ bool read_report(const std::string& text, coefficient_report& r, std::string& er
     return true;
 }
 
-bool load_report(const char* path, coefficient_report& r, std::string& error) {
+bool load_report(const char* path, lattice_design& r, std::string& error) {
     // Read with the system's calls, so a directory, a device or a file that
     // cannot be read gives the system's reason, and no more than a report
     // can hold is read, so a device that never ends does not keep it reading.
@@ -348,7 +348,7 @@ bool printed_from_float(double value) {
 
 }  // namespace
 
-void coefficients_of_report(const coefficient_report& r, design_state& s) {
+void coefficients_of_report(const lattice_design& r, design_state& s) {
     s = design_state{};
     s.N = static_cast<float>(r.order);
     s.frac_bit_len = r.bits;
@@ -363,7 +363,7 @@ void coefficients_of_report(const coefficient_report& r, design_state& s) {
     }
 }
 
-void print_report_design(std::FILE* out, const char* path, const coefficient_report& r) {
+void print_report_design(std::FILE* out, const char* path, const lattice_design& r) {
     std::fprintf(out, "%s: %s %s, order %d, %d-bit coefficient words\n", printable(path).c_str(), approximation_of(r.filter_name)->title,
                  r.highpass ? "high-pass" : "low-pass", r.order, r.bits);
 }

@@ -6,38 +6,26 @@
 #include <string>
 
 #include "common/design_state.h"
+#include "report/lattice_design.h"
 
 namespace wdf {
 
-struct coefficient_report {
-    bool highpass;
-    int filter_name;  // FILTER_BUTTER, FILTER_CHEBY, FILTER_ELLIP or FILTER_NONE
-    int order;        // 0 for a report of an unknown design name
-    int bits;         // fraction digits of each word
-    double gamma[GAMMA_CAPACITY];
-    double gamma_residual[GAMMA_CAPACITY];  // what each double misses of its printed decimal
-    int adaptor_type[GAMMA_CAPACITY];
-    double alpha[GAMMA_CAPACITY];
-    int bin[GAMMA_CAPACITY][ROW_DIGITS];
-    int csd[GAMMA_CAPACITY][ROW_DIGITS];
-};
-
 // Parses the whole text of a report. On a malformed or truncated report
 // returns false with `error` naming the line and what was expected there.
-bool read_report(const std::string& text, coefficient_report& r, std::string& error);
+bool read_report(const std::string& text, lattice_design& r, std::string& error);
 
 // Reads the report file at `path`; a file that cannot be read gives the
 // system's reason, a malformed one the line, both prefixed with the path.
-bool load_report(const char* path, coefficient_report& r, std::string& error);
+bool load_report(const char* path, lattice_design& r, std::string& error);
 
 // Fills the order, adaptor types, alphas and gammas of a design record from
 // a report: in float as the single-precision designs hold them, or in double
 // (`wide`) when a report's values are not all floats printed with 15
 // decimals (an accurate design's).
-void coefficients_of_report(const coefficient_report& r, design_state& s);
+void coefficients_of_report(const lattice_design& r, design_state& s);
 
 // The line the tools open with, naming the design a report holds:
 // "<path>: <approximation> <response>, order N, K-bit coefficient words".
-void print_report_design(std::FILE* out, const char* path, const coefficient_report& r);
+void print_report_design(std::FILE* out, const char* path, const lattice_design& r);
 
 }  // namespace wdf

@@ -53,7 +53,7 @@ int word_cost(std::int64_t n, bool graph) {
 }
 
 struct search_state {
-    const coefficient_report& r;
+    const lattice_design& r;
     const tolerance& t;
     chosen_words& w;
     std::FILE* progress;
@@ -312,7 +312,7 @@ int word_bits(std::int64_t n, int grid_bits) {
     return grid_bits - __builtin_ctzll(static_cast<std::uint64_t>(n));
 }
 
-bool search_fewest_adders(const coefficient_report& r, const tolerance& t, bool graph, chosen_words& w,
+bool search_fewest_adders(const lattice_design& r, const tolerance& t, bool graph, chosen_words& w,
                           std::FILE* progress) {
     const auto space = std::make_unique<search_space>();
     design_state& coeffs = space->coeffs;
@@ -403,7 +403,7 @@ bool search_fewest_adders(const coefficient_report& r, const tolerance& t, bool 
     return true;
 }
 
-void chosen_report(const coefficient_report& r, const chosen_words& w, coefficient_report& out) {
+void chosen_report(const lattice_design& r, const chosen_words& w, lattice_design& out) {
     out = r;
     out.bits = w.bits;
     const auto record = std::make_unique<design_state>();
@@ -439,7 +439,7 @@ int printed_cost(std::int64_t n, bool graph) { return graph ? graph_adders_of_wo
 
 }  // namespace
 
-void print_chosen_words(std::FILE* out, const coefficient_report& chosen, const chosen_words& w, const tolerance& t) {
+void print_chosen_words(std::FILE* out, const lattice_design& chosen, const chosen_words& w, const tolerance& t) {
     std::fprintf(out, "%-12s %10s %8s %6s\n", "coefficient", "truncated", "chosen", "bits");
     int before = 0, after = 0;
     for (int i = 0; i < w.order; ++i) {

@@ -48,16 +48,16 @@ int word_bits(std::int64_t n, int grid_bits);
 // truncation. `progress`, when not
 // null, gets a line about every second while the search runs longer than
 // one. False when no length up to 29 bits is safe.
-bool search_fewest_adders(const coefficient_report& r, const tolerance& t, bool graph, chosen_words& w,
+bool search_fewest_adders(const lattice_design& r, const tolerance& t, bool graph, chosen_words& w,
                           std::FILE* progress);
 
 // The report of the chosen words, in the designer's layout: gamma lines the
 // gammas they realize, the same adaptor types, alpha lines their values,
 // the binary and CSD rows of all at the common length.
-void chosen_report(const coefficient_report& r, const chosen_words& w, coefficient_report& out);
+void chosen_report(const lattice_design& r, const chosen_words& w, lattice_design& out);
 
 // Per coefficient and in total: the non-zero digits (or graph adders) truncated and chosen and
 // the chosen word's length; then the figures the chosen words reach.
-void print_chosen_words(std::FILE* out, const coefficient_report& chosen, const chosen_words& w, const tolerance& t);
+void print_chosen_words(std::FILE* out, const lattice_design& chosen, const chosen_words& w, const tolerance& t);
 
 }  // namespace wdf

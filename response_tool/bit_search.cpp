@@ -8,7 +8,7 @@ namespace wdf {
 
 namespace {
 
-digit_count digits_at(const coefficient_report& r, int bits) {
+digit_count digits_at(const lattice_design& r, int bits) {
     design_state s{};
     words_of_length(r, bits, s);
     digit_count d{};
@@ -19,7 +19,7 @@ digit_count digits_at(const coefficient_report& r, int bits) {
     return d;
 }
 
-void print_digits(std::FILE* out, const coefficient_report& r, const digit_count& d, const char* at) {
+void print_digits(std::FILE* out, const lattice_design& r, const digit_count& d, const char* at) {
     std::fprintf(out, "non-zero CSD digits per coefficient%s:", at);
     for (int i = 0; i < r.order; ++i) std::fprintf(out, " %d", d.per_coefficient[i]);
     std::fprintf(out, "\ntotal non-zero CSD digits%s: %d\n", at, d.total);
@@ -51,13 +51,13 @@ void print_misses(std::FILE* out, const word_lengths& w) {
 }  // namespace
 
 
-void words_of_length(const coefficient_report& r, int bits, design_state& s) {
+void words_of_length(const lattice_design& r, int bits, design_state& s) {
     design_state coeffs{};
     coefficients_of_report(r, coeffs);
     words_of_length(coeffs, bits, s);
 }
 
-word_length_report search_word_lengths(const coefficient_report& r, const tolerance& t, int points) {
+word_length_report search_word_lengths(const lattice_design& r, const tolerance& t, int points) {
     design_state coeffs{};
     coefficients_of_report(r, coeffs);
     word_length_report w{};
@@ -67,7 +67,7 @@ word_length_report search_word_lengths(const coefficient_report& r, const tolera
     return w;
 }
 
-bool print_word_lengths(std::FILE* out, const coefficient_report& r, const word_length_report& w) {
+bool print_word_lengths(std::FILE* out, const lattice_design& r, const word_length_report& w) {
     if (w.fewest == 0) {
         std::fprintf(out, "no word length up to %d fraction bits meets the scheme\n", MAX_FRAC_BITS);
         return false;

@@ -12,7 +12,7 @@ namespace wdf {
 
 // The report's coefficients as a design record with words of `bits`
 // fraction bits, made by the designer's own expansion and recoding.
-void words_of_length(const coefficient_report& r, int bits, design_state& s);
+void words_of_length(const lattice_design& r, int bits, design_state& s);
 
 // The non-zero CSD digits of each coefficient's word at one length.
 struct digit_count {
@@ -28,10 +28,10 @@ struct word_length_report : word_lengths {
     digit_count fewest_digits, safe_digits;
 };
 
-word_length_report search_word_lengths(const coefficient_report& r, const tolerance& t, int points);
+word_length_report search_word_lengths(const lattice_design& r, const tolerance& t, int points);
 
 // Both lengths and the non-zero CSD digits of each coefficient at each.
 // Returns whether any length meets the scheme.
-bool print_word_lengths(std::FILE* out, const coefficient_report& r, const word_length_report& w);
+bool print_word_lengths(std::FILE* out, const lattice_design& r, const word_length_report& w);
 
 }  // namespace wdf

@@ -64,14 +64,14 @@ std::string coefficient_set(const response_results& res, const achieved& a, doub
            ", \"crossover_3db\": " + number(crossover) + "}";
 }
 
-std::string digits(const coefficient_report& r, int bits, const digit_count& d) {
+std::string digits(const lattice_design& r, int bits, const digit_count& d) {
     if (bits == 0) return "null";
     std::string s = "{\"per_coefficient\": [";
     for (int i = 0; i < r.order; ++i) s += (i ? ", " : "") + std::to_string(d.per_coefficient[i]);
     return s + "], \"total\": " + std::to_string(d.total) + "}";
 }
 
-std::string lengths(const coefficient_report& r, const word_length_report* w) {
+std::string lengths(const lattice_design& r, const word_length_report* w) {
     if (!w) return "null";
     const auto bits = [](int b) { return b ? std::to_string(b) : std::string("null"); };
     std::string meeting = "[";
@@ -87,7 +87,7 @@ std::string lengths(const coefficient_report& r, const word_length_report* w) {
 }  // namespace
 
 std::string json_text(const response_results& res) {
-    const coefficient_report& r = *res.r;
+    const lattice_design& r = *res.r;
     const tolerance& t = res.scheme;
     std::string json = "{\n";
     json += "  \"report\": " + string_value(res.report) + ",\n";

@@ -12,7 +12,7 @@ namespace wdf {
 
 struct response_results {
     const char* report;
-    const coefficient_report* r;
+    const lattice_design* r;
     tolerance scheme;
     bool edges, judged, from_answers;
     achieved exact, words;                   // with edges

@@ -17,7 +17,7 @@
 #include "report/report_layout.h"
 #include "report/report_reader.h"
 #include "run/answer_scheme.h"
-#include "run/filter_report.h"
+#include "report/report_writer.h"
 #include "response_tool/adder_search.h"
 #include "response_tool/bit_search.h"
 #include "response_tool/judgement.h"
@@ -47,11 +47,11 @@ bool outputs_apart(const response_options& o, std::FILE* out, std::FILE* err) {
 
 // The words chosen for the fewest adders, printed, and the report of them
 // in `report`: 0 when found, 1 when no length is safe to start from.
-int fewest_adders(std::FILE* text, const coefficient_report& r, const tolerance& t, bool graph, std::string& report,
+int fewest_adders(std::FILE* text, const lattice_design& r, const tolerance& t, bool graph, std::string& report,
                   std::FILE* err) {
     chosen_words w{};
-    const auto chosen_record = std::make_unique<coefficient_report>();
-    coefficient_report& chosen = *chosen_record;
+    const auto chosen_record = std::make_unique<lattice_design>();
+    lattice_design& chosen = *chosen_record;
     if (!search_fewest_adders(r, t, graph, w, err)) {
         std::fprintf(text, "no word length up to %d fraction bits is safe: nothing to search from\n", MAX_FRAC_BITS);
         return 1;
@@ -81,8 +81,8 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
     }
     if (!outputs_apart(o, out, err)) return 2;
     // A report is large: it lives on the heap.
-    const auto report = std::make_unique<coefficient_report>();
-    coefficient_report& r = *report;
+    const auto report = std::make_unique<lattice_design>();
+    lattice_design& r = *report;
     std::string error;
     if (!load_report(o.report, r, error)) {
         report_error(err, RESPONSE_PROGRAM, "%s", error.c_str());
@@ -93,8 +93,8 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
         return 2;
     }
     // The second report the plot draws, of the same response.
-    const auto against_report = std::make_unique<coefficient_report>();
-    coefficient_report& a = *against_report;
+    const auto against_report = std::make_unique<lattice_design>();
+    lattice_design& a = *against_report;
     if (o.against) {
         if (!o.svg) {
             refuse_option(err, RESPONSE_PROGRAM, OPTION_AGAINST, EXPECT_AGAINST_SVG, o.against);

@@ -16,7 +16,7 @@ bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err) {
         report_error(err, RTL_PROGRAM, "%s", error.c_str());
         return false;
     }
-    const coefficient_report& r = d.report;
+    const lattice_design& r = d.report;
     if (r.filter_name == FILTER_NONE) {
         report_error(err, RTL_PROGRAM, MSG_REPORT_NO_DESIGN, o.report);
         return false;

@@ -13,7 +13,7 @@ namespace wdf {
 
 struct rtl_design {
     const char* report_path;
-    coefficient_report report;
+    lattice_design report;
     lattice_words words;
     word_format format;
     output_choice outputs;

@@ -80,7 +80,7 @@ std::FILE* open_answers(const char* program, const char* source, std::FILE* in, 
 
 // The design the answers describe is the report's: the same response and
 // approximation.
-bool same_design(const char* program, const design_state& s, const coefficient_report& r, std::FILE* err) {
+bool same_design(const char* program, const design_state& s, const lattice_design& r, std::FILE* err) {
     const approximation* typed = approximation_named(s.design_name);
     const bool highpass = is_highpass(s);
     if (typed && typed->kind == r.filter_name && highpass == r.highpass) return true;
@@ -95,7 +95,7 @@ bool same_design(const char* program, const design_state& s, const coefficient_r
 
 }  // namespace
 
-bool scheme_from_answers(const char* program, const char* source, std::FILE* in, const coefficient_report& r,
+bool scheme_from_answers(const char* program, const char* source, std::FILE* in, const lattice_design& r,
                          tolerance& t, std::FILE* err) {
     bool owned = false;
     std::FILE* answers = open_answers(program, source, in, owned, err);

@@ -17,7 +17,7 @@ namespace wdf {
 // "<program>: --answers: <the designer's text>". Answers for another
 // response or approximation than the report's are refused too. Fills `t`
 // with the scheme the designer held the design to; false after a refusal.
-bool scheme_from_answers(const char* program, const char* source, std::FILE* in, const coefficient_report& r,
+bool scheme_from_answers(const char* program, const char* source, std::FILE* in, const lattice_design& r,
                          tolerance& t, std::FILE* err);
 
 }  // namespace wdf

@@ -10,7 +10,7 @@
 #include "report/report_layout.h"
 #include "run/design_pipeline.h"
 #include "run/dialogue.h"
-#include "run/filter_report.h"
+#include "report/report_writer.h"
 #include "report/report_file.h"
 #include "common/output_file.h"
 
@@ -26,7 +26,7 @@ bool write_report_file(design_state& s, std::FILE* out, std::FILE* err) {
     report_file r{};
     if (!open_report_file(r, REPORT_NAME, err)) return false;
     s.fp = r.fp;
-    write_report(s);
+    write_report(s.fp, design_of(s));
     s.fp = nullptr;
     return commit_report_file(r, err);
 }

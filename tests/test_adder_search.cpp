@@ -92,7 +92,7 @@ int synthesized_adders(const std::string& dir, const std::string& report, const 
     return total;
 }
 
-int csd_digits(const coefficient_report& r) {
+int csd_digits(const lattice_design& r) {
     int n = 0;
     for (int i = 0; i < r.order; ++i)
         for (int j = 1; j <= r.bits; ++j) n += r.csd[i][j] != 0;
@@ -100,7 +100,7 @@ int csd_digits(const coefficient_report& r) {
 }
 
 // The adders of the reports' words as minimum adder graphs.
-int graph_adders(const coefficient_report& r) {
+int graph_adders(const lattice_design& r) {
     int n = 0;
     for (int i = 0; i < r.order; ++i) n += graph_adders_of_word(word_units(r.csd[i], r.bits));
     return n;
@@ -132,7 +132,7 @@ TEST_F(ChosenWords, TheReportMeetsTheSchemeWithFewerAddersThanTruncation) {
         // The reader takes it: its CSD rows have the value of its binary rows
         // and no two neighbouring non-zero digits, every adaptor type fits
         // its gamma and every alpha its type.
-        static coefficient_report designed, chosen, truncated;
+        static lattice_design designed, chosen, truncated;
         std::string error;
         ASSERT_TRUE(load_report((dir + "/Coeff.dat").c_str(), designed, error)) << error;
         ASSERT_TRUE(load_report((dir + "/chosen.dat").c_str(), chosen, error)) << c.answers << ": " << error;
@@ -205,7 +205,7 @@ TEST_F(ChosenWords, TheWiderSearchReachesTheFewestDigitsOfSmallDesigns) {
                       .status,
                   2);
         EXPECT_EQ(run_in(dir, WDF_RESPONSE_BIN, "", "chosen.dat --answers design.txt").status, 0) << c.answers;
-        static coefficient_report chosen;
+        static lattice_design chosen;
         std::string error;
         ASSERT_TRUE(load_report((dir + "/chosen.dat").c_str(), chosen, error)) << error;
         EXPECT_LE(csd_digits(chosen), c.digits) << c.answers;

@@ -15,7 +15,7 @@
 #include "common/messages.h"
 #include "design_fixture.h"
 #include "program_runner.h"
-#include "run/filter_report.h"
+#include "report/report_writer.h"
 #include "report/report_layout.h"
 #include "report/report_reader.h"
 
@@ -81,7 +81,7 @@ TEST(ReportReader, ReadsEveryGoldenReport) {
         {"unknown_name.dat", FILTER_NONE, 0, 0, false},
     };
     for (const auto& c : cases) {
-        coefficient_report r{};
+        lattice_design r{};
         std::string error;
         ASSERT_TRUE(read_report(golden(c.file), r, error)) << c.file << ": " << error;
         EXPECT_EQ(r.filter_name, c.filter) << c.file;
@@ -89,7 +89,7 @@ TEST(ReportReader, ReadsEveryGoldenReport) {
         EXPECT_EQ(r.bits, c.bits) << c.file;
         EXPECT_EQ(r.highpass, c.highpass) << c.file;
     }
-    coefficient_report r{};
+    lattice_design r{};
     std::string error;
     ASSERT_TRUE(read_report(golden("ellip_lp.dat"), r, error));
     EXPECT_EQ(static_cast<float>(r.gamma[3]), -0.858389377593994f);
@@ -223,7 +223,7 @@ TEST(ReportReader, NamesTheLineOfAMalformedReport) {
              std::string(REPORT_LINE_KEEP, 'x') + "...'"},
     };
     for (const auto& c : cases) {
-        coefficient_report r{};
+        lattice_design r{};
         std::string error;
         EXPECT_FALSE(read_report(c.text, r, error));
         EXPECT_EQ(error, c.error);
@@ -236,7 +236,7 @@ std::string report_text(design_state& s) {
     char* text = nullptr;
     std::size_t size = 0;
     s.fp = open_memstream(&text, &size);
-    write_report(s);
+    write_report(s.fp, design_of(s));
     std::fclose(s.fp);
     s.fp = nullptr;
     std::string out(text, size);
@@ -267,7 +267,7 @@ TEST(ReportReader, EveryReportReadsBackToItsDesign) {
                                  std::to_string(a.freq_stop) + " bits " + std::to_string(a.frac_bit_len);
         design_result d = run_pipeline(a);
         ASSERT_NE(d.outcome, DESIGN_REFUSED) << what << ": " << d.err;
-        coefficient_report r{};
+        lattice_design r{};
         std::string error;
         ASSERT_TRUE(read_report(report_text(d.s), r, error)) << what << ": " << error;
         const int n = static_cast<int>(d.s.N);

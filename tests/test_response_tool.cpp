@@ -28,8 +28,8 @@ class Tool : public ScratchTest {
 protected:
     void design(const std::string& answers) { ASSERT_EQ(run_coeff(dir, answers).status, 0) << answers; }
     program_result tool(const std::string& args) { return run_in(dir, WDF_RESPONSE_BIN, "", args); }
-    coefficient_report read_back() {
-        coefficient_report r{};
+    lattice_design read_back() {
+        lattice_design r{};
         std::string error;
         EXPECT_TRUE(read_report(report(), r, error)) << error;
         return r;
@@ -163,7 +163,7 @@ TEST_F(Tool, FewestBitsAreTheFewestThatMeetTheScheme) {
     EXPECT_EQ(tool(EXAMPLE_SCHEME).status, 0);
     // Its digit counts are those of the CSD words the designer writes at that
     // length, which differ from the binary words' counts here.
-    const coefficient_report words = read_back();
+    const lattice_design words = read_back();
     std::string csd_counts, binary_counts;
     int csd_total = 0;
     for (int i = 0; i < words.order; ++i) {
@@ -202,7 +202,7 @@ TEST_F(Tool, WordsOfNoDigitsAreDescribedWithoutArtefacts) {
 TEST_F(Tool, CrossoverIsWhereTheAttenuationReachesThreeDecibels) {
     for (const char* answers : {"LP Butter Normal 1 1.5 8 0.5 40 0.5 8", "HP Ellip Normal 1.5 1 8 0.5 40 0.5 8"}) {
         design(answers);
-        const coefficient_report r = read_back();
+        const lattice_design r = read_back();
         const program_result out = tool("--fs 8");
         ASSERT_EQ(out.status, 0) << out.err;
         double exact = 0, words = 0;
@@ -228,7 +228,7 @@ TEST_F(Tool, CrossoverIsWhereTheAttenuationReachesThreeDecibels) {
 TEST_F(Tool, CsvRowsAreTheResponseOfBothCoefficientSets) {
     design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 6");
     ASSERT_EQ(tool(std::string(EXAMPLE_SCHEME) + " --csv plot.csv").status, 0);
-    const coefficient_report r = read_back();
+    const lattice_design r = read_back();
     const lattice exact = lattice_of_values(r.order, r.gamma);
     const lattice words = lattice_of_digit_rows(r.order, r.adaptor_type, r.bin, r.bits);
     std::istringstream csv(read_text(dir + "/plot.csv"));
@@ -618,7 +618,7 @@ TEST_F(Tool, CsvHasTheGroupDelayAndNoNegativeZero) {
     ASSERT_EQ(tool("--fs 8 --csv plot.csv").status, 0);
     const std::string csv = read_text(dir + "/plot.csv");
     EXPECT_EQ(csv.find("-0.000000"), std::string::npos);
-    const coefficient_report r = read_back();
+    const lattice_design r = read_back();
     const lattice exact = lattice_of_values(r.order, r.gamma);
     const lattice words = lattice_of_digit_rows(r.order, r.adaptor_type, r.bin, r.bits);
     std::istringstream in(csv);
@@ -800,7 +800,7 @@ TEST_F(Tool, PlotDrawsTheWordsOfASecondReport) {
     const std::string svg = read_text(dir + "/plot.svg");
     for (const char* id : {"attenuation", "pass-band"})
         EXPECT_EQ(curve_colours(svg, id), (std::vector<std::string>{"#1f5fbf", "#2a9d3a", "#e08a00"})) << id;
-    coefficient_report chosen{};
+    lattice_design chosen{};
     std::string error;
     ASSERT_TRUE(read_report(read_text(dir + "/chosen.dat"), chosen, error)) << error;
     EXPECT_NE(svg.find(">" + std::to_string(chosen.bits) + "-bit words of chosen.dat</text>"), std::string::npos);

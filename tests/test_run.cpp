@@ -127,7 +127,7 @@ TEST_F(Run, LastLineSaysWhatTheReportHolds) {
         ASSERT_EQ(r.status, 0) << c.answers << ": " << r.err;
         EXPECT_EQ(r.err, std::string("wdf_coeff: Coeff.dat written: ") + c.line + "\n") << c.answers;
         EXPECT_EQ(r.out.rfind(ALL_PROMPTS, 0), 0u) << "standard output keeps its prompts first";
-        coefficient_report read{};
+        lattice_design read{};
         std::string error;
         ASSERT_TRUE(read_report(report(), read, error)) << error;
         EXPECT_NE(std::string(c.line).find(", order " + std::to_string(read.order) + ","), std::string::npos)
@@ -404,14 +404,14 @@ TEST_F(Run, HelpAndArguments) {
 // |H| of a report's lattice at the frequency f, from the definition of the
 // branches in long double: a judge apart from the batch kernel the designer
 // checks with.
-long double gain_by_definition(const coefficient_report& r, long double f, long double fs) {
+long double gain_by_definition(const lattice_design& r, long double f, long double fs) {
     const long double pi = 3.141592653589793238462643383279502884L;
     return std::abs(output_by_definition(lattice_of_values(r.order, r.gamma), 2 * pi * f / fs, r.highpass));
 }
 
 // The worst attenuation over [lo, hi] at its edges and on a grid that
 // crowds towards them.
-long double worst_attenuation(const coefficient_report& r, long double lo, long double hi, long double fs,
+long double worst_attenuation(const lattice_design& r, long double lo, long double hi, long double fs,
                               bool largest) {
     const long double pi = 3.141592653589793238462643383279502884L;
     long double worst = largest ? -1e300L : 1e300L;
@@ -456,7 +456,7 @@ TEST_F(Run, SchemesTheSinglePrecisionDesignMissesAreDesignedAccurately) {
         ASSERT_EQ(r.status, 0) << c.answers << "\n" << r.err;
         EXPECT_NE(r.err.find(std::string("; ") + c.step + ", "), std::string::npos) << c.answers << "\n" << r.err;
         EXPECT_EQ(r.out.rfind(ALL_PROMPTS, 0), 0u) << c.answers;
-        coefficient_report rep{};
+        lattice_design rep{};
         std::string error;
         ASSERT_TRUE(read_report(report(), rep, error)) << c.answers << ": " << error;
 

@@ -481,7 +481,10 @@ def main():
                 check(answers, 'response JSON download', page['json'], want['json'])
                 check(answers, 'the SVG element #response', page['response_is_svg'], True)
                 check(answers, 'chosen words download', page['chosen'], want['chosen'])
-                check(answers, 'adders pane', page['adders'], want['adders'])
+                # The search stops on its time budget: how many lattices it
+                # tried differs from run to run, what it chose does not.
+                check(answers, 'adders pane', re.sub(r'lattices tried: \d+', 'lattices tried: N', page['adders']),
+                      re.sub(r'lattices tried: \d+', 'lattices tried: N', want['adders']))
                 check(answers, 'fixed-point summary', page['fixed_point'], want['fixed_point'])
                 name, verilog = download(browser, 'download-verilog', downloads)
                 check(answers, 'Verilog download name', name, 'wdf_lattice.v')
