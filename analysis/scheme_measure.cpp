@@ -55,7 +55,7 @@ tolerance design_scheme_of(const design_state& s) {
     const double half = t.freq_sampling / 2;
     double edge = t.highpass ? t.freq_pass : t.freq_stop;
     const double partner = t.highpass ? t.freq_stop : t.freq_pass;
-    if (half - partner < edge) edge = static_cast<float>(half - partner);
+    edge = static_cast<float>(mirror_bounded(t.freq_sampling, partner, edge));
     const double implied = 10 * std::log10(1 + 1 / (std::pow(10.0, t.attn_pass / 10) - 1));
     if (implied > t.attn_stop) t.attn_stop = implied;
     const double e2 = std::pow(10.0, t.attn_stop / 10) - 1;  // epsilon_stop^2

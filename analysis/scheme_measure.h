@@ -5,16 +5,10 @@
 
 #include "analysis/lattice_response.h"
 #include "common/design_state.h"
+#include "common/scheme_rules.h"
 
 namespace wdf {
 
-// A tolerance scheme in the user's terms: for a high-pass the stop band lies
-// below the pass band.
-struct tolerance {
-    double freq_pass, freq_stop, freq_sampling;
-    double attn_pass, attn_stop;
-    bool highpass;
-};
 
 // A band as an interval of [0, f_sampling / 2].
 struct band {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/scheme_rules.h"
+
 // The order estimate and the selectivity chain k follow L. Gazsi, "Explicit
 // formulas for lattice wave digital filters", IEEE Trans. Circuits and
 // Systems CAS-32 (1985), pp. 68-88.
@@ -30,8 +32,8 @@ double ripple_factor(float attn_db) {
 // either response. A typed scheme no stricter than its mirror is left
 // exactly as typed.
 void half_band_edge(design_state& s) {
-    const double mirror = static_cast<double>(s.freq_sampling) / 2 - static_cast<double>(s.freq_pass);
-    if (mirror < static_cast<double>(s.freq_stop)) store(s.freq_stop, mirror);
+    store(s.freq_stop, mirror_bounded(static_cast<double>(s.freq_sampling), static_cast<double>(s.freq_pass),
+                                      static_cast<double>(s.freq_stop)));
 }
 
 // The larger attenuation is the larger stop band ripple factor; the one the

@@ -17,20 +17,20 @@ bool below_nyquist(double freq, double fs) { return freq > 0 && 2 * freq < fs; }
 
 }  // namespace
 
-bool check_scheme_rules(const scheme_numbers& n, unsigned parts, scheme_fault& f) {
-    if ((parts & SCHEME_SAMPLING_PART) && !(n.fs > 0)) return broken(f, SCHEME_SAMPLING, EXPECT_POSITIVE, n.fs);
+bool check_scheme_rules(const tolerance& t, unsigned parts, scheme_fault& f) {
+    if ((parts & SCHEME_SAMPLING_PART) && !(t.freq_sampling > 0)) return broken(f, SCHEME_SAMPLING, EXPECT_POSITIVE, t.freq_sampling);
     if (parts & SCHEME_EDGES_PART) {
-        const double half = n.fs / 2;
-        if (!below_nyquist(n.pass, n.fs)) return broken(f, SCHEME_PASS_EDGE, EXPECT_BELOW_NYQUIST, n.pass, half);
-        if (!below_nyquist(n.stop, n.fs)) return broken(f, SCHEME_STOP_EDGE, EXPECT_BELOW_NYQUIST, n.stop, half);
-        if (n.highpass && !(n.stop < n.pass))
-            return broken(f, SCHEME_STOP_EDGE, EXPECT_BELOW_PASS_EDGE, n.stop, n.pass);
-        if (!n.highpass && !(n.stop > n.pass))
-            return broken(f, SCHEME_STOP_EDGE, EXPECT_ABOVE_PASS_EDGE, n.stop, n.pass);
+        const double half = t.freq_sampling / 2;
+        if (!below_nyquist(t.freq_pass, t.freq_sampling)) return broken(f, SCHEME_PASS_EDGE, EXPECT_BELOW_NYQUIST, t.freq_pass, half);
+        if (!below_nyquist(t.freq_stop, t.freq_sampling)) return broken(f, SCHEME_STOP_EDGE, EXPECT_BELOW_NYQUIST, t.freq_stop, half);
+        if (t.highpass && !(t.freq_stop < t.freq_pass))
+            return broken(f, SCHEME_STOP_EDGE, EXPECT_BELOW_PASS_EDGE, t.freq_stop, t.freq_pass);
+        if (!t.highpass && !(t.freq_stop > t.freq_pass))
+            return broken(f, SCHEME_STOP_EDGE, EXPECT_ABOVE_PASS_EDGE, t.freq_stop, t.freq_pass);
     }
     if (parts & SCHEME_FIGURES_PART) {
-        if (!(n.ripple > 0)) return broken(f, SCHEME_RIPPLE, EXPECT_POSITIVE, n.ripple);
-        if (!(n.atten > n.ripple)) return broken(f, SCHEME_ATTENUATION, EXPECT_ABOVE_RIPPLE, n.atten, n.ripple);
+        if (!(t.attn_pass > 0)) return broken(f, SCHEME_RIPPLE, EXPECT_POSITIVE, t.attn_pass);
+        if (!(t.attn_stop > t.attn_pass)) return broken(f, SCHEME_ATTENUATION, EXPECT_ABOVE_RIPPLE, t.attn_stop, t.attn_pass);
     }
     return true;
 }

@@ -6,12 +6,25 @@
 
 namespace wdf {
 
-// The figures of a scheme as typed: a high-pass has its stop band below its
-// pass band.
-struct scheme_numbers {
-    double fs, pass, stop, ripple, atten;
+// A tolerance scheme in the user's terms, as typed: for a high-pass the stop
+// band lies below the pass band. The one scheme of every rule, check and
+// figure.
+struct tolerance {
+    double freq_pass, freq_stop, freq_sampling;
+    double attn_pass, attn_stop;
     bool highpass;
 };
+
+// A half-band filter's edges add up to half the sampling frequency: an edge
+// is bounded by the mirror of its partner about a quarter of it, from above
+// for a band below the transition (a low-pass's pass band edge, or the stop
+// band edge of the low-pass the designer works with) and from below for a
+// high-pass's pass band edge. The same rule in every precision.
+template <class T>
+T mirror_bounded(T sampling, T partner, T edge, bool from_below = false) {
+    const T mirror = sampling / 2 - partner;
+    return from_below ? (mirror > edge ? mirror : edge) : (mirror < edge ? mirror : edge);
+}
 
 enum scheme_quantity : int { SCHEME_SAMPLING, SCHEME_PASS_EDGE, SCHEME_STOP_EDGE, SCHEME_RIPPLE, SCHEME_ATTENUATION };
 
@@ -31,7 +44,7 @@ enum scheme_part : unsigned {
     SCHEME_ALL_PARTS = 7,
 };
 
-// False with the first rule of `parts` that `n` breaks in `f`.
-bool check_scheme_rules(const scheme_numbers& n, unsigned parts, scheme_fault& f);
+// False with the first rule of `parts` that `t` breaks in `f`.
+bool check_scheme_rules(const tolerance& t, unsigned parts, scheme_fault& f);
 
 }  // namespace wdf

@@ -147,7 +147,7 @@ bool scheme_from_options(const response_options& o, bool highpass, tolerance& t,
                          std::FILE* err) {
     // The options each quantity of the scheme's rules is given by.
     static const char* const RULE_OPTIONS[] = {"--fs", "--pass", "--stop", "--ripple", "--atten"};
-    const scheme_numbers n{o.fs, o.pass, o.stop, o.ripple, o.atten, highpass};
+    const tolerance n{o.pass, o.stop, o.fs, o.ripple, o.atten, highpass};
     scheme_fault f{};
     const auto refuse_fault = [&]() {
         return refuse_number(err, RULE_OPTIONS[f.quantity], f.expected, f.read, f.limit1, f.limit2);

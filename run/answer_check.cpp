@@ -54,7 +54,7 @@ const char* const RULE_ANSWERS[] = {ANSWER_FREQ_SAMPLING, ANSWER_FREQ_PASS, ANSW
                                     ANSWER_ATTN_STOP};
 
 bool check_rules(const design_state& s, const typed_answers& a, unsigned parts, answer_refusal& r) {
-    const scheme_numbers n{a.freq_sampling, a.freq_pass, a.freq_stop, a.attn_pass, a.attn_stop, is_highpass(s)};
+    const tolerance n{a.freq_pass, a.freq_stop, a.freq_sampling, a.attn_pass, a.attn_stop, is_highpass(s)};
     scheme_fault f{};
     if (check_scheme_rules(n, parts, f)) return true;
     return refuse(r, RULE_ANSWERS[f.quantity], f.expected, f.read, f.limit1, f.limit2);

@@ -170,10 +170,7 @@ double narrowest_carried_transition(const design_state& s, const tolerance& sche
     const auto widened = [&](double d, tolerance& t, accurate_scheme& a) {
         t = scheme;
         t.freq_stop += scheme.highpass ? -d : d;
-        if (is_birec(s)) {
-            const double mirror = t.freq_sampling / 2 - t.freq_stop;
-            t.freq_pass = scheme.highpass ? std::fmax(t.freq_pass, mirror) : std::fmin(t.freq_pass, mirror);
-        }
+        if (is_birec(s)) t.freq_pass = mirror_bounded(t.freq_sampling, t.freq_stop, t.freq_pass, scheme.highpass);
         const auto copy = std::make_unique<design_state>(s);
         copy->typed.freq_pass = t.freq_pass;
         copy->typed.freq_stop = t.freq_stop;

@@ -148,30 +148,30 @@ TEST(SchemeRules, FirstBrokenRuleOfThePartsAsked) {
     const double nan = std::nan("");
     struct {
         const char* what;
-        scheme_numbers n;
+        tolerance n;  // pass, stop, sampling, ripple, attenuation, high-pass
         unsigned parts;
         bool holds;
         scheme_quantity quantity;
         const char* expected;
         double limit1;
     } const rows[] = {
-        {"a low-pass", {8, 1, 1.5, 0.5, 40, false}, SCHEME_ALL_PARTS, true, SCHEME_SAMPLING, nullptr, 0},
-        {"a high-pass", {8, 1.5, 1, 0.5, 40, true}, SCHEME_ALL_PARTS, true, SCHEME_SAMPLING, nullptr, 0},
-        {"no sampling", {0, 1, 1.5, 0.5, 40, false}, SCHEME_ALL_PARTS, false, SCHEME_SAMPLING, EXPECT_POSITIVE, 0},
-        {"pass at half", {8, 4, 1.5, 0.5, 40, false}, SCHEME_ALL_PARTS, false, SCHEME_PASS_EDGE, EXPECT_BELOW_NYQUIST, 4},
-        {"stop at 0", {8, 1, 0, 0.5, 40, true}, SCHEME_ALL_PARTS, false, SCHEME_STOP_EDGE, EXPECT_BELOW_NYQUIST, 4},
-        {"low-pass stop below", {8, 1, 0.5, 0.5, 40, false}, SCHEME_ALL_PARTS, false, SCHEME_STOP_EDGE,
+        {"a low-pass", {1, 1.5, 8, 0.5, 40, false}, SCHEME_ALL_PARTS, true, SCHEME_SAMPLING, nullptr, 0},
+        {"a high-pass", {1.5, 1, 8, 0.5, 40, true}, SCHEME_ALL_PARTS, true, SCHEME_SAMPLING, nullptr, 0},
+        {"no sampling", {1, 1.5, 0, 0.5, 40, false}, SCHEME_ALL_PARTS, false, SCHEME_SAMPLING, EXPECT_POSITIVE, 0},
+        {"pass at half", {4, 1.5, 8, 0.5, 40, false}, SCHEME_ALL_PARTS, false, SCHEME_PASS_EDGE, EXPECT_BELOW_NYQUIST, 4},
+        {"stop at 0", {1, 0, 8, 0.5, 40, true}, SCHEME_ALL_PARTS, false, SCHEME_STOP_EDGE, EXPECT_BELOW_NYQUIST, 4},
+        {"low-pass stop below", {1, 0.5, 8, 0.5, 40, false}, SCHEME_ALL_PARTS, false, SCHEME_STOP_EDGE,
          EXPECT_ABOVE_PASS_EDGE, 1},
-        {"high-pass stop above", {8, 1, 1.5, 0.5, 40, true}, SCHEME_ALL_PARTS, false, SCHEME_STOP_EDGE,
+        {"high-pass stop above", {1, 1.5, 8, 0.5, 40, true}, SCHEME_ALL_PARTS, false, SCHEME_STOP_EDGE,
          EXPECT_BELOW_PASS_EDGE, 1},
-        {"no ripple", {8, 1, 1.5, 0, 40, false}, SCHEME_ALL_PARTS, false, SCHEME_RIPPLE, EXPECT_POSITIVE, 0},
-        {"attenuation below ripple", {8, 1, 1.5, 0.5, 0.4, false}, SCHEME_ALL_PARTS, false, SCHEME_ATTENUATION,
+        {"no ripple", {1, 1.5, 8, 0, 40, false}, SCHEME_ALL_PARTS, false, SCHEME_RIPPLE, EXPECT_POSITIVE, 0},
+        {"attenuation below ripple", {1, 1.5, 8, 0.5, 0.4, false}, SCHEME_ALL_PARTS, false, SCHEME_ATTENUATION,
          EXPECT_ABOVE_RIPPLE, 0.5},
-        {"edges not asked", {8, nan, nan, 0.5, 40, false}, SCHEME_SAMPLING_PART | SCHEME_FIGURES_PART, true,
+        {"edges not asked", {nan, nan, 8, 0.5, 40, false}, SCHEME_SAMPLING_PART | SCHEME_FIGURES_PART, true,
          SCHEME_SAMPLING, nullptr, 0},
-        {"an edge not a number", {8, nan, 1.5, 0.5, 40, false}, SCHEME_EDGES_PART, false, SCHEME_PASS_EDGE,
+        {"an edge not a number", {nan, 1.5, 8, 0.5, 40, false}, SCHEME_EDGES_PART, false, SCHEME_PASS_EDGE,
          EXPECT_BELOW_NYQUIST, 4},
-        {"edges before figures", {8, 1, 0.5, 0, 0, false}, SCHEME_ALL_PARTS, false, SCHEME_STOP_EDGE,
+        {"edges before figures", {1, 0.5, 8, 0, 0, false}, SCHEME_ALL_PARTS, false, SCHEME_STOP_EDGE,
          EXPECT_ABOVE_PASS_EDGE, 1},
     };
     for (const auto& row : rows) {
