@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "common/design_state.h"
+#include "common/messages.h"
 #include "run/dialogue.h"
 #include "report/report_file.h"
 
@@ -13,7 +14,10 @@ int main(int argc, char** argv) {
     const long bytes = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
     static wdf::design_state s;
     s.console = stdout;
-    if (!wdf::read_dialogue(s, stdin, stdout, stderr)) return 1;
+    wdf::message_list m;
+    const bool read = wdf::read_dialogue(s, stdin, stdout, m);
+    wdf::print_messages(stderr, wdf::PROGRAM_NAME, m);
+    if (!read) return 1;
     wdf::report_file r{};
     if (!wdf::open_report_file(r, "Coeff.dat", stderr)) return 1;
     for (long k = 0; k < bytes; ++k) std::fputc(k % 64 == 63 ? '\n' : '0', r.fp);

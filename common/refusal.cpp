@@ -78,48 +78,42 @@ std::string printable(const char* text) {
     return out;
 }
 
-// Every line a program writes to its error stream passes here or through
-// note_answer: whatever a message quotes from outside, it stays one line.
-void report_error(std::FILE* err, const char* program, const char* format, ...) {
+void print_messages(std::FILE* err, const char* program, const message_list& m, const char* prefix) {
+    for (const std::string& line : m.lines) {
+        if (prefix)
+            std::fprintf(err, "%s: %s: %s\n", program, prefix, line.c_str());
+        else
+            std::fprintf(err, "%s: %s\n", program, line.c_str());
+    }
+}
+
+// Every line a program writes to its error stream passes here: whatever a
+// message quotes from outside, it stays one line.
+void report_error(message_list& m, const char* format, ...) {
     va_list args;
     va_start(args, format);
     const std::string text = formatted(format, args);
     va_end(args);
-    std::fprintf(err, "%s: %s\n", program, printable(text.c_str()).c_str());
+    m.lines.push_back(printable(text.c_str()));
 }
 
-void refuse_answer(std::FILE* err, const char* program, const char* answer, const char* expected, const char* read,
-                   const char* hint) {
+void refuse_answer(message_list& m, const char* answer, const char* expected, const char* read, const char* hint) {
     if (hint)
-        report_error(err, program, MSG_EXPECTED_READ_HINT, answer, expected, read, hint);
+        report_error(m, MSG_EXPECTED_READ_HINT, answer, expected, read, hint);
     else
-        report_error(err, program, MSG_EXPECTED_READ, answer, expected, read);
+        report_error(m, MSG_EXPECTED_READ, answer, expected, read);
 }
 
-bool refuse_option(std::FILE* err, const char* program, const char* option, const char* expected, const char* text) {
-    constexpr std::size_t KEEP = 200;
-    char read[4 * KEEP + 16];
-    if (text)
-        quote_text(read, sizeof read, text, std::strlen(text), KEEP);
-    else
-        std::snprintf(read, sizeof read, "%s", READ_NOTHING);
-    refuse_answer(err, program, option, expected, read);
-    return false;
-}
-
-void note_answer(std::FILE* err, const char* program, const char* answer, const char* format, ...) {
+void note_answer(message_list& m, const char* answer, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string text = formatted(format, args);
+    const std::string text = printable(formatted(format, args).c_str());
     va_end(args);
-    if (answer)
-        std::fprintf(err, "%s: %s: %s\n", program, answer, printable(text.c_str()).c_str());
-    else
-        std::fprintf(err, "%s: %s\n", program, printable(text.c_str()).c_str());
+    m.lines.push_back(answer ? std::string(answer) + ": " + text : text);
 }
 
-void refuse_value(std::FILE* err, const char* program, const char* answer, const char* expected, double read,
-                  bool single, double limit1, double limit2, const char* hint) {
+void refuse_value(message_list& m, const char* answer, const char* expected, double read, bool single, double limit1,
+                  double limit2, const char* hint) {
     constexpr int NUM = 32;
     char l1[NUM], l2[NUM], r[NUM], what[320];
     const auto text = [single](char* buf, double v) {
@@ -139,7 +133,49 @@ void refuse_value(std::FILE* err, const char* program, const char* answer, const
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
-    refuse_answer(err, program, answer, what, r, hint);
+    refuse_answer(m, answer, what, r, hint);
+}
+
+// The stream forms: the one line formatted as above, printed at once.
+void report_error(std::FILE* err, const char* program, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const message_list m{{printable(formatted(format, args).c_str())}};
+    va_end(args);
+    print_messages(err, program, m);
+}
+
+void refuse_answer(std::FILE* err, const char* program, const char* answer, const char* expected, const char* read,
+                   const char* hint) {
+    message_list m;
+    refuse_answer(m, answer, expected, read, hint);
+    print_messages(err, program, m);
+}
+
+bool refuse_option(std::FILE* err, const char* program, const char* option, const char* expected, const char* text) {
+    constexpr std::size_t KEEP = 200;
+    char read[4 * KEEP + 16];
+    if (text)
+        quote_text(read, sizeof read, text, std::strlen(text), KEEP);
+    else
+        std::snprintf(read, sizeof read, "%s", READ_NOTHING);
+    refuse_answer(err, program, option, expected, read);
+    return false;
+}
+
+void note_answer(std::FILE* err, const char* program, const char* answer, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = printable(formatted(format, args).c_str());
+    va_end(args);
+    print_messages(err, program, message_list{{answer ? std::string(answer) + ": " + text : text}});
+}
+
+void refuse_value(std::FILE* err, const char* program, const char* answer, const char* expected, double read,
+                  bool single, double limit1, double limit2, const char* hint) {
+    message_list m;
+    refuse_value(m, answer, expected, read, single, limit1, limit2, hint);
+    print_messages(err, program, m);
 }
 
 void format_float(char* buf, int size, float value) {

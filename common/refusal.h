@@ -1,13 +1,41 @@
-// Error lines on the error stream, each one line that names the program.
-// Every refusal of a value reads the same way: which answer or option, what
-// was expected, what was read.
+// Errors and notes, each one line: kept as values in a message list by the
+// code that finds them, and printed on the error stream by the program
+// alone, each after the program's name. Every refusal of a value reads the
+// same way: which answer or option, what was expected, what was read.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace wdf {
+
+// A run's errors and notes in the order they arose, each without the
+// program's name and escaped so that it stays one line.
+struct message_list {
+    std::vector<std::string> lines;
+};
+
+// "<program>: <line>\n" for each line; with a `prefix`,
+// "<program>: <prefix>: <line>\n" (another program's answers relayed).
+void print_messages(std::FILE* err, const char* program, const message_list& m, const char* prefix = nullptr);
+
+// The same as the stream functions below, into a list.
+void report_error(message_list& m, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+void refuse_answer(message_list& m, const char* answer, const char* expected, const char* read,
+                   const char* hint = nullptr);
+void note_answer(message_list& m, const char* answer, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 3, 4)))
+#endif
+    ;
+void refuse_value(message_list& m, const char* answer, const char* expected, double read, bool single,
+                  double limit1 = 0, double limit2 = 0, const char* hint = nullptr);
 
 // "<program>: <formatted text>\n"
 void report_error(std::FILE* err, const char* program, const char* format, ...)

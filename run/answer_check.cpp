@@ -106,19 +106,19 @@ bool explained_by_response_word(const design_state& s, const answer_refusal& r) 
 
 }  // namespace
 
-void note_defaulted_words(const design_state& s, std::FILE* err) {
+void note_defaulted_words(const design_state& s, message_list& m) {
     char note[160];
     if (taken_as_default(s.response_type, RESPONSE_RULE)) {
         default_note(note, sizeof note, s.response_type, RESPONSE_RULE);
-        note_answer(err, PROGRAM_NAME, RESPONSE_RULE.answer, "%s", note);
+        note_answer(m, RESPONSE_RULE.answer, "%s", note);
     }
     if (taken_as_default(s.structure_name, STRUCTURE_RULE)) {
         default_note(note, sizeof note, s.structure_name, STRUCTURE_RULE);
-        note_answer(err, PROGRAM_NAME, STRUCTURE_RULE.answer, "%s", note);
+        note_answer(m, STRUCTURE_RULE.answer, "%s", note);
     }
 }
 
-bool check_answers(const design_state& s, std::FILE* err) {
+bool check_answers(const design_state& s, message_list& m) {
     answer_refusal r{};
     if (!check_scheme(s, r)) {
         char note[160], hint[200];
@@ -128,23 +128,23 @@ bool check_answers(const design_state& s, std::FILE* err) {
             default_note(note, sizeof note, s.response_type, RESPONSE_RULE);
             std::snprintf(hint, sizeof hint, "%s: %s", RESPONSE_RULE.answer, note);
         }
-        refuse_value(err, PROGRAM_NAME, r.answer, r.expected, r.read, false, r.limit1, r.limit2,
+        refuse_value(m, r.answer, r.expected, r.read, false, r.limit1, r.limit2,
                      explained ? hint : nullptr);
         return false;
     }
     if (s.frac_bit_len > MAX_FRAC_BITS) {
         char read[16];
         std::snprintf(read, sizeof read, "%d", s.frac_bit_len);
-        refuse_answer(err, PROGRAM_NAME, ANSWER_BITS, EXPECT_BITS, read);
+        refuse_answer(m, ANSWER_BITS, EXPECT_BITS, read);
         return false;
     }
     return true;
 }
 
-void question_answers(const design_state& s, std::FILE* err) {
+void question_answers(const design_state& s, message_list& m) {
     // Zero or fewer bits are words with no digits, as the words are defined;
     // they are written, but rarely what was meant.
-    if (s.frac_bit_len <= 0) note_answer(err, PROGRAM_NAME, ANSWER_BITS, NOTE_NO_FRACTION_BITS, s.frac_bit_len);
+    if (s.frac_bit_len <= 0) note_answer(m, ANSWER_BITS, NOTE_NO_FRACTION_BITS, s.frac_bit_len);
 }
 
 }  // namespace wdf

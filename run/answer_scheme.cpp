@@ -18,38 +18,6 @@ namespace wdf {
 
 namespace {
 
-// A stream in memory that the designer's readers write to; what they wrote
-// is passed on by `relay`.
-struct captured {
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* f = nullptr;
-    bool open() { return (f = open_memstream(&text, &size)) != nullptr; }
-    std::string close() {
-        if (f) std::fclose(f);
-        f = nullptr;
-        std::string s = text ? std::string(text, size) : std::string();
-        std::free(text);
-        text = nullptr;
-        return s;
-    }
-};
-
-// Every line the designer wrote, its program name replaced by this
-// program's and the option.
-void relay(const char* program, const std::string& text, std::FILE* err) {
-    const std::string theirs = std::string(PROGRAM_NAME) + ": ";
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (line.compare(0, theirs.size(), theirs) == 0) line.erase(0, theirs.size());
-        report_error(err, program, "%s: %s", ANSWER_ANSWERS, line.c_str());
-        at = end + 1;
-    }
-}
-
 bool has_blank(const char* text) {
     for (const char* p = text; *p; ++p)
         if (std::strchr(" \t\n\r\v\f", *p)) return true;
@@ -102,16 +70,12 @@ bool scheme_from_answers(const char* program, const char* source, std::FILE* in,
     if (!answers) return false;
     const auto record = std::make_unique<design_state>();
     design_state& s = *record;
-    captured prompts, messages;
-    bool read = prompts.open() && messages.open();
-    if (read) {
-        read = read_dialogue(s, answers, prompts.f, messages.f) && check_answers(s, messages.f);
-    } else {
-        report_error(err, program, MSG_CANNOT_READ, source, std::strerror(errno));
-    }
+    // The dialogue's prompts go nowhere; its refusals and notes, and the
+    // answer checks', are this program's, after the option.
+    message_list messages;
+    const bool read = read_dialogue(s, answers, nullptr, messages) && check_answers(s, messages);
     if (owned) std::fclose(answers);
-    prompts.close();
-    relay(program, messages.close(), err);
+    print_messages(err, program, messages, ANSWER_ANSWERS);
     if (!read || !same_design(program, s, r, err)) return false;
     t = scheme_of(s);
     return true;

@@ -8,12 +8,12 @@
 
 namespace wdf {
 
-bool flush_console(std::FILE* out, std::FILE* err) {
+bool flush_console(std::FILE* out, message_list& m) {
     errno = 0;
     if (std::fflush(out) == 0 && !std::ferror(out)) return true;
     // An error flag left by an earlier write may come without errno.
     const int e = errno ? errno : EIO;
-    report_error(err, PROGRAM_NAME, MSG_CONSOLE_WRITE, std::strerror(e));
+    report_error(m, MSG_CONSOLE_WRITE, std::strerror(e));
     return false;
 }
 

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 
+#include "common/refusal.h"
+
 namespace wdf {
 
 // Flushes `out`; when it cannot be written (a closed pipe, a full disk, a
-// closed descriptor) writes one refusal with the system's reason to `err`
+// closed descriptor) adds one refusal with the system's reason to `m`
 // and returns false.
-bool flush_console(std::FILE* out, std::FILE* err);
+bool flush_console(std::FILE* out, message_list& m);
 
 }  // namespace wdf

@@ -203,14 +203,14 @@ double narrowest_carried_transition(const design_state& s, const tolerance& sche
 
 // The design ladder, taken when the single-precision design misses the
 // typed scheme (or gives none). The design it finds replaces the gammas,
-// and its note on `err` says why, which step, the order and the margin;
+// and its note in `m` says why, which step, the order and the margin;
 // when none meets, the refusal names the best figures reached, or says that
 // no report carries the design. `figures` holds the single-precision
 // design's (when `measured`), then the found one's; `fragile` the figure
 // shift of a single-precision design that met but whose report could not
 // carry it.
 bool design_ladder(design_state& s, const tolerance& scheme, achieved& figures, bool measured,
-                   const achieved* fragile, std::FILE* err) {
+                   const achieved* fragile, message_list& m) {
     char why[256];
     seed_failure(s, figures, measured, fragile, why, sizeof why);
     const accurate_scheme a = accurate_scheme_of(s);
@@ -219,10 +219,10 @@ bool design_ladder(design_state& s, const tolerance& scheme, achieved& figures, 
         s.refusal_value = minimal;
         if (minimal >= ORDER_UNBOUNDED) {
             s.refusal = REFUSE_ORDER_UNBOUNDED;
-            report_error(err, PROGRAM_NAME, "%s", MSG_ORDER_UNBOUNDED);
+            report_error(m, "%s", MSG_ORDER_UNBOUNDED);
         } else {
             s.refusal = REFUSE_ORDER_LIMIT;
-            report_error(err, PROGRAM_NAME, MSG_ORDER_LIMIT, static_cast<double>(minimal));
+            report_error(m, MSG_ORDER_LIMIT, static_cast<double>(minimal));
         }
         s.N = 0;
         s.order_int = 0;
@@ -257,7 +257,7 @@ bool design_ladder(design_state& s, const tolerance& scheme, achieved& figures, 
         } else {
             std::snprintf(held, sizeof held, "%s", REPORT_PRECISION_NONE);
         }
-        report_error(err, PROGRAM_NAME, MSG_REPORT_PRECISION, found.order, pass, stop, held);
+        report_error(m, MSG_REPORT_PRECISION, found.order, pass, stop, held);
         s.refusal = REFUSE_REPORT_PRECISION;
         return false;
     }
@@ -265,7 +265,7 @@ bool design_ladder(design_state& s, const tolerance& scheme, achieved& figures, 
         char ripple[32], asked[32];
         format_float(ripple, sizeof ripple, static_cast<float>(scheme.attn_pass));
         format_float(asked, sizeof asked, static_cast<float>(scheme.attn_stop));
-        report_error(err, PROGRAM_NAME, MSG_LADDER_MISSED, found.figures.pass_loss, ripple, found.figures.stop_attn,
+        report_error(m, MSG_LADDER_MISSED, found.figures.pass_loss, ripple, found.figures.stop_attn,
                      asked, found.order);
         s.refusal = REFUSE_SCHEME_MISSED;
         return false;
@@ -290,7 +290,7 @@ bool design_ladder(design_state& s, const tolerance& scheme, achieved& figures, 
         std::snprintf(carried, sizeof carried, LADDER_STEP_CARRIED, found.uncarried);
         what = carried;
     }
-    note_answer(err, PROGRAM_NAME, nullptr, NOTE_LADDER, why, step, what, found.order, how);
+    note_answer(m, nullptr, NOTE_LADDER, why, step, what, found.order, how);
     return true;
 }
 
@@ -299,7 +299,7 @@ bool design_ladder(design_state& s, const tolerance& scheme, achieved& figures, 
 // much and which lengths meet it. Words so near the gammas that their figures
 // cannot leave the allowance need no search of their own. Zero or fewer bits
 // have a note of their own.
-void note_word_length(const design_state& s, const tolerance& scheme, const achieved& exact, std::FILE* err) {
+void note_word_length(const design_state& s, const tolerance& scheme, const achieved& exact, message_list& m) {
     if (word_length(s) <= 0) return;
     const lattice words = lattice_of_words(s);
     if (meets_near(printed_lattice(s), exact, words, scheme) || meets_scheme(words, scheme, CHECK_POINTS)) return;
@@ -318,14 +318,14 @@ void note_word_length(const design_state& s, const tolerance& scheme, const achi
         std::snprintf(lengths, sizeof lengths, "%s", NOTE_WORDS_NONE);
     else
         std::snprintf(lengths, sizeof lengths, NOTE_WORDS_LENGTHS, found.fewest, found.fewest_safe);
-    note_answer(err, PROGRAM_NAME, ANSWER_BITS, NOTE_WORDS_MISS, word_length(s), pass, stop, lengths);
+    note_answer(m, ANSWER_BITS, NOTE_WORDS_MISS, word_length(s), pass, stop, lengths);
 }
 
 }  // namespace
 
-design_outcome design_filter(design_state& s, std::FILE* err) {
-    note_defaulted_words(s, err);
-    if (!check_answers(s, err)) {
+design_outcome design_filter(design_state& s, message_list& m) {
+    note_defaulted_words(s, m);
+    if (!check_answers(s, m)) {
         s.refusal = REFUSE_ANSWER;
         return DESIGN_REFUSED;
     }
@@ -350,7 +350,7 @@ design_outcome design_filter(design_state& s, std::FILE* err) {
     const bool fragile = met && !report_holds(printed_lattice(s), scheme, exact, shift);
     if (fragile) met = false;
     if (!met) {
-        if (!design_ladder(s, scheme, exact, measured && s.refusal == REFUSE_NONE, fragile ? &shift : nullptr, err))
+        if (!design_ladder(s, scheme, exact, measured && s.refusal == REFUSE_NONE, fragile ? &shift : nullptr, m))
             return DESIGN_REFUSED;  // its message is written
     }
 
@@ -361,7 +361,7 @@ design_outcome design_filter(design_state& s, std::FILE* err) {
         for (int i = 0; i < static_cast<int>(s.N); ++i) s.alpha_wide[i] = printed_value(s.alpha_wide[i]);
     expand_binary(s);
     recode_csd(s);
-    note_word_length(s, scheme, exact, err);
+    note_word_length(s, scheme, exact, m);
     return DESIGN_DONE;
 }
 

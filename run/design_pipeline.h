@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "common/refusal.h"
+
 #include "common/design_state.h"
 
 namespace wdf {
@@ -11,7 +13,7 @@ namespace wdf {
 enum design_outcome : int {
     DESIGN_DONE,          // gammas, adaptors, alphas and both words filled
     DESIGN_UNKNOWN_NAME,  // the design name selects no approximation; N is 0
-    DESIGN_REFUSED,       // one refusal line was written to `err`
+    DESIGN_REFUSED,       // one refusal line was added to `m`
 };
 
 // Takes the ten answers in `s` (and s.console for the Chebyshev order line,
@@ -20,6 +22,6 @@ enum design_outcome : int {
 // the scheme as typed (one that misses it gets its chains in double, then
 // the design ladder of run/design_ladder.h), then assigns the adaptors and
 // expands the words.
-design_outcome design_filter(design_state& s, std::FILE* err);
+design_outcome design_filter(design_state& s, message_list& m);
 
 }  // namespace wdf

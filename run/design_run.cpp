@@ -22,7 +22,10 @@ namespace {
 // Every console line is out before it: a console that cannot be written
 // ends the run with the earlier report in place.
 bool write_report_file(design_state& s, std::FILE* out, std::FILE* err) {
-    if (!flush_console(out, err)) return false;
+    message_list console;
+    const bool written = flush_console(out, console);
+    print_messages(err, PROGRAM_NAME, console);
+    if (!written) return false;
     report_file r{};
     if (!open_report_file(r, REPORT_NAME, err)) return false;
     s.fp = r.fp;
@@ -56,17 +59,21 @@ int report_unknown_name(design_state& s, std::FILE* out, std::FILE* err) {
 
 int run_design(design_state& s, std::FILE* in, std::FILE* out, std::FILE* err) {
     s.console = out;
+    // The dialogue's and the design's refusals and notes, printed here
+    // alone, after this program's name, before the report is written.
+    message_list m;
     int status = 1;
-    if (read_dialogue(s, in, out, err)) {
-        switch (design_filter(s, err)) {
-            case DESIGN_DONE:
-                question_answers(s, err);
-                status = write_report_file(s, out, err) ? 0 : 1;
-                if (status == 0) note_written(s, err);
-                break;
-            case DESIGN_UNKNOWN_NAME: status = report_unknown_name(s, out, err); break;
-            case DESIGN_REFUSED: break;
-        }
+    const bool read = read_dialogue(s, in, out, m);
+    const design_outcome outcome = read ? design_filter(s, m) : DESIGN_REFUSED;
+    if (outcome == DESIGN_DONE) question_answers(s, m);
+    print_messages(err, PROGRAM_NAME, m);
+    switch (read ? outcome : DESIGN_REFUSED) {
+        case DESIGN_DONE:
+            status = write_report_file(s, out, err) ? 0 : 1;
+            if (status == 0) note_written(s, err);
+            break;
+        case DESIGN_UNKNOWN_NAME: status = report_unknown_name(s, out, err); break;
+        case DESIGN_REFUSED: break;
     }
     std::fflush(out);
     return status;
@@ -77,7 +84,10 @@ int coeff_main(int argc, char** argv, design_state& s, std::FILE* in, std::FILE*
         std::fputs(COEFF_HELP, out);
         std::fprintf(out, HELP_ALLOWANCE, ALLOWANCE_RULE);
         // A help that does not reach standard output says why.
-        return flush_console(out, err) ? 0 : 1;
+        message_list m;
+        const bool written = flush_console(out, m);
+        print_messages(err, PROGRAM_NAME, m);
+        return written ? 0 : 1;
     }
     if (argc > 1) {
         // The first argument that is not a lone --help.

@@ -62,7 +62,7 @@ bool readable(const token& t) {
 
 // The token as the refusal quotes it: unprintable bytes escaped, a cut
 // token marked, so the message is one readable line.
-void refuse_token(std::FILE* err, const char* answer, const char* expected, const token& t,
+void refuse_token(message_list& m, const char* answer, const char* expected, const token& t,
                   const char* hint = nullptr) {
     char read[4 * TOKEN_QUOTE + 16];
     if (t.present)
@@ -75,7 +75,7 @@ void refuse_token(std::FILE* err, const char* answer, const char* expected, cons
         expected = bounded;
         hint = nullptr;
     }
-    refuse_answer(err, PROGRAM_NAME, answer, expected, read, hint);
+    refuse_answer(m, answer, expected, read, hint);
 }
 
 // Units a number is commonly typed with, compared without regard to case.
@@ -100,10 +100,10 @@ const char* number_hint(const token& t) {
     return is_unit(end) ? HINT_NUMBER : nullptr;
 }
 
-bool read_word(char* field, std::FILE* in, std::FILE* err, const char* answer) {
+bool read_word(char* field, std::FILE* in, message_list& m, const char* answer) {
     const token t = next_token(in);
     if (!readable(t) || t.length > WORD_CAPACITY) {
-        refuse_token(err, answer, EXPECT_WORD, t);
+        refuse_token(m, answer, EXPECT_WORD, t);
         return false;
     }
     std::memcpy(field, t.text, static_cast<std::size_t>(t.length));
@@ -111,7 +111,7 @@ bool read_word(char* field, std::FILE* in, std::FILE* err, const char* answer) {
     return true;
 }
 
-bool read_real(float& field, double& typed, std::FILE* in, std::FILE* err, const char* answer) {
+bool read_real(float& field, double& typed, std::FILE* in, message_list& m, const char* answer) {
     const token t = next_token(in);
     if (readable(t)) {
         // Read straight to float, as the "%f" conversion does: reading a
@@ -126,11 +126,11 @@ bool read_real(float& field, double& typed, std::FILE* in, std::FILE* err, const
             return true;
         }
     }
-    refuse_token(err, answer, EXPECT_REAL, t, number_hint(t));
+    refuse_token(m, answer, EXPECT_REAL, t, number_hint(t));
     return false;
 }
 
-bool read_whole(int& field, std::FILE* in, std::FILE* err, const char* answer) {
+bool read_whole(int& field, std::FILE* in, message_list& m, const char* answer) {
     const token t = next_token(in);
     if (readable(t)) {
         char* end = nullptr;
@@ -141,7 +141,7 @@ bool read_whole(int& field, std::FILE* in, std::FILE* err, const char* answer) {
             return true;
         }
     }
-    refuse_token(err, answer, EXPECT_WHOLE, t, number_hint(t));
+    refuse_token(m, answer, EXPECT_WHOLE, t, number_hint(t));
     return false;
 }
 
@@ -152,7 +152,7 @@ constexpr int LEFTOVER_SCAN = 1 << 16;
 // Input after the tenth answer is ignored, and a note says so: from a
 // terminal only what is left of the line (the next line is not typed yet),
 // from a pipe or a file anything up to its end.
-void note_leftover_answers(std::FILE* in, std::FILE* err) {
+void note_leftover_answers(std::FILE* in, message_list& m) {
     const bool terminal = isatty(fileno(in)) != 0;
     int ch = std::fgetc(in);
     for (int skipped = 0; ch != EOF && is_blank(ch) && skipped < LEFTOVER_SCAN; ++skipped) {
@@ -164,17 +164,19 @@ void note_leftover_answers(std::FILE* in, std::FILE* err) {
     const token t = next_token(in);
     char first[4 * TOKEN_QUOTE + 16];
     quote_text(first, sizeof first, t.text, static_cast<std::size_t>(t.length), TOKEN_QUOTE);
-    note_answer(err, PROGRAM_NAME, nullptr, NOTE_LEFTOVER, first);
+    note_answer(m, nullptr, NOTE_LEFTOVER, first);
 }
 
-bool prompt(std::FILE* out, std::FILE* err, const char* text) {
+// No `out`: answers read without a console (another program's --answers).
+bool prompt(std::FILE* out, message_list& m, const char* text) {
+    if (out == nullptr) return true;
     std::fputs(text, out);
-    return flush_console(out, err);
+    return flush_console(out, m);
 }
 
 }  // namespace
 
-bool read_dialogue(design_state& s, std::FILE* in, std::FILE* out, std::FILE* err) {
+bool read_dialogue(design_state& s, std::FILE* in, std::FILE* out, message_list& m) {
     // One row per answer, in the order they are asked; exactly one of the
     // three field pointers is set, by the kind the answer is read as.
     struct question {
@@ -198,14 +200,14 @@ bool read_dialogue(design_state& s, std::FILE* in, std::FILE* out, std::FILE* er
         {PROMPT_BITS, ANSWER_BITS, nullptr, nullptr, nullptr, &s.frac_bit_len},
     };
     for (const question& q : questions) {
-        if (!prompt(out, err, q.prompt)) return false;
-        const bool read = q.word   ? read_word(q.word, in, err, q.answer)
-                          : q.real ? read_real(*q.real, *q.typed, in, err, q.answer)
-                                   : read_whole(*q.whole, in, err, q.answer);
+        if (!prompt(out, m, q.prompt)) return false;
+        const bool read = q.word   ? read_word(q.word, in, m, q.answer)
+                          : q.real ? read_real(*q.real, *q.typed, in, m, q.answer)
+                                   : read_whole(*q.whole, in, m, q.answer);
         if (!read) return false;
     }
     s.typed.read = true;
-    note_leftover_answers(in, err);
+    note_leftover_answers(in, m);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/design_state.h"
+#include "common/messages.h"
 #include "run/design_pipeline.h"
 
 namespace wdf {
@@ -48,10 +49,13 @@ inline design_result run_pipeline(const answers& a, std::FILE* console = nullptr
     design_result r{typed_state(a), DESIGN_REFUSED, ""};
     std::FILE* scratch = console ? nullptr : std::fopen("/dev/null", "w");
     r.s.console = console ? console : scratch;
+    message_list m;
+    r.outcome = design_filter(r.s, m);
+    // As the designer prints them.
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* err = open_memstream(&text, &size);
-    r.outcome = design_filter(r.s, err);
+    print_messages(err, PROGRAM_NAME, m);
     std::fclose(err);
     r.err.assign(text, size);
     std::free(text);
