@@ -114,14 +114,12 @@ void settle_order(design_state& s, double estimate) {
     // edges could not be told apart in single precision.
     if (!std::isfinite(order) || order < 0) {
         s.refusal = REFUSE_ORDER_UNBOUNDED;
-        s.refusal_value = order;
         return;
     }
     // The smallest odd whole number strictly above the estimate.
     const double needed = 2 * std::floor((order + 1) / 2) + 1;
     if (needed > MAX_ORDER) {
         s.refusal = REFUSE_ORDER_LIMIT;
-        s.refusal_value = needed;
         return;
     }
     s.order_int = static_cast<int>((order + 1) / 2);

@@ -133,7 +133,6 @@ struct design_state {
     // documented record: the run turns it into a refusal message).
     int refusal;
     int refusal_index;
-    double refusal_value;
 };
 
 // True when the structure word asks for the bireciprocal structure.

@@ -50,7 +50,6 @@ void check_coefficients(design_state& s) {
         if (!(std::fabs(gamma) < 1)) {
             s.refusal = REFUSE_COEFFICIENT;
             s.refusal_index = i;
-            s.refusal_value = gamma;
             return;
         }
     }
@@ -216,7 +215,6 @@ bool design_ladder(design_state& s, const tolerance& scheme, achieved& figures, 
     const accurate_scheme a = accurate_scheme_of(s);
     const int minimal = accurate_order(a);
     if (minimal > MAX_ORDER) {
-        s.refusal_value = minimal;
         if (minimal >= ORDER_UNBOUNDED) {
             s.refusal = REFUSE_ORDER_UNBOUNDED;
             report_error(m, "%s", MSG_ORDER_UNBOUNDED);

@@ -131,11 +131,14 @@ TEST(OrderEstimate, EstimateBelowOneGivesOrderOne) {
     }
 }
 
+// A Butterworth of 0.1 dB ripple and 80 dB over 0.2898 to 0.3126 of 8 needs
+// log(e_s / e_p) / log(tan(pi 0.3126 / 8) / tan(pi 0.2898 / 8)) = 145.1:
+// the odd order above it is 147.
 TEST(OrderEstimate, AboveTheCapacityIsRefusedAndFillsNothing) {
-    const design_state s = designed({"LP", "Butter", "Normal", 0.2898f, 0.3126f, 8, 0.1f, 80, 0.5f, 12});
-    EXPECT_EQ(s.refusal, REFUSE_ORDER_LIMIT);
-    EXPECT_EQ(s.refusal_value, 147.0);
-    EXPECT_EQ(s.N, 0.0f);
+    const design_result r = run_pipeline({"LP", "Butter", "Normal", 0.2898f, 0.3126f, 8, 0.1f, 80, 0.5f, 12});
+    EXPECT_EQ(r.s.refusal, REFUSE_ORDER_LIMIT);
+    EXPECT_EQ(r.err, "wdf_coeff: the tolerance scheme needs order 147, above the limit of 99\n");
+    EXPECT_EQ(r.s.N, 0.0f);
 }
 
 void expect_same_gammas(const design_state& x, const design_state& y, const char* what) {
