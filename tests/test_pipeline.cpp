@@ -105,6 +105,24 @@ TEST(Pipeline, LongestLoopOfALatticeWithCutOffSections) {
     EXPECT_EQ(loop.section, 1);
 }
 
+// The wide Chebyshev at two bits: section 2's inner adaptor 4 has a word of
+// zero (type 3: a crossing), so its delay s_4 takes s_3 and gives it back at
+// the outer adaptor's a2. The loop runs from s_4 through the outer adaptor 3
+// (type 4, one digit: d = a2 - a1, the product a shift, b1 = a1 + q,
+// b2 = b1 - d) into s_3 and on to s_4 unchanged: 3 adders, across the
+// section's two delays, neither of which reaches its own next value alone.
+TEST(Pipeline, LongestLoopRunsAcrossASectionsTwoDelays) {
+    answers a = rtl_cases()[3].a;
+    a.frac_bit_len = 2;
+    const rtl_design_case d = design_case(rtl_case{"cheby_wide_2bit", a});
+    ASSERT_EQ(d.words.adaptor[3].type, 4);
+    ASSERT_EQ(d.words.adaptor[3].terms, 1);
+    ASSERT_EQ(d.words.adaptor[4].word, 0);
+    const longest_loop loop = loop_of(d.words, QUANTIZE_TRUNCATE);
+    EXPECT_EQ(loop.adders, 3);
+    EXPECT_EQ(loop.section, 2);
+}
+
 // The pipelined model is the direct one delayed by its latency, zeros
 // first, across a reset, on every design of the table.
 TEST(Pipeline, ModelIsTheDirectModelDelayed) {
