@@ -129,6 +129,9 @@ std::vector<std::string> output_registers(output_choice outputs, sample_rate r);
 hardware_netlist build_netlist(const lattice_words& l, const word_format& f, output_choice outputs,
                                architecture a = ARCHITECTURE_DIRECT, sample_rate r = RATE_FULL);
 
+// The register each node is the output of, or -1 (by node).
+std::vector<int> register_of_source(const hardware_netlist& n);
+
 // Whether each node holds zero at every step from a reset on: a register
 // whose next value is formed from zeros alone (a delay closed on itself) and
 // what is formed from such registers alone.
