@@ -96,6 +96,7 @@ constexpr const char* NOTE_WORDS_NONE = "no length up to 29 bits meets it";
 // The last line of a design run, once the report is in place: the file, the
 // approximation, response and structure, the order and the word length.
 constexpr const char* NOTE_WRITTEN = "%s written: %s %s, %s, order %d, coefficient words of %d fraction bits";
+// The responses, as this note and every line of both tools name them.
 constexpr const char* WRITTEN_LOWPASS = "low-pass";
 constexpr const char* WRITTEN_HIGHPASS = "high-pass";
 constexpr const char* WRITTEN_NORMAL = "normal structure";
@@ -306,5 +307,230 @@ constexpr const char* ANSWER_SAMPLE_LINE = "%s line %ld";
 constexpr const char* STANDARD_INPUT = "the standard input";
 constexpr const char* STANDARD_OUTPUT = "standard output";
 constexpr const char* EXPECT_SAMPLE = "a whole number from %lld to %lld (a %d-bit data word)";
+
+// wdf_rtl's --help: the usage lines, the paragraph under them and the last
+// line; the options' own lines are in the option table.
+constexpr const char* RTL_SYNOPSIS =
+    "usage: wdf_rtl [REPORT] [--data-bits W|auto] [--guard-bits G] [--quantize MODE]\n"
+    "               [--overflow MODE] [--output lp|hp|both] [--simulate FILE|-]\n"
+    "               [--verilog FILE] [--module NAME] [--testbench DIR]\n"
+    "               [--architecture direct|pipelined|serial]\n"
+    "               [--rate full|decimate|interpolate] [--interface plain|axis]\n"
+    "               [--multipliers csd|graph] [--answers A]\n";
+constexpr const char* RTL_ABOUT =
+    "Builds the lattice of a coefficient report (default Coeff.dat) as fixed-point\n"
+    "hardware from its adaptor types and CSD words, and prints what it costs and\n"
+    "how it behaves: adders and subtractors, registers, the gain from the input to\n"
+    "every adaptor output and the guard bits that keep it from overflow, the output\n"
+    "noise of the quantization (measured on the bit-true model against the same\n"
+    "structure in double, and predicted), and limit-cycle tests at zero and constant\n"
+    "input. Every option also takes the form --opt=value.\n";
+constexpr const char* RTL_AFTER = "Exit status: 0 done, 2 any error.\n";
+
+// The inputs a file written must differ from, as the refusal names them.
+constexpr const char* ROLE_REPORT = "the report";
+constexpr const char* ROLE_ANSWERS = "the answers";
+constexpr const char* ROLE_AGAINST = "the report of --against";
+constexpr const char* ROLE_SAMPLES = "the samples";
+
+// wdf_rtl's summary. The lines the Verilog header repeats begin with the
+// caller's prefix (the leading "%s").
+constexpr const char* FORMAT_LINE =
+    "%sdata words %d bits (%d fraction bits, Q1.%d), internal signals %d bits (%d guard bits, Q%d.%d); products %s, "
+    "adaptor outputs %s\n";
+// The modes as the format line names them.
+constexpr const char* QUANTIZE_TITLE_TRUNCATE = "truncated (toward minus infinity)";
+constexpr const char* QUANTIZE_TITLE_ROUND = "rounded (to nearest, halves up)";
+constexpr const char* QUANTIZE_TITLE_MAGNITUDE = "exact, each wave magnitude-truncated (toward zero)";
+constexpr const char* OVERFLOW_TITLE_WRAP = "wrapped";
+constexpr const char* OVERFLOW_TITLE_SATURATE = "saturated";
+constexpr const char* OUTPUT_TITLE_BOTH = "low-pass and high-pass";
+// The table of the adaptors, its head and one row an adaptor.
+constexpr const char* TABLE_HEAD = "adaptor  type  CSD digits  adders   gain to b1  guard   gain to b2  guard\n";
+constexpr const char* TABLE_ROW = "%7d  %4d  %10d  %6d  %11.4f  %5d  %11.4f  %5d\n";
+constexpr const char* ADDERS_LINE =
+    "%sadders and subtractors: %d (adaptors %d, of them %d for the %s quantization; outputs %d)\n";
+constexpr const char* QUANTIZED_WAVES = "waves'";
+constexpr const char* QUANTIZED_PRODUCTS = "products'";
+constexpr const char* MULTIPLIERS_LINE =
+    "%smultiplier adders: %d as minimum adder graphs, %d as CSD digits; built as %s\n";
+constexpr const char* BUILT_AS_GRAPHS = "adder graphs";
+constexpr const char* BUILT_AS_CSD = "CSD digits";
+constexpr const char* REGISTERS_LINE = "%sregisters: %d delays of %d bits (%d bits), output %d bits\n";
+constexpr const char* SERIAL_LINE =
+    "%sserial: one adder/subtractor of %d bits, %d operations a sample from a ROM of %d words of %d bits, "
+    "signals in a RAM of %d words of %d bits\n";
+constexpr const char* CYCLES_LINE =
+    "%scycles per sample: %d (ready again %d clocks after a sample is taken, %d after rst)\n";
+constexpr const char* PIPELINE_LINE = "%spipeline registers: %d (%d bits): input %d bits, section outputs %d of %d bits%s\n";
+constexpr const char* PAIR_PIPELINE_LINE = "%spipeline registers: %d (%d bits): section outputs %d of %d bits%s\n";
+constexpr const char* BALANCING_PART = ", balancing %d of %d bits";
+constexpr const char* LATENCY_LINE =
+    "%sarchitecture: %s, latency %d samples (the input register and the longer branch's %d section%s)\n";
+constexpr const char* DECIMATED_LATENCY_LINE =
+    "%sarchitecture: %s, latency %d output%s (the longer branch's %d section%s at the low rate)\n";
+constexpr const char* DECIMATE_LINE =
+    "%srate: decimate by 2, the branches at half the input rate: output m is the full-rate output 2m%s\n";
+constexpr const char* PAIR_PART = "; the pair in 2 registers of %d bits";
+constexpr const char* INTERPOLATE_LINE =
+    "%srate: interpolate by 2, the branches at the input rate: two outputs a sample, the full-rate outputs on the "
+    "zero-stuffed input unhalved\n";
+constexpr const char* DECIMATED_CYCLES_LINE =
+    "%scycles per sample: %d for the second of each pair (ready again %d clocks after it is taken), 1 for the "
+    "first; %d after rst\n";
+constexpr const char* LOOP_LINE = "%slongest loop: %d adders in series, %s: the bound on the clock period\n";
+constexpr const char* NO_LOOP_LINE = "%slongest loop: none (no delay drives the output)\n";
+// Where the longest loop lies.
+constexpr const char* LOOP_FIRST_ORDER = "first-order section 0 (adaptor 0)";
+constexpr const char* LOOP_SECOND_ORDER = "second-order section %d (adaptors %d and %d)";
+constexpr const char* GUARD_LINE = "guard bits: %d needed (adaptor %d b%d, gain %.4f), %d used\n";
+constexpr const char* GUARD_UNSETTLED_LINE =
+    "guard bits: no number suffices (the lattice never comes to rest), %d used\n";
+// The output noise of one response, measured and predicted.
+constexpr const char* NOISE_HEAD = "output noise, %s, %d pseudo-random full-scale samples:\n";
+constexpr const char* NOISE_LINE = "  %-10s SNR %6.2f dB, noise %.3f LSB r.m.s.\n";
+constexpr const char* NOISE_MEASURED = "measured";
+constexpr const char* NOISE_PREDICTED = "predicted";
+// Where the output signal is too small for the prediction to hold.
+constexpr const char* PREDICTION_NOTE =
+    "  the prediction holds within 1 dB where the output signal exceeds %.0f LSB r.m.s.; here it is %.1f LSB, "
+    "where it has missed by up to 23 dB\n";
+// Where the prediction misses the measurement by more than PREDICTION_MISS_DB.
+constexpr const char* PREDICTION_MISS =
+    "  the prediction misses the measurement by %.1f dB: here the quantization errors follow the signal, not "
+    "independent of it as the prediction takes them; the measured noise is the figure\n";
+// The limit cycles at zero input.
+constexpr const char* CYCLES_HEAD =
+    "limit cycles, zero input (%d random initial states, each run until at rest or repeating, at first at most %d "
+    "samples, longer while a state still decays): ";
+constexpr const char* CYCLES_NONE = "none; every state at rest within %d samples\n";
+constexpr const char* CYCLES_FOUND = "%d of them not at rest; largest: %s, %lld LSB at the output, %lld LSB in the delays";
+constexpr const char* CYCLES_DECAYING_ONLY = "none found; %d still decaying after %d samples, the others at rest within %d samples\n";
+constexpr const char* STILL_DECAYING = "; %d more still decaying after %d samples";
+// A cycle's period, or for one that did not repeat within its run, the run.
+constexpr const char* PERIOD_TEXT = "period %d";
+constexpr const char* PERIOD_ABOVE = "a period above %d samples";
+// The limit cycles at constant input: every level, or a sample of them.
+constexpr const char* CONSTANT_HEAD_EVERY =
+    "limit cycles, constant input (%d runs: every one of the %lld levels from reset, %d from random states; each "
+    "until still or repeating, at first at most %d samples): ";
+constexpr const char* CONSTANT_HEAD_SAMPLE =
+    "limit cycles, constant input (%d runs: %d from reset at a stratified sample of the %lld levels, %d from "
+    "random states; each until still or repeating, at first at most %d samples): ";
+constexpr const char* CONSTANT_NONE = "none; every run still within %d samples\n";
+constexpr const char* CONSTANT_DECAYING_ONLY = "none found; %d still decaying after %d samples, the others still within %d samples\n";
+constexpr const char* CONSTANT_FOUND =
+    "%d of them end on a cycle; largest from %s at input %lld: %s, the %s output between %lld and %lld; the "
+    "longest: %s";
+constexpr const char* CONSTANT_FROM_RESET = "reset";
+constexpr const char* CONSTANT_FROM_RANDOM = "a random state";
+constexpr const char* CONSTANT_LONG = "; %d of them with a period above %d samples";
+// What else the constant-input cycles meet: the other quantizations and
+// more guard bits, each named as its option.
+constexpr const char* REMEDY_QUANTIZE = "--quantize %s";
+constexpr const char* REMEDY_GUARD_BITS = "--guard-bits %d";
+constexpr const char* REMEDY_CLEAN = "  the constant-input cycles go with %s, which leaves no zero-input cycle either\n";
+constexpr const char* REMEDY_TRADE = "  the constant-input cycles go only with %s, which leaves zero-input cycles\n";
+constexpr const char* REMEDY_NONE = "  none of these removes the constant-input cycles\n";
+constexpr const char* REMEDY_LINE = "  with %s: %d of %d constant-input runs on a cycle, %d of %d zero-input states not at rest\n";
+constexpr const char* REMEDY_JOIN = " or ";
+
+// wdf_rtl's summary against the scheme of --answers.
+constexpr const char* SCHEME_HEAD = "against the scheme's stop band attenuation, at least %g dB (--answers):\n";
+constexpr const char* FLOOR_LINE = "  noise floor         %.2f dB below a full-scale sine\n";
+constexpr const char* STOP_LINE =
+    "  bit-true stop band  %.2f dB (full-scale sines at the stop band's edges and peaks; the worst at %.4f of the "
+    "sampling frequency)\n";
+constexpr const char* REACHES_LINE = "  %d-bit data words reach it; %d bits are the fewest that do\n";
+constexpr const char* SHORT_LINE = "  %d-bit data words fall short; %s\n";
+
+// wdf_rtl's Verilog header, each line a comment of the module: the module,
+// the report's line, its adaptors, the options that build it again (those
+// left at their defaults left out), the summary's lines and the guard bits.
+constexpr const char* HEADER_MODULE = "%s: lattice wave digital filter, written by wdf_rtl";
+constexpr const char* HEADER_ADAPTOR = "  adaptor %d: type %d, alpha %s";
+constexpr const char* HEADER_OPTIONS = "options: --data-bits %d --guard-bits %d --quantize %s --overflow %s --output %s";
+constexpr const char* HEADER_GUARD = "guard bits: %d used, %d needed for no overflow";
+constexpr const char* HEADER_GUARD_UNSETTLED = "guard bits: %d used, no number suffices (the lattice never comes to rest)";
+
+// wdf_response's --help: the usage lines, the paragraph under them and what
+// follows the options' lines.
+constexpr const char* RESPONSE_SYNOPSIS =
+    "usage: wdf_response [REPORT] [--answers TEXT|FILE|-] [--fs F] [--pass F --stop F]\n"
+    "                    [--ripple DB] [--atten DB] [--min-bits] [--svg FILE]\n"
+    "                    [--against REPORT] [--log-freq] [--group-delay]\n"
+    "                    [--csv FILE] [--json FILE|-]\n"
+    "                    [--fewest-adders FILE] [--multipliers csd|graph]\n"
+    "                    [--points N] [--help]\n";
+constexpr const char* RESPONSE_ABOUT =
+    "Reads a coefficient report (default Coeff.dat) and measures the filter its exact\n"
+    "gammas and its coefficient words describe, on the output the report names\n"
+    "(low-pass or high-pass). Every option also takes the form --opt=value.\n";
+constexpr const char* RESPONSE_AFTER =
+    "The output files must differ from the report read.\n"
+    "\n"
+    "Exit status: 0 both coefficient sets meet the scheme (or nothing to judge),\n"
+    "1 either misses it, 2 any error.\n";
+
+// wdf_response's judgement: the table of both coefficient sets against the
+// scheme, then a verdict on each; without figures to judge, the 3 dB
+// frequencies.
+constexpr const char* COLUMN_PASS_LOSS = "pass band loss";
+constexpr const char* COLUMN_STOP_ATTN = "stop band attenuation";
+constexpr const char* SET_EXACT = "exact gammas";
+constexpr const char* SET_WORDS = "coefficient words";
+constexpr const char* ROW_SCHEME = "scheme";
+constexpr const char* VERDICT_MEET = "%s: meet the scheme\n";
+constexpr const char* VERDICT_MISS = "%s: miss the scheme";
+constexpr const char* VERDICT_PASS_MISS = " (pass band loss %s dB above %g dB)";
+constexpr const char* VERDICT_STOP_MISS = " (stop band attenuation %s dB below %g dB)";
+constexpr const char* CROSSOVER_LINE = "3 dB frequency: exact gammas %s, coefficient words %s\n";
+constexpr const char* CROSSOVER_NONE = "never reach 3 dB";
+
+// wdf_response's search of word lengths (--min-bits).
+constexpr const char* LENGTHS_NONE = "no word length up to %d fraction bits meets the scheme\n";
+constexpr const char* LENGTHS_FEWEST = "fewest fraction bits that meet the scheme: %d\n";
+// The fewest safe length: the same as the fewest, none, or another, with
+// the lengths between that miss ("6 to 10 and 12") and "misses" or "miss".
+constexpr const char* LENGTHS_SAFE = "fewest fraction bits from which every longer length up to";
+constexpr const char* LENGTHS_SAFE_SAME = "%s %d meets the scheme: %d, the same\n";
+constexpr const char* LENGTHS_SAFE_NONE = "%s %d meets the scheme: none, %d misses it\n";
+constexpr const char* LENGTHS_SAFE_OTHER = "%s %d meets the scheme: %d, not %d (";
+constexpr const char* LENGTHS_MISSING_RUN = "%d to %d";
+constexpr const char* LENGTHS_MISSING_JOIN = ", ";
+constexpr const char* LENGTHS_MISSING_LAST = " and ";
+constexpr const char* LENGTHS_MISSING_END = " %s it)\n";
+constexpr const char* LENGTHS_MISSES_ONE = "misses";
+constexpr const char* LENGTHS_MISSES_MORE = "miss";
+// The CSD digits of the words at a length; "%s" is empty at the fewest.
+constexpr const char* DIGITS_PER_COEFFICIENT = "non-zero CSD digits per coefficient%s:";
+constexpr const char* DIGITS_TOTAL = "\ntotal non-zero CSD digits%s: %d\n";
+constexpr const char* DIGITS_AT = " at %d bits";
+
+// wdf_response's search for fewer adders (--fewest-adders): what it counts,
+// the table of the truncated and the chosen words, and the chosen words'
+// figures.
+constexpr const char* SEARCH_NO_START = "no word length up to %d fraction bits is safe: nothing to search from\n";
+constexpr const char* COUNTED_CSD = "non-zero CSD digits";
+constexpr const char* COUNTED_GRAPH = "multiplier adders as minimum adder graphs";
+constexpr const char* COUNTED_GRAPH_PROGRESS = "graph adders and non-zero words";
+constexpr const char* CHOSEN_HEAD = "coefficient   truncated   chosen   bits\n";
+constexpr const char* CHOSEN_ROW = "alpha%-7d %10d %8d %6d\n";
+constexpr const char* CHOSEN_TOTAL = "total        %10d %8d %6d\n";
+constexpr const char* CHOSEN_COUNT = "%s: %d truncated at the safe length of %d bits, %d chosen (%d fewer, %.1f %%)\n";
+constexpr const char* CHOSEN_TRIED = "lattices tried: %d (at most %d)\n";
+constexpr const char* CHOSEN_FIGURES = "chosen words: pass band loss %s dB, stop band attenuation %s dB\n";
+
+// wdf_response's plot: the panels' axes, the scheme's masks (titled with
+// their figure) and the legend's line on the scheme.
+constexpr const char* AXIS_ATTENUATION = "Attenuation (dB)";
+constexpr const char* AXIS_PASS_LOSS = "Pass band loss (dB)";
+constexpr const char* AXIS_GROUP_DELAY = "Group delay (samples)";
+constexpr const char* MASK_PASS = "pass band: loss above";
+constexpr const char* MASK_STOP = "stop band: attenuation below";
+constexpr const char* LEGEND_SCHEME =
+    "scheme: pass band %g to %g, loss at most %g dB; stop band %g to %g, attenuation at least %g dB";
+constexpr const char* LEGEND_EDGES = "band edges: pass band %g to %g, stop band %g to %g";
+constexpr const char* LEGEND_NO_EDGES = "no band edges given";
 
 }  // namespace wdf

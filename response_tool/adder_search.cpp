@@ -79,7 +79,7 @@ struct search_state {
         if (progress && now - start > std::chrono::seconds(1) && now - last_line > std::chrono::seconds(1)) {
             report_error(progress, RESPONSE_PROGRAM, MSG_SEARCH_PROGRESS, w.evaluations,
                          best_digits < digits ? best_digits : digits,
-                         w.graph ? "graph adders and non-zero words" : "non-zero CSD digits");
+                         w.graph ? COUNTED_GRAPH_PROGRESS : COUNTED_CSD);
             last_line = now;
         }
         return meets_scheme(current(), t, SCHEME_GRID_POINTS);
@@ -440,23 +440,23 @@ int printed_cost(std::int64_t n, bool graph) { return graph ? graph_adders_of_wo
 }  // namespace
 
 void print_chosen_words(std::FILE* out, const lattice_design& chosen, const chosen_words& w, const tolerance& t) {
-    std::fprintf(out, "%-12s %10s %8s %6s\n", "coefficient", "truncated", "chosen", "bits");
+    std::fputs(CHOSEN_HEAD, out);
     int before = 0, after = 0;
     for (int i = 0; i < w.order; ++i) {
         const int a = printed_cost(w.truncated[i], w.graph), b = printed_cost(w.chosen[i], w.graph);
         before += a;
         after += b;
-        std::fprintf(out, "alpha%-7d %10d %8d %6d\n", i, a, b, word_bits(w.chosen[i], w.grid_bits));
+        std::fprintf(out, CHOSEN_ROW, i, a, b, word_bits(w.chosen[i], w.grid_bits));
     }
-    std::fprintf(out, "%-12s %10d %8d %6d\n", "total", before, after, w.bits);
-    std::fprintf(out, "%s: %d truncated at the safe length of %d bits, %d chosen (%d fewer, %.1f %%)\n",
-                 w.graph ? "multiplier adders as minimum adder graphs" : "non-zero CSD digits", before, w.safe_bits, after, before - after, before > 0 ? 100.0 * (before - after) / before : 0.0);
-    std::fprintf(out, "lattices tried: %d (at most %d)\n", w.evaluations, w.budget);
+    std::fprintf(out, CHOSEN_TOTAL, before, after, w.bits);
+    std::fprintf(out, CHOSEN_COUNT, w.graph ? COUNTED_GRAPH : COUNTED_CSD, before, w.safe_bits, after, before - after,
+                 before > 0 ? 100.0 * (before - after) / before : 0.0);
+    std::fprintf(out, CHOSEN_TRIED, w.evaluations, w.budget);
     const achieved a = measure(lattice_of_values(chosen.order, chosen.gamma), t, SCHEME_GRID_POINTS);
     char pass[32], stop[32];
     format_db(pass, sizeof pass, a.pass_loss);
     format_db(stop, sizeof stop, a.stop_attn);
-    std::fprintf(out, "chosen words: pass band loss %s dB, stop band attenuation %s dB\n", pass, stop);
+    std::fprintf(out, CHOSEN_FIGURES, pass, stop);
 }
 
 }  // namespace wdf

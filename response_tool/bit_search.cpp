@@ -1,7 +1,7 @@
 #include "response_tool/bit_search.h"
 
 #include "analysis/lattice_response.h"
-
+#include "common/messages.h"
 #include "realization/realization.h"
 
 namespace wdf {
@@ -20,9 +20,9 @@ digit_count digits_at(const lattice_design& r, int bits) {
 }
 
 void print_digits(std::FILE* out, const lattice_design& r, const digit_count& d, const char* at) {
-    std::fprintf(out, "non-zero CSD digits per coefficient%s:", at);
+    std::fprintf(out, DIGITS_PER_COEFFICIENT, at);
     for (int i = 0; i < r.order; ++i) std::fprintf(out, " %d", d.per_coefficient[i]);
-    std::fprintf(out, "\ntotal non-zero CSD digits%s: %d\n", at, d.total);
+    std::fprintf(out, DIGITS_TOTAL, at, d.total);
 }
 
 // The lengths between the fewest and the safe one that miss, as runs:
@@ -38,9 +38,9 @@ void print_misses(std::FILE* out, const word_lengths& w) {
                 if (!w.meets[k]) return false;
             return true;
         }();
-        std::fprintf(out, "%s", first ? "" : last ? " and " : ", ");
+        std::fprintf(out, "%s", first ? "" : last ? LENGTHS_MISSING_LAST : LENGTHS_MISSING_JOIN);
         if (end > b)
-            std::fprintf(out, "%d to %d", b, end);
+            std::fprintf(out, LENGTHS_MISSING_RUN, b, end);
         else
             std::fprintf(out, "%d", b);
         first = false;
@@ -69,24 +69,23 @@ word_length_report search_word_lengths(const lattice_design& r, const tolerance&
 
 bool print_word_lengths(std::FILE* out, const lattice_design& r, const word_length_report& w) {
     if (w.fewest == 0) {
-        std::fprintf(out, "no word length up to %d fraction bits meets the scheme\n", MAX_FRAC_BITS);
+        std::fprintf(out, LENGTHS_NONE, MAX_FRAC_BITS);
         return false;
     }
-    std::fprintf(out, "fewest fraction bits that meet the scheme: %d\n", w.fewest);
+    std::fprintf(out, LENGTHS_FEWEST, w.fewest);
     print_digits(out, r, w.fewest_digits, "");
-    const char* safe = "fewest fraction bits from which every longer length up to";
     if (w.fewest_safe == w.fewest) {
-        std::fprintf(out, "%s %d meets the scheme: %d, the same\n", safe, MAX_FRAC_BITS, w.fewest_safe);
+        std::fprintf(out, LENGTHS_SAFE_SAME, LENGTHS_SAFE, MAX_FRAC_BITS, w.fewest_safe);
     } else if (w.fewest_safe == 0) {
-        std::fprintf(out, "%s %d meets the scheme: none, %d misses it\n", safe, MAX_FRAC_BITS, MAX_FRAC_BITS);
+        std::fprintf(out, LENGTHS_SAFE_NONE, LENGTHS_SAFE, MAX_FRAC_BITS, MAX_FRAC_BITS);
     } else {
-        std::fprintf(out, "%s %d meets the scheme: %d, not %d (", safe, MAX_FRAC_BITS, w.fewest_safe, w.fewest);
+        std::fprintf(out, LENGTHS_SAFE_OTHER, LENGTHS_SAFE, MAX_FRAC_BITS, w.fewest_safe, w.fewest);
         print_misses(out, w);
         int missing = 0;
         for (int b = w.fewest + 1; b < w.fewest_safe; ++b) missing += !w.meets[b];
-        std::fprintf(out, " %s it)\n", missing == 1 ? "misses" : "miss");
+        std::fprintf(out, LENGTHS_MISSING_END, missing == 1 ? LENGTHS_MISSES_ONE : LENGTHS_MISSES_MORE);
         char at[32];
-        std::snprintf(at, sizeof at, " at %d bits", w.fewest_safe);
+        std::snprintf(at, sizeof at, DIGITS_AT, w.fewest_safe);
         print_digits(out, r, w.safe_digits, at);
     }
     return true;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "common/messages.h"
 #include "common/refusal.h"
 
 namespace wdf {
@@ -16,18 +17,18 @@ constexpr int CROSSOVER_STEPS = 1024;
 
 void print_verdict(std::FILE* out, const char* what, const achieved& a, const tolerance& t) {
     if (meets(a, t)) {
-        std::fprintf(out, "%s: meet the scheme\n", what);
+        std::fprintf(out, VERDICT_MEET, what);
         return;
     }
-    std::fprintf(out, "%s: miss the scheme", what);
+    std::fprintf(out, VERDICT_MISS, what);
     char figure[32];
     if (!meets_pass(a, t)) {
         format_db(figure, sizeof figure, a.pass_loss);
-        std::fprintf(out, " (pass band loss %s dB above %g dB)", figure, t.attn_pass);
+        std::fprintf(out, VERDICT_PASS_MISS, figure, t.attn_pass);
     }
     if (!meets_stop(a, t)) {
         format_db(figure, sizeof figure, a.stop_attn);
-        std::fprintf(out, " (stop band attenuation %s dB below %g dB)", figure, t.attn_stop);
+        std::fprintf(out, VERDICT_STOP_MISS, figure, t.attn_stop);
     }
     std::fprintf(out, "\n");
 }
@@ -56,15 +57,15 @@ void print_table(std::FILE* out, const std::string (*rows)[3], int count) {
 
 bool print_judgement(std::FILE* out, const achieved& a, const achieved& b, const tolerance& t, bool judged) {
     const std::string rows[4][3] = {
-        {"", "pass band loss", "stop band attenuation"},
-        {"exact gammas", db_cell("", a.pass_loss, true), db_cell("", a.stop_attn, true)},
-        {"coefficient words", db_cell("", b.pass_loss, true), db_cell("", b.stop_attn, true)},
-        {"scheme", db_cell("<= ", t.attn_pass, false), db_cell(">= ", t.attn_stop, false)},
+        {"", COLUMN_PASS_LOSS, COLUMN_STOP_ATTN},
+        {SET_EXACT, db_cell("", a.pass_loss, true), db_cell("", a.stop_attn, true)},
+        {SET_WORDS, db_cell("", b.pass_loss, true), db_cell("", b.stop_attn, true)},
+        {ROW_SCHEME, db_cell("<= ", t.attn_pass, false), db_cell(">= ", t.attn_stop, false)},
     };
     print_table(out, rows, judged ? 4 : 3);
     if (!judged) return true;
-    print_verdict(out, "exact gammas", a, t);
-    print_verdict(out, "coefficient words", b, t);
+    print_verdict(out, SET_EXACT, a, t);
+    print_verdict(out, SET_WORDS, b, t);
     return meets(a, t) && meets(b, t);
 }
 
@@ -99,11 +100,11 @@ void print_crossovers(std::FILE* out, const lattice& exact, const lattice& words
     char text[2][32];
     for (int k = 0; k < 2; ++k) {
         if (std::isnan(at[k]))
-            std::snprintf(text[k], sizeof text[k], "never reach 3 dB");
+            std::snprintf(text[k], sizeof text[k], "%s", CROSSOVER_NONE);
         else
             std::snprintf(text[k], sizeof text[k], "%.6g", at[k]);
     }
-    std::fprintf(out, "3 dB frequency: exact gammas %s, coefficient words %s\n", text[0], text[1]);
+    std::fprintf(out, CROSSOVER_LINE, text[0], text[1]);
 }
 
 }  // namespace wdf

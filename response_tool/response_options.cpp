@@ -36,25 +36,6 @@ bool refuse_partner(std::FILE* err, const char* missing, const char* given_one) 
 
 bool given(double v) { return !std::isnan(v); }
 
-constexpr const char* RESPONSE_SYNOPSIS =
-    "usage: wdf_response [REPORT] [--answers TEXT|FILE|-] [--fs F] [--pass F --stop F]\n"
-    "                    [--ripple DB] [--atten DB] [--min-bits] [--svg FILE]\n"
-    "                    [--against REPORT] [--log-freq] [--group-delay]\n"
-    "                    [--csv FILE] [--json FILE|-]\n"
-    "                    [--fewest-adders FILE] [--multipliers csd|graph]\n"
-    "                    [--points N] [--help]\n";
-
-constexpr const char* RESPONSE_ABOUT =
-    "Reads a coefficient report (default Coeff.dat) and measures the filter its exact\n"
-    "gammas and its coefficient words describe, on the output the report names\n"
-    "(low-pass or high-pass). Every option also takes the form --opt=value.\n";
-
-constexpr const char* RESPONSE_AFTER =
-    "The output files must differ from the report read.\n"
-    "\n"
-    "Exit status: 0 both coefficient sets meet the scheme (or nothing to judge),\n"
-    "1 either misses it, 2 any error.\n";
-
 using entry = option_entry<response_options>;
 using O = response_options;
 

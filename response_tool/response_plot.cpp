@@ -283,14 +283,14 @@ void svg_attenuation_panel(std::FILE* f, panel pn, const plot_data& p) {
         // The forbidden regions: loss above the ripple in the pass band,
         // attenuation below the figure asked in the stop band.
         const band pass = pass_band(t), stop = stop_band(t);
-        svg_forbidden(f, pn, pass.lo, pass.hi, t.attn_pass, pn.v_bottom, "pass band: loss above", t.attn_pass);
-        svg_forbidden(f, pn, stop.lo, stop.hi, 0, t.attn_stop, "stop band: attenuation below", t.attn_stop);
+        svg_forbidden(f, pn, pass.lo, pass.hi, t.attn_pass, pn.v_bottom, MASK_PASS, t.attn_pass);
+        svg_forbidden(f, pn, stop.lo, stop.hi, 0, t.attn_stop, MASK_STOP, t.attn_stop);
     } else if (p.edges) {
         for (double e : {t.freq_pass, t.freq_stop})
             std::fprintf(f, "<line x1=\"%.2f\" y1=\"%g\" x2=\"%.2f\" y2=\"%g\" stroke=\"#c44\" "
                             "stroke-dasharray=\"4 3\"/>\n", pn.px(e), pn.top, pn.px(e), pn.bottom());
     }
-    svg_frame(f, pn, "Attenuation (dB)", t.freq_sampling);
+    svg_frame(f, pn, AXIS_ATTENUATION, t.freq_sampling);
     for (int k = 0; k < count; ++k) svg_curve(f, pn, sets[k], k);
     std::fprintf(f, "</g>\n");
 }
@@ -319,9 +319,8 @@ void svg_pass_panel(std::FILE* f, panel pn, const plot_data& p) {
     pn.v_bottom = std::ceil(fitted / step - 1e-9) * step;
     std::fprintf(f, "<g id=\"%s\">\n", pn.id);
     if (p.judged && !far_inside)
-        svg_forbidden(f, pn, pn.x.lo, pn.x.hi, p.scheme.attn_pass, pn.v_bottom, "pass band: loss above",
-                      p.scheme.attn_pass);
-    svg_frame(f, pn, "Pass band loss (dB)", p.scheme.freq_sampling);
+        svg_forbidden(f, pn, pn.x.lo, pn.x.hi, p.scheme.attn_pass, pn.v_bottom, MASK_PASS, p.scheme.attn_pass);
+    svg_frame(f, pn, AXIS_PASS_LOSS, p.scheme.freq_sampling);
     for (int k = 0; k < count; ++k) svg_curve(f, pn, sets[k], k);
     if (far_inside)
         std::fprintf(f, "<text class=\"mask-below\" x=\"%g\" y=\"%g\" text-anchor=\"end\" fill=\"#b33\">"
@@ -343,7 +342,7 @@ void svg_delay_panel(std::FILE* f, panel pn, const plot_data& p) {
     pn.v_bottom = std::floor((lo - pad) / step + 1e-9) * step;
     if (lo >= 0) pn.v_bottom = std::fmax(pn.v_bottom, 0.0);  // a delay axis below 0 only for a negative delay
     std::fprintf(f, "<g id=\"%s\">\n", pn.id);
-    svg_frame(f, pn, "Group delay (samples)", p.scheme.freq_sampling);
+    svg_frame(f, pn, AXIS_GROUP_DELAY, p.scheme.freq_sampling);
     svg_curve(f, pn, exact, 0);
     svg_curve(f, pn, words, 1);
     std::fprintf(f, "</g>\n");
@@ -354,14 +353,12 @@ void scheme_text(char* out, int size, const plot_data& p) {
     const tolerance& t = p.scheme;
     const band pass = pass_band(t), stop = stop_band(t);
     if (p.judged)
-        std::snprintf(out, static_cast<std::size_t>(size),
-                      "scheme: pass band %g to %g, loss at most %g dB; stop band %g to %g, attenuation at least %g dB",
-                      pass.lo, pass.hi, t.attn_pass, stop.lo, stop.hi, t.attn_stop);
+        std::snprintf(out, static_cast<std::size_t>(size), LEGEND_SCHEME, pass.lo, pass.hi, t.attn_pass, stop.lo,
+                      stop.hi, t.attn_stop);
     else if (p.edges)
-        std::snprintf(out, static_cast<std::size_t>(size), "band edges: pass band %g to %g, stop band %g to %g",
-                      pass.lo, pass.hi, stop.lo, stop.hi);
+        std::snprintf(out, static_cast<std::size_t>(size), LEGEND_EDGES, pass.lo, pass.hi, stop.lo, stop.hi);
     else
-        std::snprintf(out, static_cast<std::size_t>(size), "no band edges given");
+        std::snprintf(out, static_cast<std::size_t>(size), "%s", LEGEND_NO_EDGES);
 }
 
 // Text as XML character data, fit for an element or an attribute.
@@ -465,7 +462,7 @@ void print_svg(std::FILE* f, const plot_data& p) {
                     "font-size=\"12\">\n", next_top - gap + 50);
     std::fprintf(f, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
     std::fprintf(f, "<text x=\"%g\" y=\"22\" font-size=\"15\">Attenuation of the %s output</text>\n", left,
-                 p.scheme.highpass ? "high-pass" : "low-pass");
+                 p.scheme.highpass ? WRITTEN_HIGHPASS : WRITTEN_LOWPASS);
     svg_legend(f, p, left);
     svg_attenuation_panel(f, main, p);
     if (pass_panel) svg_pass_panel(f, pass, p);

@@ -35,9 +35,9 @@ namespace {
 bool outputs_apart(const response_options& o, std::FILE* out, std::FILE* err) {
     struct stat st {};
     const bool answers_file = o.answers && std::strcmp(o.answers, "-") != 0 && stat(o.answers, &st) == 0;
-    const named_file inputs[] = {{nullptr, o.report, "the report"},
-                                 {nullptr, answers_file ? o.answers : nullptr, "the answers"},
-                                 {nullptr, o.against, "the report of --against"}};
+    const named_file inputs[] = {{nullptr, o.report, ROLE_REPORT},
+                                 {nullptr, answers_file ? o.answers : nullptr, ROLE_ANSWERS},
+                                 {nullptr, o.against, ROLE_AGAINST}};
     const named_file outputs[] = {{"--svg", o.svg, nullptr},
                                   {"--csv", o.csv, nullptr},
                                   {"--json", o.json && std::strcmp(o.json, "-") ? o.json : nullptr, nullptr},
@@ -53,7 +53,7 @@ int fewest_adders(std::FILE* text, const lattice_design& r, const tolerance& t, 
     const auto chosen_record = std::make_unique<lattice_design>();
     lattice_design& chosen = *chosen_record;
     if (!search_fewest_adders(r, t, graph, w, err)) {
-        std::fprintf(text, "no word length up to %d fraction bits is safe: nothing to search from\n", MAX_FRAC_BITS);
+        std::fprintf(text, SEARCH_NO_START, MAX_FRAC_BITS);
         return 1;
     }
     chosen_report(r, w, chosen);
@@ -110,7 +110,7 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
         }
         if (a.highpass != r.highpass) {
             char expected[96];
-            std::snprintf(expected, sizeof expected, EXPECT_AGAINST_RESPONSE, r.highpass ? "high-pass" : "low-pass");
+            std::snprintf(expected, sizeof expected, EXPECT_AGAINST_RESPONSE, r.highpass ? WRITTEN_HIGHPASS : WRITTEN_LOWPASS);
             refuse_option(err, RESPONSE_PROGRAM, OPTION_AGAINST, expected, o.against);
             return 2;
         }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/messages.h"
 #include "realization/lattice_sections.h"
 #include "report/report_layout.h"
 #include "rtl/verilog_serial.h"
@@ -11,93 +12,25 @@ namespace wdf {
 
 namespace {
 
-// The lines of the figures, each written once here.
-constexpr const char* FORMAT_LINE =
-    "%sdata words %d bits (%d fraction bits, Q1.%d), internal signals %d bits (%d guard bits, Q%d.%d); products %s, "
-    "adaptor outputs %s\n";
-constexpr const char* TABLE_HEAD = "adaptor  type  CSD digits  adders   gain to b1  guard   gain to b2  guard\n";
-constexpr const char* TABLE_ROW = "%7d  %4d  %10d  %6d  %11.4f  %5d  %11.4f  %5d\n";
-constexpr const char* ADDERS_LINE =
-    "%sadders and subtractors: %d (adaptors %d, of them %d for the %s quantization; outputs %d)\n";
-constexpr const char* MULTIPLIERS_LINE =
-    "%smultiplier adders: %d as minimum adder graphs, %d as CSD digits; built as %s\n";
-constexpr const char* REGISTERS_LINE = "%sregisters: %d delays of %d bits (%d bits), output %d bits\n";
-constexpr const char* SERIAL_LINE =
-    "%sserial: one adder/subtractor of %d bits, %d operations a sample from a ROM of %d words of %d bits, "
-    "signals in a RAM of %d words of %d bits\n";
-constexpr const char* CYCLES_LINE =
-    "%scycles per sample: %d (ready again %d clocks after a sample is taken, %d after rst)\n";
-constexpr const char* PIPELINE_LINE = "%spipeline registers: %d (%d bits): input %d bits, section outputs %d of %d bits%s\n";
-constexpr const char* PAIR_PIPELINE_LINE = "%spipeline registers: %d (%d bits): section outputs %d of %d bits%s\n";
-constexpr const char* BALANCING_PART = ", balancing %d of %d bits";
-constexpr const char* LATENCY_LINE =
-    "%sarchitecture: %s, latency %d samples (the input register and the longer branch's %d section%s)\n";
-constexpr const char* DECIMATED_LATENCY_LINE =
-    "%sarchitecture: %s, latency %d output%s (the longer branch's %d section%s at the low rate)\n";
-constexpr const char* DECIMATE_LINE =
-    "%srate: decimate by 2, the branches at half the input rate: output m is the full-rate output 2m%s\n";
-constexpr const char* PAIR_PART = "; the pair in 2 registers of %d bits";
-constexpr const char* INTERPOLATE_LINE =
-    "%srate: interpolate by 2, the branches at the input rate: two outputs a sample, the full-rate outputs on the "
-    "zero-stuffed input unhalved\n";
-constexpr const char* DECIMATED_CYCLES_LINE =
-    "%scycles per sample: %d for the second of each pair (ready again %d clocks after it is taken), 1 for the "
-    "first; %d after rst\n";
-constexpr const char* LOOP_LINE = "%slongest loop: %d adders in series, %s: the bound on the clock period\n";
-constexpr const char* NO_LOOP_LINE = "%slongest loop: none (no delay drives the output)\n";
-constexpr const char* GUARD_LINE = "guard bits: %d needed (adaptor %d b%d, gain %.4f), %d used\n";
-constexpr const char* GUARD_UNSETTLED_LINE =
-    "guard bits: no number suffices (the lattice never comes to rest), %d used\n";
-constexpr const char* NOISE_HEAD = "output noise, %s, %d pseudo-random full-scale samples:\n";
-constexpr const char* NOISE_LINE = "  %-10s SNR %6.2f dB, noise %.3f LSB r.m.s.\n";
 // The prediction takes every quantization error as independent of the
 // signals; on every tested design and mode it holds within 1 dB where the
 // output signal of the measurement exceeds this many LSB r.m.s., and below
 // it has missed by up to 23 dB (a narrow-band Chebyshev at 6 to 10 bits).
 constexpr double PREDICTION_MIN_SIGNAL_LSB = 64;
-constexpr const char* PREDICTION_NOTE =
-    "  the prediction holds within 1 dB where the output signal exceeds %.0f LSB r.m.s.; here it is %.1f LSB, "
-    "where it has missed by up to 23 dB\n";
 // Where the two differ by more than this, the summary says the measured
 // figure is the one: on narrow bands the waves move slowly, the errors of
 // successive samples follow the signal, and their sum is no longer the
 // independent one the prediction adds up (seen up to 28 dB apart).
 constexpr double PREDICTION_MISS_DB = 1;
-constexpr const char* PREDICTION_MISS =
-    "  the prediction misses the measurement by %.1f dB: here the quantization errors follow the signal, not "
-    "independent of it as the prediction takes them; the measured noise is the figure\n";
-constexpr const char* CYCLES_HEAD =
-    "limit cycles, zero input (%d random initial states, each run until at rest or repeating, at first at most %d "
-    "samples, longer while a state still decays): ";
-constexpr const char* CYCLES_NONE = "none; every state at rest within %d samples\n";
-constexpr const char* CYCLES_FOUND = "%d of them not at rest; largest: %s, %lld LSB at the output, %lld LSB in the delays";
-constexpr const char* CYCLES_DECAYING_ONLY = "none found; %d still decaying after %d samples, the others at rest within %d samples\n";
-constexpr const char* STILL_DECAYING = "; %d more still decaying after %d samples";
-constexpr const char* CONSTANT_HEAD_EVERY =
-    "limit cycles, constant input (%d runs: every one of the %lld levels from reset, %d from random states; each "
-    "until still or repeating, at first at most %d samples): ";
-constexpr const char* CONSTANT_HEAD_SAMPLE =
-    "limit cycles, constant input (%d runs: %d from reset at a stratified sample of the %lld levels, %d from "
-    "random states; each until still or repeating, at first at most %d samples): ";
-constexpr const char* CONSTANT_NONE = "none; every run still within %d samples\n";
-constexpr const char* CONSTANT_DECAYING_ONLY = "none found; %d still decaying after %d samples, the others still within %d samples\n";
-constexpr const char* CONSTANT_FOUND =
-    "%d of them end on a cycle; largest from %s at input %lld: %s, the %s output between %lld and %lld; the "
-    "longest: %s";
-constexpr const char* CONSTANT_LONG = "; %d of them with a period above %d samples";
-constexpr const char* REMEDY_CLEAN = "  the constant-input cycles go with %s, which leaves no zero-input cycle either\n";
-constexpr const char* REMEDY_TRADE = "  the constant-input cycles go only with %s, which leaves zero-input cycles\n";
-constexpr const char* REMEDY_NONE = "  none of these removes the constant-input cycles\n";
-constexpr const char* REMEDY_LINE = "  with %s: %d of %d constant-input runs on a cycle, %d of %d zero-input states not at rest\n";
 
-const char* response_title(bool highpass) { return highpass ? "high-pass" : "low-pass"; }
+const char* response_title(bool highpass) { return highpass ? WRITTEN_HIGHPASS : WRITTEN_LOWPASS; }
 
 void print_noise(std::FILE* out, const rtl_design& d, bool highpass) {
     std::fprintf(out, NOISE_HEAD, response_title(highpass), NOISE_SAMPLES);
     const noise_figures m = measured_noise(d.words, d.format, highpass, NOISE_SAMPLES, NOISE_SEED);
     const noise_figures p = predicted_noise(d.gains, d.format, highpass);
-    std::fprintf(out, NOISE_LINE, "measured", m.snr_db, m.rms_lsb);
-    std::fprintf(out, NOISE_LINE, "predicted", p.snr_db, p.rms_lsb);
+    std::fprintf(out, NOISE_LINE, NOISE_MEASURED, m.snr_db, m.rms_lsb);
+    std::fprintf(out, NOISE_LINE, NOISE_PREDICTED, p.snr_db, p.rms_lsb);
     const double signal_lsb = m.rms_lsb * std::pow(10.0, m.snr_db / 20);
     if (signal_lsb < PREDICTION_MIN_SIGNAL_LSB) std::fprintf(out, PREDICTION_NOTE, PREDICTION_MIN_SIGNAL_LSB, signal_lsb);
     const double miss = std::fabs(p.snr_db - m.snr_db);
@@ -108,9 +41,9 @@ void print_noise(std::FILE* out, const rtl_design& d, bool highpass) {
 // "a period above N samples".
 void period_text(char* text, std::size_t size, int period, int run) {
     if (period > 0)
-        std::snprintf(text, size, "period %d", period);
+        std::snprintf(text, size, PERIOD_TEXT, period);
     else
-        std::snprintf(text, size, "a period above %d samples", run);
+        std::snprintf(text, size, PERIOD_ABOVE, run);
 }
 
 void print_limit_cycles(std::FILE* out, const rtl_design& d) {
@@ -139,7 +72,7 @@ void print_limit_cycles(std::FILE* out, const rtl_design& d) {
         char largest[64], longest[64];
         period_text(largest, sizeof largest, k.period, k.run);
         period_text(longest, sizeof longest, k.longest_period, k.run);
-        std::fprintf(out, CONSTANT_FOUND, k.cycles, k.from_reset ? "reset" : "a random state",
+        std::fprintf(out, CONSTANT_FOUND, k.cycles, k.from_reset ? CONSTANT_FROM_RESET : CONSTANT_FROM_RANDOM,
                      static_cast<long long>(k.input), largest, response_title(k.highpass),
                      static_cast<long long>(k.low), static_cast<long long>(k.high), longest);
         if (k.long_cycles > 0) std::fprintf(out, CONSTANT_LONG, k.long_cycles, k.run);
@@ -161,12 +94,12 @@ void print_limit_cycles(std::FILE* out, const rtl_design& d) {
         if (m == d.format.quantize) continue;
         remedies[n].f = d.format;
         remedies[n].f.quantize = m;
-        std::snprintf(remedies[n++].name, sizeof remedies[0].name, "--quantize %s", QUANTIZE_NAMES[m]);
+        std::snprintf(remedies[n++].name, sizeof remedies[0].name, REMEDY_QUANTIZE, QUANTIZE_NAMES[m]);
     }
     for (int more = 1; more <= 2; ++more) {
         remedies[n].f = d.format;
         remedies[n].f.guard_bits += more;
-        std::snprintf(remedies[n++].name, sizeof remedies[0].name, "--guard-bits %d", d.format.guard_bits + more);
+        std::snprintf(remedies[n++].name, sizeof remedies[0].name, REMEDY_GUARD_BITS, d.format.guard_bits + more);
     }
     std::string clean, trade;
     for (int i = 0; i < n; ++i) {
@@ -179,7 +112,7 @@ void print_limit_cycles(std::FILE* out, const rtl_design& d) {
         std::fprintf(out, REMEDY_LINE, remedies[i].name, kr.cycles, kr.runs, cr.persistent, cr.trials);
         if (kr.cycles > 0 || kr.decaying > 0) continue;
         std::string& to = cr.persistent == 0 ? clean : trade;
-        to += (to.empty() ? "" : " or ") + std::string(remedies[i].name);
+        to += (to.empty() ? "" : REMEDY_JOIN) + std::string(remedies[i].name);
     }
     if (!clean.empty())
         std::fprintf(out, REMEDY_CLEAN, clean.c_str());
@@ -193,17 +126,17 @@ void print_limit_cycles(std::FILE* out, const rtl_design& d) {
 
 const char* quantize_title(quantize_mode mode) {
     switch (mode) {
-        case QUANTIZE_TRUNCATE: return "truncated (toward minus infinity)";
-        case QUANTIZE_ROUND: return "rounded (to nearest, halves up)";
+        case QUANTIZE_TRUNCATE: return QUANTIZE_TITLE_TRUNCATE;
+        case QUANTIZE_ROUND: return QUANTIZE_TITLE_ROUND;
         case QUANTIZE_MAGNITUDE: break;
     }
-    return "exact, each wave magnitude-truncated (toward zero)";
+    return QUANTIZE_TITLE_MAGNITUDE;
 }
 
-const char* overflow_title(overflow_mode mode) { return mode == OVERFLOW_WRAP ? "wrapped" : "saturated"; }
+const char* overflow_title(overflow_mode mode) { return mode == OVERFLOW_WRAP ? OVERFLOW_TITLE_WRAP : OVERFLOW_TITLE_SATURATE; }
 
 const char* output_title(output_choice outputs) {
-    return outputs == OUTPUT_BOTH ? "low-pass and high-pass" : response_title(outputs == OUTPUT_HP);
+    return outputs == OUTPUT_BOTH ? OUTPUT_TITLE_BOTH : response_title(outputs == OUTPUT_HP);
 }
 
 void print_design_line(std::FILE* out, const rtl_design& d, const char* prefix) {
@@ -229,10 +162,10 @@ void print_count_lines(std::FILE* out, const rtl_design& d, const char* prefix) 
     const hardware_netlist n = netlist_of(d);
     const hardware_count c = count_of(n);
     std::fprintf(out, ADDERS_LINE, prefix, c.total, c.adaptors, c.quantizers,
-                 quantizes_waves(d.format.quantize) ? "waves'" : "products'", c.outputs);
+                 quantizes_waves(d.format.quantize) ? QUANTIZED_WAVES : QUANTIZED_PRODUCTS, c.outputs);
     std::fprintf(out, MULTIPLIERS_LINE, prefix, multiplier_adders(n, MULTIPLIERS_GRAPH),
                  multiplier_adders(n, MULTIPLIERS_CSD),
-                 d.words.multipliers == MULTIPLIERS_GRAPH ? "adder graphs" : "CSD digits");
+                 d.words.multipliers == MULTIPLIERS_GRAPH ? BUILT_AS_GRAPHS : BUILT_AS_CSD);
     std::fprintf(out, REGISTERS_LINE, prefix, c.delays, internal_bits(d.format), c.delay_bits, c.output_bits);
     if (d.rate == RATE_DECIMATE) {
         char pair[64] = "";
@@ -279,9 +212,9 @@ void print_clocking_lines(std::FILE* out, const rtl_design& d, const char* prefi
     }
     char where[96];
     if (loop.section == 0)
-        std::snprintf(where, sizeof where, "first-order section 0 (adaptor 0)");
+        std::snprintf(where, sizeof where, "%s", LOOP_FIRST_ORDER);
     else
-        std::snprintf(where, sizeof where, "second-order section %d (adaptors %d and %d)", loop.section,
+        std::snprintf(where, sizeof where, LOOP_SECOND_ORDER, loop.section,
                       outer_adaptor(loop.section), inner_adaptor(loop.section));
     std::fprintf(out, LOOP_LINE, prefix, loop.adders, where);
 }

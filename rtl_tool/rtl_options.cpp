@@ -11,25 +11,6 @@ namespace wdf {
 
 namespace {
 
-constexpr const char* RTL_SYNOPSIS =
-    "usage: wdf_rtl [REPORT] [--data-bits W|auto] [--guard-bits G] [--quantize MODE]\n"
-    "               [--overflow MODE] [--output lp|hp|both] [--simulate FILE|-]\n"
-    "               [--verilog FILE] [--module NAME] [--testbench DIR]\n"
-    "               [--architecture direct|pipelined|serial]\n"
-    "               [--rate full|decimate|interpolate] [--interface plain|axis]\n"
-    "               [--multipliers csd|graph] [--answers A]\n";
-
-constexpr const char* RTL_ABOUT =
-    "Builds the lattice of a coefficient report (default Coeff.dat) as fixed-point\n"
-    "hardware from its adaptor types and CSD words, and prints what it costs and\n"
-    "how it behaves: adders and subtractors, registers, the gain from the input to\n"
-    "every adaptor output and the guard bits that keep it from overflow, the output\n"
-    "noise of the quantization (measured on the bit-true model against the same\n"
-    "structure in double, and predicted), and limit-cycle tests at zero and constant\n"
-    "input. Every option also takes the form --opt=value.\n";
-
-constexpr const char* RTL_AFTER = "Exit status: 0 done, 2 any error.\n";
-
 bool module_name(const char* text) { return is_verilog_name(text); }
 
 using entry = option_entry<rtl_options>;

@@ -27,8 +27,8 @@ namespace {
 // after a refusal, before anything is written.
 bool outputs_apart(const rtl_options& o, bool prints, std::FILE* err) {
     const bool samples_file = o.simulate && std::strcmp(o.simulate, "-") != 0;
-    const named_file inputs[] = {{nullptr, o.report, "the report"},
-                                 {nullptr, samples_file ? o.simulate : nullptr, "the samples"}};
+    const named_file inputs[] = {{nullptr, o.report, ROLE_REPORT},
+                                 {nullptr, samples_file ? o.simulate : nullptr, ROLE_SAMPLES}};
     std::vector<std::string> bench;
     if (o.testbench)
         for (const std::string& name :

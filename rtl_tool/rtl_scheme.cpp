@@ -13,14 +13,6 @@ namespace wdf {
 
 namespace {
 
-constexpr const char* SCHEME_HEAD = "against the scheme's stop band attenuation, at least %g dB (--answers):\n";
-constexpr const char* FLOOR_LINE = "  noise floor         %.2f dB below a full-scale sine\n";
-constexpr const char* STOP_LINE =
-    "  bit-true stop band  %.2f dB (full-scale sines at the stop band's edges and peaks; the worst at %.4f of the "
-    "sampling frequency)\n";
-constexpr const char* REACHES_LINE = "  %d-bit data words reach it; %d bits are the fewest that do\n";
-constexpr const char* SHORT_LINE = "  %d-bit data words fall short; %s\n";
-
 // The grid the sines' frequencies are chosen on: the response of the words
 // in double at this many intervals of the stop band.
 constexpr int SINE_GRID = 1024;

@@ -2,6 +2,8 @@
 
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -36,17 +38,31 @@ std::string csd_text(const int* row, int bits) {
     return text;
 }
 
+// A header line from its format.
+std::string header_line(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+std::string header_line(const char* format, ...) {
+    char text[512];
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
 std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
     std::vector<std::string> h;
-    h.push_back(std::string(module) + ": lattice wave digital filter, written by wdf_rtl");
+    h.push_back(header_line(HEADER_MODULE, module));
     h.push_back(text_of(print_design_line, d));
     for (int i = 0; i < d.words.order; ++i)
-        h.push_back("  adaptor " + std::to_string(i) + ": type " + std::to_string(d.words.adaptor[i].type) +
-                    ", alpha " + csd_text(d.report.csd[i], d.report.bits));
+        h.push_back(
+            header_line(HEADER_ADAPTOR, i, d.words.adaptor[i].type, csd_text(d.report.csd[i], d.report.bits).c_str()));
     const word_format& f = d.format;
-    h.push_back("options: --data-bits " + std::to_string(f.data_bits) + " --guard-bits " +
-                std::to_string(f.guard_bits) + " --quantize " + QUANTIZE_NAMES[f.quantize] + " --overflow " +
-                OVERFLOW_NAMES[f.overflow] + " --output " + OUTPUT_NAMES[d.outputs] +
+    h.push_back(header_line(HEADER_OPTIONS, f.data_bits, f.guard_bits, QUANTIZE_NAMES[f.quantize],
+                            OVERFLOW_NAMES[f.overflow], OUTPUT_NAMES[d.outputs]) +
                 (d.clocking == ARCHITECTURE_DIRECT ? "" : std::string(" --architecture ") + ARCHITECTURE_NAMES[d.clocking]) +
                 (d.rate == RATE_FULL ? "" : std::string(" --rate ") + RATE_NAMES[d.rate]) +
                 (d.ports == INTERFACE_PLAIN ? "" : std::string(" --interface ") + INTERFACE_NAMES[d.ports]) +
@@ -58,9 +74,8 @@ std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
     for (std::string line; std::getline(counts, line);) h.push_back(line);
     std::istringstream clocking(text_of(print_clocking_lines, d));
     for (std::string line; std::getline(clocking, line);) h.push_back(line);
-    h.push_back("guard bits: " + std::to_string(f.guard_bits) + " used, " +
-                (d.gains.settled ? std::to_string(d.guard_needed) + " needed for no overflow"
-                                 : std::string("no number suffices (the lattice never comes to rest)")));
+    h.push_back(d.gains.settled ? header_line(HEADER_GUARD, f.guard_bits, d.guard_needed)
+                                : header_line(HEADER_GUARD_UNSETTLED, f.guard_bits));
     return h;
 }
 
