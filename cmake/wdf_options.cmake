@@ -54,7 +54,8 @@ if(WDF_SANITIZE)
   target_compile_options(wdf_instrumented INTERFACE
     -fsanitize=address,undefined  # out-of-bounds access, use after free, leaks, undefined arithmetic
     -fno-sanitize-recover=all     # the first finding fails the test instead of scrolling past
-    -fno-omit-frame-pointer)      # readable stacks in the reports
+    -fno-omit-frame-pointer       # readable stacks in the reports
+    -O1)                          # the checks at a speed the batteries can run at
   target_link_options(wdf_instrumented INTERFACE -fsanitize=address,undefined)
 endif()
 if(WDF_FUZZ)
