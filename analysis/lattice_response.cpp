@@ -331,4 +331,6 @@ lattice lattice_of_words(const design_state& s) {
     return lattice_of_digit_rows(static_cast<int>(s.N), s.adaptor_type, s.bin_array, word_length(s));
 }
 
+lattice lattice_of_words(const lattice_design& d) { return lattice_of_digit_rows(d.order, d.adaptor_type, d.bin, d.bits); }
+
 }  // namespace wdf

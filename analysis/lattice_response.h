@@ -7,6 +7,7 @@
 #include <complex>
 
 #include "common/design_state.h"
+#include "common/lattice_design.h"
 #include "realization/realization.h"
 
 namespace wdf {
@@ -56,5 +57,6 @@ lattice lattice_of_gammas(const design_state& s);
 // design's binary words.
 lattice lattice_of_digit_rows(int order, const int* adaptor_type, const int (*rows)[ROW_DIGITS], int bits);
 lattice lattice_of_words(const design_state& s);
+lattice lattice_of_words(const lattice_design& d);
 
 }  // namespace wdf

@@ -5,14 +5,13 @@
 #pragma once
 
 #include "analysis/scheme_measure.h"
-#include "common/design_state.h"
+#include "common/lattice_design.h"
 
 namespace wdf {
 
-// `words` becomes a record of the order, adaptor types and alphas of
-// `coeffs`, with binary and CSD words of `bits` fraction bits made by the
-// designer's own expansion and recoding.
-void words_of_length(const design_state& coeffs, int bits, design_state& words);
+// The design `d` with binary and CSD words of `bits` fraction bits, made by
+// the designer's own expansion and recoding of its alphas.
+void words_of_length(const lattice_design& d, int bits, lattice_design& words);
 
 struct word_lengths {
     bool meets[MAX_FRAC_BITS + 1];  // per length 1 .. MAX_FRAC_BITS
@@ -20,6 +19,6 @@ struct word_lengths {
     int fewest_safe;  // the fewest from which every longer length up to 29 meets it, 0 if 29 misses
 };
 
-word_lengths lengths_that_meet(const design_state& coeffs, const tolerance& t, int points_per_band);
+word_lengths lengths_that_meet(const lattice_design& d, const tolerance& t, int points_per_band);
 
 }  // namespace wdf

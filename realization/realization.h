@@ -42,9 +42,15 @@ void assign_adaptors(design_state& s);
 // Each alpha truncated to frac_bit_len fraction bits, most significant first.
 void expand_binary(design_state& s);
 
+// One alpha's first `len` fraction bits into row[1..len] (row[0] = 0): the
+// bits of the stored value, whatever its precision; zeros for a value
+// outside [0, 1), which no accepted design holds.
+void binary_row(double alpha, int len, int* row);
+
 // Canonical signed digit recoding of each binary word: digits -1, 0, 1, no
 // two neighbours both non-zero, the same value as the binary word.
 void recode_csd(design_state& s);
+void csd_row(const int* bin, int len, int* csd);
 
 // Number of fraction digits a row really holds: frac_bit_len limited to the
 // row capacity, and no digits for zero or negative lengths.

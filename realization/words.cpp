@@ -7,11 +7,9 @@ int word_length(const design_state& s) {
     return s.frac_bit_len < MAX_FRAC_BITS ? s.frac_bit_len : MAX_FRAC_BITS;
 }
 
-namespace {
-
-// The same truncation of an alpha held in double: doubling and removing the
-// integer digit are exact in double too.
-void expand_wide(double alpha, int len, int* row) {
+// Doubling and removing the integer digit are exact in double, so the
+// digits are the stored alpha's bits (a float's as well as a double's).
+void binary_row(double alpha, int len, int* row) {
     row[0] = 0;
     const bool representable = alpha >= 0 && alpha < 1;
     double frac = alpha;
@@ -26,14 +24,12 @@ void expand_wide(double alpha, int len, int* row) {
     }
 }
 
-}  // namespace
-
 void expand_binary(design_state& s) {
     const int n = static_cast<int>(s.N);
     const int len = word_length(s);
     for (int i = 0; i < n; ++i) {
         if (s.wide) {
-            expand_wide(s.alpha_wide[i], len, s.bin_array[i]);
+            binary_row(s.alpha_wide[i], len, s.bin_array[i]);
             continue;
         }
         s.num_frac = s.alpha[i];
@@ -58,23 +54,23 @@ void expand_binary(design_state& s) {
     }
 }
 
+void csd_row(const int* bin, int len, int* csd) {
+    int carry = 0;
+    for (int j = len; j >= 1; --j) {
+        const int next = bin[j - 1], digit = bin[j];
+        const int sum = digit ^ carry;
+        // The carry is the majority of this digit, the next more significant
+        // one and the old carry.
+        const int out = (carry * digit) | (next * digit) | (carry * next);
+        csd[j] = next == 1 ? -sum : sum;
+        carry = out;
+    }
+}
+
 void recode_csd(design_state& s) {
     const int n = static_cast<int>(s.N);
     const int len = word_length(s);
-    for (int i = 0; i < n; ++i) {
-        s.a = 0;
-        for (int j = len; j >= 1; --j) {
-            s.b = s.bin_array[i][j - 1];
-            s.c_csd = s.bin_array[i][j];
-            s.temp4 = s.c_csd ^ s.a;
-            s.temp5 = (s.b * s.c_csd) | (s.a * s.b);
-            // The carry is the majority of this digit, the next more
-            // significant one and the old carry.
-            const int carry = (s.a * s.c_csd) | s.temp5;
-            s.csd_array[i][j] = s.b == 1 ? -s.temp4 : s.temp4;
-            s.a = carry;
-        }
-    }
+    for (int i = 0; i < n; ++i) csd_row(s.bin_array[i], len, s.csd_array[i]);
 }
 
 double word_value(const int* digits, int len) {

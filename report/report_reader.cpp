@@ -348,19 +348,16 @@ bool printed_from_float(double value) {
 
 }  // namespace
 
-void coefficients_of_report(const lattice_design& r, design_state& s) {
-    s = design_state{};
-    s.N = static_cast<float>(r.order);
-    s.frac_bit_len = r.bits;
+lattice_design designed_values(const lattice_design& r) {
+    lattice_design d = r;
     for (int i = 0; i < r.order; ++i)
-        if (!printed_from_float(r.gamma[i]) || !printed_from_float(r.alpha[i])) s.wide = true;
+        if (!printed_from_float(r.gamma[i]) || !printed_from_float(r.alpha[i])) return d;
     for (int i = 0; i < r.order; ++i) {
-        s.adaptor_type[i] = r.adaptor_type[i];
-        s.gamma[i] = static_cast<float>(r.gamma[i]);
-        s.alpha[i] = static_cast<float>(r.alpha[i]);
-        s.gamma_wide[i] = r.gamma[i];
-        s.alpha_wide[i] = r.alpha[i];
+        d.gamma[i] = static_cast<float>(r.gamma[i]);
+        d.alpha[i] = static_cast<float>(r.alpha[i]);
+        d.gamma_residual[i] = 0;
     }
+    return d;
 }
 
 void print_report_design(std::FILE* out, const char* path, const lattice_design& r) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/design_state.h"
-#include "report/lattice_design.h"
+#include "common/lattice_design.h"
 
 namespace wdf {
 
@@ -18,11 +18,11 @@ bool read_report(const std::string& text, lattice_design& r, std::string& error)
 // system's reason, a malformed one the line, both prefixed with the path.
 bool load_report(const char* path, lattice_design& r, std::string& error);
 
-// Fills the order, adaptor types, alphas and gammas of a design record from
-// a report: in float as the single-precision designs hold them, or in double
-// (`wide`) when a report's values are not all floats printed with 15
-// decimals (an accurate design's).
-void coefficients_of_report(const lattice_design& r, design_state& s);
+// The values a report stands for, as the design that wrote it held them:
+// the floats its decimals were printed from where every gamma and alpha is
+// a float printed with 15 decimals (a single-precision design's report),
+// else the decimals as read (an accurate design's, or a tool's words).
+lattice_design designed_values(const lattice_design& r);
 
 // The line the tools open with, naming the design a report holds:
 // "<path>: <approximation> <response>, order N, K-bit coefficient words".

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "common/design_state.h"
-#include "report/lattice_design.h"
+#include "common/lattice_design.h"
 
 namespace wdf {
 

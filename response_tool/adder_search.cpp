@@ -290,7 +290,7 @@ bool recentre_round(search_state& st, const int* order, int searchable, const ca
 // their truncated words, the candidate values of every coefficient and the
 // scratch of the exchanges.
 struct search_space {
-    design_state coeffs, words;
+    lattice_design coeffs, words;
     candidate_list cands[GAMMA_CAPACITY];
     double sensitivity[GAMMA_CAPACITY];
     int order[2][GAMMA_CAPACITY];
@@ -315,9 +315,9 @@ int word_bits(std::int64_t n, int grid_bits) {
 bool search_fewest_adders(const lattice_design& r, const tolerance& t, bool graph, chosen_words& w,
                           std::FILE* progress) {
     const auto space = std::make_unique<search_space>();
-    design_state& coeffs = space->coeffs;
-    design_state& words = space->words;
-    coefficients_of_report(r, coeffs);
+    lattice_design& coeffs = space->coeffs;
+    lattice_design& words = space->words;
+    coeffs = designed_values(r);
     const word_lengths lengths = lengths_that_meet(coeffs, t, SCHEME_GRID_POINTS);
     w = chosen_words{};
     w.order = r.order;
@@ -330,7 +330,7 @@ bool search_fewest_adders(const lattice_design& r, const tolerance& t, bool grap
     // The truncation exactly as the designer makes it, moved onto the grid.
     words_of_length(coeffs, w.safe_bits, words);
     for (int i = 0; i < r.order; ++i) {
-        const std::int64_t n = word_units(words.bin_array[i], w.safe_bits);
+        const std::int64_t n = word_units(words.bin[i], w.safe_bits);
         w.truncated[i] = w.chosen[i] = n << (w.grid_bits - w.safe_bits);
         // A word of zero on a type 1 or 4 adaptor is gamma 1 or -1, which
         // no report holds: such a coefficient starts one place above zero.
@@ -406,10 +406,6 @@ bool search_fewest_adders(const lattice_design& r, const tolerance& t, bool grap
 void chosen_report(const lattice_design& r, const chosen_words& w, lattice_design& out) {
     out = r;
     out.bits = w.bits;
-    const auto record = std::make_unique<design_state>();
-    design_state& digits = *record;
-    digits.N = static_cast<float>(r.order);
-    digits.frac_bit_len = w.bits;
     for (int i = 0; i < r.order; ++i) {
         const double alpha = std::ldexp(static_cast<double>(w.chosen[i]), -w.grid_bits);
         out.alpha[i] = alpha;
@@ -421,15 +417,10 @@ void chosen_report(const lattice_design& r, const chosen_words& w, lattice_desig
             out.adaptor_type[i] = adaptor_of(gamma, out.alpha[i]);
         }
         const std::int64_t n = w.chosen[i] >> (w.grid_bits - w.bits);
-        for (int j = 0; j < ROW_DIGITS; ++j) digits.bin_array[i][j] = 0;
-        for (int j = 1; j <= w.bits; ++j) digits.bin_array[i][j] = static_cast<int>((n >> (w.bits - j)) & 1);
+        for (int j = 0; j < ROW_DIGITS; ++j) out.bin[i][j] = out.csd[i][j] = 0;
+        for (int j = 1; j <= w.bits; ++j) out.bin[i][j] = static_cast<int>((n >> (w.bits - j)) & 1);
+        csd_row(out.bin[i], w.bits, out.csd[i]);
     }
-    recode_csd(digits);
-    for (int i = 0; i < r.order; ++i)
-        for (int j = 0; j < ROW_DIGITS; ++j) {
-            out.bin[i][j] = digits.bin_array[i][j];
-            out.csd[i][j] = j <= w.bits ? digits.csd_array[i][j] : 0;
-        }
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "response_tool/bit_search.h"
 
+#include <memory>
+
 #include "analysis/lattice_response.h"
 #include "common/messages.h"
 #include "realization/realization.h"
@@ -9,11 +11,11 @@ namespace wdf {
 namespace {
 
 digit_count digits_at(const lattice_design& r, int bits) {
-    design_state s{};
-    words_of_length(r, bits, s);
+    const auto words = std::make_unique<lattice_design>();
+    words_of_length(designed_values(r), bits, *words);
     digit_count d{};
     for (int i = 0; i < r.order; ++i) {
-        d.per_coefficient[i] = nonzero_digits(s.csd_array[i], bits);
+        d.per_coefficient[i] = nonzero_digits(words->csd[i], bits);
         d.total += d.per_coefficient[i];
     }
     return d;
@@ -51,17 +53,9 @@ void print_misses(std::FILE* out, const word_lengths& w) {
 }  // namespace
 
 
-void words_of_length(const lattice_design& r, int bits, design_state& s) {
-    design_state coeffs{};
-    coefficients_of_report(r, coeffs);
-    words_of_length(coeffs, bits, s);
-}
-
 word_length_report search_word_lengths(const lattice_design& r, const tolerance& t, int points) {
-    design_state coeffs{};
-    coefficients_of_report(r, coeffs);
     word_length_report w{};
-    static_cast<word_lengths&>(w) = lengths_that_meet(coeffs, t, points);
+    static_cast<word_lengths&>(w) = lengths_that_meet(designed_values(r), t, points);
     if (w.fewest) w.fewest_digits = digits_at(r, w.fewest);
     if (w.fewest_safe) w.safe_digits = digits_at(r, w.fewest_safe);
     return w;

@@ -10,10 +10,6 @@
 
 namespace wdf {
 
-// The report's coefficients as a design record with words of `bits`
-// fraction bits, made by the designer's own expansion and recoding.
-void words_of_length(const lattice_design& r, int bits, design_state& s);
-
 // The non-zero CSD digits of each coefficient's word at one length.
 struct digit_count {
     int per_coefficient[GAMMA_CAPACITY];

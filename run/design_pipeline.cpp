@@ -1,5 +1,7 @@
 #include "run/design_pipeline.h"
 
+#include "report/report_writer.h"
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "run/answer_check.h"
 #include "run/design_ladder.h"
 #include "report/report_layout.h"
+#include "report/report_writer.h"
 
 namespace wdf {
 
@@ -311,7 +314,7 @@ void note_word_length(const design_state& s, const tolerance& scheme, const achi
         format_float(figure, sizeof figure, static_cast<float>(scheme.attn_stop));
         std::snprintf(stop, sizeof stop, NOTE_WORDS_STOP_MISS, scheme.attn_stop - a.stop_attn, figure);
     }
-    const word_lengths found = lengths_that_meet(s, scheme, CHECK_POINTS);
+    const word_lengths found = lengths_that_meet(design_of(s), scheme, CHECK_POINTS);
     if (found.fewest == 0)
         std::snprintf(lengths, sizeof lengths, "%s", NOTE_WORDS_NONE);
     else

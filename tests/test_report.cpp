@@ -275,11 +275,12 @@ TEST(ReportReader, EveryReportReadsBackToItsDesign) {
         EXPECT_EQ(r.filter_name, d.s.filter_name) << what;
         ASSERT_EQ(r.order, n) << what;
         EXPECT_EQ(r.bits, n ? (a.frac_bit_len > 0 ? a.frac_bit_len : 0) : 0) << what;
-        // The tools take a report's values in the precision it was designed in.
-        design_state coeffs{};
-        coefficients_of_report(r, coeffs);
-        EXPECT_EQ(coeffs.wide, d.s.wide) << what;
+        // The tools take a report's values in the precision it was designed
+        // in: the design's own gammas and alphas, to the last bit.
+        const lattice_design values = designed_values(r), designed = design_of(d.s);
         for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(values.gamma[i], designed.gamma[i]) << what << " gamma" << i;
+            EXPECT_EQ(values.alpha[i], designed.alpha[i]) << what << " alpha" << i;
             if (d.s.wide) {
                 EXPECT_EQ(r.gamma[i], d.s.gamma_wide[i]) << what << " gamma" << i;
                 EXPECT_EQ(r.alpha[i], d.s.alpha_wide[i]) << what << " alpha" << i;

@@ -16,6 +16,7 @@
 #include "analysis/response_bound.h"
 #include "analysis/scheme_measure.h"
 #include "analysis/word_lengths.h"
+#include "report/report_writer.h"
 
 namespace wdf {
 namespace {
@@ -356,12 +357,12 @@ TEST(WordLengths, EveryLengthIsJudgedAsItsOwnFiguresJudgeIt) {
         const design_state s = designed(a);
         ASSERT_EQ(s.refusal, REFUSE_NONE);
         const tolerance t = scheme_of(typed_state(a));
-        const word_lengths found = lengths_that_meet(s, t, SCHEME_GRID_POINTS);
+        const word_lengths found = lengths_that_meet(design_of(s), t, SCHEME_GRID_POINTS);
         int fewest = 0, fewest_safe = 0;
         bool longer_meet = true;
-        static design_state words;
+        static lattice_design words;
         for (int bits = MAX_FRAC_BITS; bits >= 1; --bits) {
-            words_of_length(s, bits, words);
+            words_of_length(design_of(s), bits, words);
             const bool met = meets(measure(lattice_of_words(words), t, SCHEME_GRID_POINTS), t);
             EXPECT_EQ(found.meets[bits], met) << a.design << " " << bits << " bits";
             if (met) fewest = bits;
