@@ -599,11 +599,14 @@ std::string limit_text(const std::string& from, int bits, int keep, bool wrap) {
     return saturated(from, bits, keep);
 }
 
-serial_figures figures_of(const serial_build& b, const lattice_words& l, const word_format& f) {
+serial_figures figures_of(const serial_build& b, const lattice_words& l, const word_format& f, sample_rate rate,
+                          port_interface ports) {
     const int operations = static_cast<int>(b.plan.sample.size());
+    const int handover = ports == INTERFACE_AXIS && rate == RATE_INTERPOLATE ? 1 : 0;
     return serial_figures{product_bits(f, l.bits),
                           operations,
-                          operations + 3,
+                          operations + 3 + handover,
+                          operations + 2,
                           static_cast<int>(b.plan.clear.size()) + 2,
                           b.plan.words,
                           internal_bits(f),
@@ -640,7 +643,7 @@ private:
 
     void header() {
         for (const std::string& line : v_.header) put(out_, "// %s\n", printable(line.c_str()).c_str());
-        const serial_figures f = figures_of(b_, *v_.words, v_.format);
+        const serial_figures f = figures_of(b_, *v_.words, v_.format, v_.rate, v_.ports);
         const std::vector<std::string> outs = output_registers(v_.outputs, v_.rate);
         const std::string held = listed(outs);
         put(out_,
@@ -655,10 +658,10 @@ private:
             put(out_,
                 "// AXI4-Stream: a sample is taken at a rising edge of aclk where s_axis_tvalid\n"
                 "// and s_axis_tready are high; s_axis_tready is high while the adder is idle\n"
-                "// and the last output%s is taken or taken at that edge. %d clocks after a\n"
+                "// and the last output%s taken or taken at that edge. %d clocks after a\n"
                 "// sample%s m_axis_tvalid rises with its output%s. aresetn low (synchronous)\n"
                 "// drops what the module holds and clears the delays in %d clocks.\n",
-                v_.rate == RATE_INTERPOLATE ? "s are" : " is", f.cycles - 1,
+                v_.rate == RATE_INTERPOLATE ? "s are" : " is", f.latency,
                 pairs() ? " that is the second of a pair" : "", v_.rate == RATE_INTERPOLATE ? "s, two transfers" : "",
                 f.clear_cycles);
         } else {
@@ -870,8 +873,8 @@ private:
 }  // namespace
 
 serial_figures serial_figures_of(const lattice_words& l, const word_format& f, output_choice outputs,
-                                 sample_rate rate) {
-    return figures_of(build_of(l, outputs, rate), l, f);
+                                 sample_rate rate, port_interface ports) {
+    return figures_of(build_of(l, outputs, rate), l, f, rate, ports);
 }
 
 std::string verilog_serial_module(const verilog_design& v) { return serial_emitter(v).text(); }

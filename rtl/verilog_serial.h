@@ -17,16 +17,19 @@ namespace wdf {
 struct serial_figures {
     int adder_bits;    // the one adder's width: the product's precision
     int operations;    // a sample's operations, waits for the RAM included
-    int cycles;        // clock cycles from one sample taken to the next, en held high
+    int cycles;        // clock cycles from one sample taken to the next, en (or both valids and ready) held high
+    int latency;       // clock cycles from a sample taken until its output is shown (or offered)
     int clear_cycles;  // from rst until ready
     int ram_words, ram_bits;
     int rom_words, rom_bits;
 };
 
 // At the decimating rate the figures are those of the second sample of a
-// pair, which runs the operations (the first takes one clock).
+// pair, which runs the operations (the first takes one clock). The
+// AXI4-Stream interpolator hands its two outputs over one clock apart and
+// takes the next sample only once both are out: a clock more a sample.
 serial_figures serial_figures_of(const lattice_words& l, const word_format& f, output_choice outputs,
-                                 sample_rate rate = RATE_FULL);
+                                 sample_rate rate = RATE_FULL, port_interface ports = INTERFACE_PLAIN);
 
 // The module's text: ports clk, rst, en, x, ready and the output
 // registers (output_registers), or the AXI4-Stream ports.

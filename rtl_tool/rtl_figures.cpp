@@ -186,7 +186,7 @@ void print_count_lines(std::FILE* out, const rtl_design& d, const char* prefix) 
                          balancing);
     }
     if (d.clocking != ARCHITECTURE_SERIAL) return;
-    const serial_figures s = serial_figures_of(d.words, d.format, d.outputs, d.rate);
+    const serial_figures s = serial_figures_of(d.words, d.format, d.outputs, d.rate, d.ports);
     std::fprintf(out, SERIAL_LINE, prefix, s.adder_bits, s.operations, s.rom_words, s.rom_bits, s.ram_words,
                  s.ram_bits);
     if (d.rate == RATE_DECIMATE)

@@ -98,7 +98,7 @@ std::vector<std::string> bench_texts(const rtl_design& d, const char* module, co
     const int bits = d.format.data_bits;
     // The serial module takes its samples by its own handshake; its
     // outputs are the direct ones.
-    const serial_figures serial = d.clocking == ARCHITECTURE_SERIAL ? serial_figures_of(d.words, d.format, d.outputs, d.rate)
+    const serial_figures serial = d.clocking == ARCHITECTURE_SERIAL ? serial_figures_of(d.words, d.format, d.outputs, d.rate, d.ports)
                                                                     : serial_figures{};
     const int cycles = serial.cycles;
     const bench_design b{module, bits, d.outputs, d.rate, d.ports, cycles, serial.clear_cycles};

@@ -441,6 +441,55 @@ TEST_F(BenchFaults, EveryBenchFailsOnAWrongModule) {
     }
 }
 
+// The serial AXI4-Stream module with s_axis_tvalid and m_axis_tready held
+// high takes a sample every "cycles per sample" clocks of its summary, at
+// every rate and with either output: the interpolator hands its two outputs
+// over a clock apart, and that clock is in its period (the summary said one
+// fewer). The decimator takes the first of a pair in one clock.
+class SerialStream : public ScratchTest {};
+
+TEST_F(SerialStream, ASampleEveryCyclesPerSampleOfTheSummary) {
+    ASSERT_EQ(run_coeff(dir, "LP Ellip Birec 1.5 2.5 8 0.01 40 0.5 12\n").status, 0);
+    for (const char* rate : {"full", "decimate", "interpolate"})
+        for (const char* output : {"lp", "both"}) {
+            const std::string options = std::string("--data-bits 12 --architecture serial --interface axis --rate ") + rate +
+                                        " --output " + output;
+            SCOPED_TRACE(options);
+            const program_result summary = run_in(dir, WDF_RTL_BIN, "", options);
+            ASSERT_EQ(summary.status, 0) << summary.err;
+            const int cycles = figure(summary.out, "cycles per sample: ");
+            ASSERT_EQ(run_in(dir, WDF_RTL_BIN, "", options + " --verilog m.v").status, 0);
+            const std::string module = read_text(dir + "/m.v");
+            EXPECT_EQ(module.find("is is"), std::string::npos);
+            EXPECT_EQ(module.find("are is"), std::string::npos);
+            const int tdata = std::string(output) == "both" ? 24 : 12;
+            write_text(dir + "/tb.v",
+                       "`timescale 1ns/1ps\nmodule tb;\n  reg aclk = 0, aresetn = 0;\n  wire ready, mvalid;\n"
+                       "  wire [" + std::to_string(tdata - 1) + ":0] mdata;\n"
+                       "  wdf_lattice dut(.aclk(aclk), .aresetn(aresetn), .s_axis_tdata(12'sd100), .s_axis_tvalid(1'b1),\n"
+                       "    .s_axis_tready(ready), .m_axis_tdata(mdata), .m_axis_tvalid(mvalid), .m_axis_tready(1'b1));\n"
+                       "  always #5 aclk = !aclk;\n  integer t = 0, last = -1;\n"
+                       "  always @(posedge aclk) begin\n    t <= t + 1;\n"
+                       "    if (aresetn && ready) begin\n      if (last >= 0) $display(\"period %0d\", t - last);\n"
+                       "      last <= t;\n    end\n  end\n"
+                       "  initial begin #20 aresetn = 1; #" + std::to_string(10 * 12 * (cycles + 2)) + " $finish; end\nendmodule\n");
+            int status = 0;
+            const std::string log = run_shell(dir, "iverilog -g2005 -o sim m.v tb.v && vvp -n sim", status);
+            ASSERT_EQ(status, 0) << log;
+            std::istringstream lines(log);
+            int periods = 0;
+            for (std::string line; std::getline(lines, line);) {
+                if (line.compare(0, 7, "period ") != 0) continue;
+                const int p = std::stoi(line.substr(7));
+                // The decimator's first sample of a pair takes one clock.
+                if (std::string(rate) == "decimate" && p == 1) continue;
+                EXPECT_EQ(p, cycles) << log.substr(0, 600);
+                ++periods;
+            }
+            EXPECT_GE(periods, 5) << log.substr(0, 600);
+        }
+}
+
 class VerilogNames : public ScratchTest {};
 
 // The module names wdf_rtl takes are those a simulator takes: Verilator
