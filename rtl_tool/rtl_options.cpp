@@ -40,7 +40,10 @@ constexpr entry RTL_ENTRIES[] = {
     file_option("--simulate", &O::simulate, "FILE",
                 "the bit-true model on FILE (- for the standard input): one\n"
                 "input sample a line, a signed integer of the data word; one\n"
-                "output sample a line (low-pass and high-pass with both)\n",
+                "output sample a line (low-pass and high-pass with both): with\n"
+                "--interface plain the output registers after each sample\n"
+                "(pipelined: the latency's zeros first), with axis the\n"
+                "stream the module hands over (no zeros)\n",
                 EXPECT_INPUT_FILE),
     file_option("--verilog", &O::verilog, "FILE",
                 "the same realization as a synthesizable Verilog-2005 module:\n"

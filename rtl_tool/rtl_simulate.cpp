@@ -206,8 +206,12 @@ int simulate_file(const rtl_design& d, const char* path, std::FILE* out, std::FI
         report_error(err, RTL_PROGRAM, MSG_CANNOT_READ, path, std::strerror(errno));
         return 2;
     }
+    // The view of the interface: the plain module's output registers, delayed
+    // by the pipeline's latency (zeros first), or the stream an AXI4-Stream
+    // module hands over, which has no latency in samples.
+    const architecture view = d.ports == INTERFACE_AXIS ? ARCHITECTURE_DIRECT : d.clocking;
     const int status = simulate_stream(d.words, d.format, d.outputs, in, from_stdin ? STANDARD_INPUT : path, out, err,
-                                       d.clocking, d.rate);
+                                       view, d.rate);
     if (!from_stdin) std::fclose(in);
     return status;
 }

@@ -80,6 +80,14 @@ TEST_F(RtlTool, PipelinedSimulateIsTheDirectOneDelayed) {
         EXPECT_EQ(figures.out.find("cycles per sample"), std::string::npos) << "no serial figures";
         EXPECT_EQ(rtl(o + " --architecture serial").out.find("latency"), std::string::npos)
             << "the serial figures have no pipeline";
+        // The AXI4-Stream module hands over the direct outputs, no zeros
+        // first and none cut at the end: its --simulate is that stream, at
+        // every architecture.
+        for (const char* a : {"direct", "pipelined", "serial"}) {
+            const program_result stream = rtl(o + " --architecture " + a + " --interface axis --simulate in.txt");
+            ASSERT_EQ(stream.status, 0) << stream.err;
+            EXPECT_EQ(stream.out, direct.out) << r.answers << " " << a;
+        }
     }
 }
 

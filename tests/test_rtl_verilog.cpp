@@ -161,8 +161,11 @@ protected:
             if (v >= (1LL << (bits - 1))) v -= 1LL << bits;
             return std::to_string(v) + "\n";
         };
+        // The stream bench against the module's own --simulate, which shows
+        // the stream it hands over; the plain bench against the direct
+        // model, the pipeline's delay and the held registers worked out here.
         const auto simulated = [&](const std::string& taken) {
-            const program_result sim = rtl(run.stream_options() + " --simulate -", taken);
+            const program_result sim = rtl((run.axis() ? run.module_options() : run.stream_options()) + " --simulate -", taken);
             EXPECT_EQ(sim.status, 0) << sim.err;
             return sim.out;
         };
