@@ -84,7 +84,6 @@ stream_vectors stream_vectors_of(const lattice_words& l, const word_format& f, c
                                  output_choice outputs) {
     rate_lattice model(l, f, rate);
     stream_vectors v;
-    const std::int64_t low_mask = (std::int64_t{1} << f.data_bits) - 1;
     bool reset_before = false;
     for (std::size_t n = 0; n < s.x.size(); ++n) {
         if (s.rst[n]) {
@@ -98,12 +97,8 @@ stream_vectors stream_vectors_of(const lattice_words& l, const word_format& f, c
         sample_out out[2];
         const int count = model.step(s.x[n], out);
         for (int k = 0; k < count; ++k) {
-            if (outputs == OUTPUT_BOTH)
-                v.want.push_back(static_cast<std::int64_t>((static_cast<std::uint64_t>(out[k].hp) << f.data_bits) |
-                                                           (static_cast<std::uint64_t>(out[k].lp) &
-                                                            static_cast<std::uint64_t>(low_mask))));
-            else
-                v.want.push_back(outputs == OUTPUT_HP ? out[k].hp : out[k].lp);
+            v.want.push_back(outputs == OUTPUT_HP ? out[k].hp : out[k].lp);
+            if (outputs == OUTPUT_BOTH) v.want_hp.push_back(out[k].hp);
         }
     }
     return v;
@@ -128,6 +123,26 @@ std::string hex_lines(const std::vector<std::int64_t>& values, int bits) {
         text += line;
     }
     return text;
+}
+
+std::string lane_lines(const stream_vectors& v, int data_bits) {
+    const int lane = tdata_lane_bits(data_bits);
+    const auto lane_hex = [&](std::int64_t w, bool padded) {
+        // The word sign-extended to the lane: its two's complement in `lane` bits.
+        const std::uint64_t mask = lane >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << lane) - 1;
+        const unsigned long long bits = static_cast<std::uint64_t>(w) & mask;
+        char text[32];
+        if (padded)
+            std::snprintf(text, sizeof text, "%0*llx", lane / 4, bits);
+        else
+            std::snprintf(text, sizeof text, "%llx", bits);
+        return std::string(text);
+    };
+    std::string lines;
+    for (std::size_t k = 0; k < v.want.size(); ++k)
+        lines += (v.want_hp.empty() ? lane_hex(v.want[k], false) : lane_hex(v.want_hp[k], false) + lane_hex(v.want[k], true)) +
+                 "\n";
+    return lines;
 }
 
 std::string bench_file(const std::string& module, const char* stem) { return module + "." + stem; }
@@ -247,7 +262,7 @@ std::string testbench_module(const bench_design& b, int samples) {
 std::string stream_testbench_module(const bench_design& b, int samples, int outputs, long long clock_limit) {
     const std::string& m = b.module;
     const bool both = b.outputs == OUTPUT_BOTH;
-    const int top = b.data_bits - 1, tdata = both ? 2 * b.data_bits : b.data_bits;
+    const int top = b.data_bits - 1, lane = tdata_lane_bits(b.data_bits), tdata = both ? 2 * lane : lane;
     const int last = samples - 1, last_out = outputs > 0 ? outputs - 1 : 0;
     const std::string x_file = bench_file(m, "x.mem"), ctrl_file = bench_file(m, "ctrl.mem"),
                       y_file = bench_file(m, "y.mem");
@@ -263,10 +278,10 @@ std::string stream_testbench_module(const bench_design& b, int samples, int outp
     std::snprintf(buf, sizeof buf,
                   "    reg aclk, aresetn, s_axis_tvalid, m_axis_tready;\n    reg signed [%d:0] s_axis_tdata;\n"
                   "    wire s_axis_tready, m_axis_tvalid;\n    wire [%d:0] m_axis_tdata;\n"
-                  "    reg [%d:0] xs [0:%d];\n    reg [31:0] cs [0:%d];\n    reg [%d:0] want [0:%d];\n"
+                  "    reg signed [%d:0] xs [0:%d];\n    reg [31:0] cs [0:%d];\n    reg [%d:0] want [0:%d];\n"
                   "    reg [31:0] rnd;\n    reg took, gave, done;\n    reg [%d:0] data;\n"
                   "    integer sent, got, errors, out, clocks, quiet;\n\n",
-                  top, tdata - 1, top, last, last, tdata - 1, last_out, tdata - 1);
+                  lane - 1, tdata - 1, top, last, last, tdata - 1, last_out, tdata - 1);
     t += buf;
     t += "    " + m + " dut (.aclk(aclk), .aresetn(aresetn), .s_axis_tdata(s_axis_tdata), .s_axis_tvalid(s_axis_tvalid),\n"
          "        .s_axis_tready(s_axis_tready), .m_axis_tdata(m_axis_tdata), .m_axis_tvalid(m_axis_tvalid),\n"
@@ -297,9 +312,10 @@ std::string stream_testbench_module(const bench_design& b, int samples, int outp
                   last, last);
     t += buf;
     t += "            if (aresetn && took) sent = sent + 1;\n            if (aresetn && gave) begin\n";
+    // Each lane's word: the TDATA check below holds its sign extension too.
     t += both ? "                $fdisplay(out, \"%0d %0d\", $signed(data[" + std::to_string(top) + ":0]), $signed(data[" +
-                    std::to_string(tdata - 1) + ":" + std::to_string(b.data_bits) + "]));\n"
-              : std::string("                $fdisplay(out, \"%0d\", $signed(data));\n");
+                    std::to_string(lane + top) + ":" + std::to_string(lane) + "]));\n"
+              : "                $fdisplay(out, \"%0d\", $signed(data[" + std::to_string(top) + ":0]));\n";
     std::snprintf(buf, sizeof buf,
                   "                if (got > %d || data !== want[got]) begin\n                    errors = errors + 1;\n"
                   "                    $display(\"output %%0d: %%h, expected %%h\", got, data, want[got]);\n"

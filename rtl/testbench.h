@@ -56,8 +56,15 @@ std::vector<int> program_takes(const stimulus& s, sample_rate rate);
 // words (m_axis_tdata: both outputs the high-pass word above the low-pass
 // one) in the order the model gives them.
 struct stream_vectors {
-    std::vector<std::int64_t> x, ctrl, want;
+    std::vector<std::int64_t> x, ctrl;
+    // Every output handed over: the one output's word, or with both the
+    // low-pass word and the high-pass one.
+    std::vector<std::int64_t> want, want_hp;
 };
+
+// The expected outputs as the stream's TDATA: each word sign-extended to its
+// byte lane, the high-pass lane above the low-pass one.
+std::string lane_lines(const stream_vectors& v, int data_bits);
 stream_vectors stream_vectors_of(const lattice_words& l, const word_format& f, const stimulus& s, sample_rate rate,
                                  output_choice outputs);
 

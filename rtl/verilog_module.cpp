@@ -341,15 +341,21 @@ private:
 }  // namespace
 
 std::string stream_ports_text(const verilog_design& v) {
-    const int data = v.format.data_bits, tdata = v.outputs == OUTPUT_BOTH ? 2 * data : data;
+    const int data = v.format.data_bits, lane = tdata_lane_bits(data);
+    const int tdata = v.outputs == OUTPUT_BOTH ? 2 * lane : lane;
     std::string t;
+    put(t, "module %s (\n    input wire aclk,\n    input wire aresetn,\n", v.module.c_str());
+    // The input lane's bits above the sample are its sign extension: not read.
+    if (lane > data) t += "    // verilator lint_off UNUSEDSIGNAL\n";
+    put(t, "    input wire signed [%d:0] s_axis_tdata,\n", lane - 1);
+    if (lane > data) t += "    // verilator lint_on UNUSEDSIGNAL\n";
     put(t,
-        "module %s (\n    input wire aclk,\n    input wire aresetn,\n"
-        "    input wire signed [%d:0] s_axis_tdata,\n    input wire s_axis_tvalid,\n"
+        "    input wire s_axis_tvalid,\n"
         "    output wire s_axis_tready,\n    output wire %s[%d:0] m_axis_tdata,\n"
         "    output wire m_axis_tvalid,\n    input wire m_axis_tready\n);\n\n",
-        v.module.c_str(), data - 1, v.outputs == OUTPUT_BOTH ? "" : "signed ", tdata - 1);
-    put(t, "    wire clk = aclk;\n    wire rst = !aresetn;\n    wire signed [%d:0] x = s_axis_tdata;\n", data - 1);
+        v.outputs == OUTPUT_BOTH ? "" : "signed ", tdata - 1);
+    put(t, "    wire clk = aclk;\n    wire rst = !aresetn;\n    wire signed [%d:0] x = s_axis_tdata[%d:0];\n", data - 1,
+        data - 1);
     for (const std::string& o : output_registers(v.outputs, v.rate))
         put(t, "    reg signed [%d:0] %s;\n", data - 1, o.c_str());
     t += v.rate == RATE_INTERPOLATE ? "    reg out_valid, out_second;\n" : "    reg out_valid;\n";
@@ -359,7 +365,14 @@ std::string stream_ports_text(const verilog_design& v) {
 std::string stream_data_text(const verilog_design& v) {
     const std::vector<std::string> o = output_registers(v.outputs, v.rate);
     const bool both = v.outputs == OUTPUT_BOTH;
-    const auto word = [&](std::size_t k) { return both ? "{" + o[k + 1] + ", " + o[k] + "}" : o[k]; };
+    const int data = v.format.data_bits, lane = tdata_lane_bits(data);
+    // An output register sign-extended to its lane.
+    const auto laned = [&](const std::string& y) {
+        return lane == data ? y : "{{" + std::to_string(lane - data) + "{" + y + "[" + std::to_string(data - 1) + "]}}, " + y + "}";
+    };
+    const auto word = [&](std::size_t k) {
+        return both ? "{" + laned(o[k + 1]) + ", " + laned(o[k]) + "}" : laned(o[k]);
+    };
     std::string t = "    assign m_axis_tvalid = out_valid;\n";
     if (v.rate == RATE_INTERPOLATE)
         put(t, "    assign m_axis_tdata = out_second ? %s : %s;\n", word(both ? 2 : 1).c_str(), word(0).c_str());
@@ -367,7 +380,6 @@ std::string stream_data_text(const verilog_design& v) {
         put(t, "    assign m_axis_tdata = %s;\n", word(0).c_str());
     return t;
 }
-
 
 std::string verilog_module(const verilog_design& v) { return emitter(v).text(); }
 

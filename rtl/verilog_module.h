@@ -36,6 +36,11 @@ struct verilog_design {
 };
 
 
+// AXI4-Stream data is whole bytes: a sample of W bits sits in a lane of W
+// rounded up to bytes, sign-extended; with both outputs the high-pass lane
+// is above the low-pass one.
+inline int tdata_lane_bits(int data_bits) { return 8 * ((data_bits + 7) / 8); }
+
 // The AXI4-Stream module's port list, then the wires that give its body the
 // plain names (clk, rst, x), its output registers and out_valid (and
 // out_second, which of the interpolator's two outputs is offered).

@@ -81,8 +81,9 @@ constexpr entry RTL_ENTRIES[] = {
                   "the module's ports: plain (the default: clk, rst, en, x\n"
                   "and the output registers) or axis (AXI4-Stream: aclk,\n"
                   "aresetn, s_axis_tdata/tvalid/tready, m_axis_tdata/\n"
-                  "tvalid/tready with back-pressure; with both outputs the\n"
-                  "high-pass word above the low-pass one)\n"),
+                  "tvalid/tready with back-pressure; TDATA in whole bytes,\n"
+                  "each word sign-extended in its own byte lane, with both\n"
+                  "outputs the high-pass lane above the low-pass one)\n"),
     choice_option("--multipliers", &O::multipliers, MULTIPLIER_NAMES, "FORM",
                   "how each product alpha * d is built: graph (the default:\n"
                   "the fewest adders over all graphs of shifts, additions\n"

@@ -108,7 +108,7 @@ std::vector<std::string> bench_texts(const rtl_design& d, const char* module, co
         // Enough clocks for every sample and output at the gaps' rates, with room to spare.
         const long long limit = 8LL * (samples + outputs) * (cycles + 4) + 1000;
         return {stream_testbench_module(b, samples, outputs, limit), hex_lines(v.x, bits), hex_lines(v.ctrl, 32),
-                hex_lines(v.want, d.outputs == OUTPUT_BOTH ? 2 * bits : bits)};
+                lane_lines(v, bits)};
     }
     const std::vector<std::vector<std::int64_t>> y =
         expected_registers(d.words, d.format, s, d.clocking, d.rate, d.outputs);

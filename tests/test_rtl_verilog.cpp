@@ -258,7 +258,24 @@ protected:
     // The simulation's log, kept for a further check.
     std::string sim_log;
 
+    // AXI4-Stream data in whole bytes: a lane of W rounded up to bytes per
+    // word (the bench checks each lane's sign extension with the word).
+    void expect_byte_lanes() {
+        if (!GetParam().axis()) return;
+        const std::string text = read_text(dir + "/lattice.v");
+        const int lane = 8 * ((data_bits() + 7) / 8);
+        const auto width = [&](const std::string& port) {
+            const std::size_t at = text.find("] " + port + ",");
+            const std::size_t open = at == std::string::npos ? at : text.rfind('[', at);
+            EXPECT_NE(open, std::string::npos) << port;
+            return open == std::string::npos ? -1 : std::stoi(text.substr(open + 1)) + 1;
+        };
+        EXPECT_EQ(width("s_axis_tdata"), lane);
+        EXPECT_EQ(width("m_axis_tdata"), both() ? 2 * lane : lane);
+    }
+
     void icarus_passes() {
+        expect_byte_lanes();
         int status = 0;
         sim_log = shell("cd tb && iverilog -g2005 -Wall -o sim *.v && vvp -n sim", status);
         ASSERT_EQ(status, 0) << sim_log;
@@ -465,11 +482,11 @@ TEST_F(SerialStream, ASampleEveryCyclesPerSampleOfTheSummary) {
             const std::string module = read_text(dir + "/m.v");
             EXPECT_EQ(module.find("is is"), std::string::npos);
             EXPECT_EQ(module.find("are is"), std::string::npos);
-            const int tdata = std::string(output) == "both" ? 24 : 12;
+            const int tdata = std::string(output) == "both" ? 32 : 16;  // 12-bit words in 16-bit lanes
             write_text(dir + "/tb.v",
                        "`timescale 1ns/1ps\nmodule tb;\n  reg aclk = 0, aresetn = 0;\n  wire ready, mvalid;\n"
                        "  wire [" + std::to_string(tdata - 1) + ":0] mdata;\n"
-                       "  wdf_lattice dut(.aclk(aclk), .aresetn(aresetn), .s_axis_tdata(12'sd100), .s_axis_tvalid(1'b1),\n"
+                       "  wdf_lattice dut(.aclk(aclk), .aresetn(aresetn), .s_axis_tdata(16'sd100), .s_axis_tvalid(1'b1),\n"
                        "    .s_axis_tready(ready), .m_axis_tdata(mdata), .m_axis_tvalid(mvalid), .m_axis_tready(1'b1));\n"
                        "  always #5 aclk = !aclk;\n  integer t = 0, last = -1;\n"
                        "  always @(posedge aclk) begin\n    t <= t + 1;\n"
