@@ -153,6 +153,9 @@ std::string testbench_module(const bench_design& b, int samples) {
     const std::string& module = b.module;
     const bool serial = b.cycles > 0;
     const bool pairs = serial && b.rate == RATE_DECIMATE;  // the first sample of a pair takes one clock
+    // The plain decimator's y_valid: high after an edge that wrote the
+    // outputs, which ctrl's bit 2 marks.
+    const bool strobed = !serial && b.rate == RATE_DECIMATE;
     const std::vector<std::string> names = output_registers(b.outputs, b.rate);
     const int top = b.data_bits - 1, last = samples - 1;
     char buf[768];
@@ -175,7 +178,9 @@ std::string testbench_module(const bench_design& b, int samples) {
     else
         put("// Self-checking test bench of " + module + ": drives x, rst and en from\n// " + x_file + " and " +
             ctrl_file +
-            " (bit 1 rst, bit 0 en), one clock edge a line, and checks\n"
+            (strobed ? " (bit 2 the edge writes the outputs, bit 1 rst, bit 0 en),\n// one clock edge a line, and checks"
+                       " y_valid and\n"
+                     : " (bit 1 rst, bit 0 en), one clock edge a line, and checks\n") +
             "// the output register after every edge against the bit-true model's in\n// " +
             want_files + ".\n");
     put("`default_nettype none\n\n");
@@ -183,7 +188,8 @@ std::string testbench_module(const bench_design& b, int samples) {
     std::snprintf(buf, sizeof buf,
                   "    reg clk, rst, en;\n    reg signed [%d:0] x;\n    reg [%d:0] xs [0:%d];\n"
                   "    reg [%d:0] cs [0:%d];\n%s",
-                  top, top, last, pairs ? 2 : 1, last, serial ? "    wire ready;\n" : "");
+                  top, top, last, pairs || strobed ? 2 : 1, last,
+                  serial ? "    wire ready;\n" : strobed ? "    wire y_valid;\n" : "");
     put(buf);
     for (const std::string& n : names) {
         std::snprintf(buf, sizeof buf, "    wire signed [%d:0] %s;\n    reg [%d:0] %s_want [0:%d];\n", top, n.c_str(),
@@ -193,6 +199,7 @@ std::string testbench_module(const bench_design& b, int samples) {
     put(serial ? "    integer i, errors, out, clocks;\n\n" : "    integer i, errors, out;\n\n");
     put("    " + module + " dut (.clk(clk), .rst(rst), .en(en), .x(x)" + (serial ? ", .ready(ready)" : ""));
     for (const std::string& n : names) put(", ." + n + "(" + n + ")");
+    if (strobed) put(", .y_valid(y_valid)");
     put(");\n\n    initial begin\n");
     put("        $readmemh(\"" + x_file + "\", xs);\n        $readmemh(\"" + ctrl_file + "\", cs);\n");
     for (std::size_t k = 0; k < names.size(); ++k)
@@ -231,6 +238,10 @@ std::string testbench_module(const bench_design& b, int samples) {
                       b.clear_cycles + 1, b.clear_cycles);
         put(buf);
     }
+    if (strobed)
+        put("            if (y_valid !== (!cs[i][1] && cs[i][2])) begin\n                errors = errors + 1;\n"
+            "                $display(\"edge %0d: y_valid = %b, expected %b\", i, y_valid, !cs[i][1] && cs[i][2]);\n"
+            "            end\n");
     const std::string step = serial ? "line" : "edge";
     for (const std::string& n : names) {
         put("            if (" + n + " !== " + n + "_want[i]) begin\n                errors = errors + 1;\n");

@@ -71,7 +71,7 @@ private:
         if (v_.ports == INTERFACE_PLAIN && v_.rate == RATE_DECIMATE)
             out_ += "//\n// Decimating: x is taken at every rising edge of clk with en high; the\n"
                     "// second sample of each pair after rst writes the output register(s) with\n"
-                    "// the output of the pair's first.\n";
+                    "// the output of the pair's first, and y_valid is high for the clock after.\n";
         if (v_.ports == INTERFACE_PLAIN && v_.rate == RATE_INTERPOLATE)
             out_ += "//\n// Interpolating: x is taken at every rising edge of clk with en high and\n"
                     "// gives two outputs at once, y0 then y1 in time.\n";
@@ -96,9 +96,16 @@ private:
         put(out_, "module %s (\n    input wire clk,\n    input wire rst,\n    input wire en,\n", v_.module.c_str());
         put(out_, "    input wire signed [%d:0] x,\n", data_ - 1);
         for (std::size_t k = 0; k < outs.size(); ++k)
-            put(out_, "    output reg signed [%d:0] %s%s\n", data_ - 1, outs[k].c_str(), k + 1 < outs.size() ? "," : "");
+            put(out_, "    output reg signed [%d:0] %s%s\n", data_ - 1, outs[k].c_str(),
+                k + 1 < outs.size() || strobed() ? "," : "");
+        if (strobed()) out_ += "    output reg y_valid\n";
         out_ += ");\n\n";
     }
+
+    // The plain decimator's outputs change at every second sample only: it
+    // says when, with y_valid high for the clock after an edge that wrote
+    // them. Every other plain module writes them at every en.
+    bool strobed() const { return !axis() && v_.rate == RATE_DECIMATE; }
 
     // The decimator's pair: its first sample, and the second of the pair
     // before (branch 1's, which its first-order delay gives at the full
@@ -279,13 +286,14 @@ private:
         }
         out_ += "    always @(posedge clk) begin\n        if (rst) begin\n";
         reset_lines();
-        out_ += "        end else if (en) begin\n";
         if (v_.rate == RATE_DECIMATE) {
-            out_ += "            phase <= !phase;\n            if (phase) begin\n";
-            step_lines(0, "                ");
-            out_ += "                x_second <= x;\n            end else begin\n                x_first <= x;\n"
-                    "            end\n";
+            out_ += "            y_valid <= 1'b0;\n        end else begin\n            y_valid <= en && phase;\n"
+                    "            if (en) begin\n                phase <= !phase;\n                if (phase) begin\n";
+            step_lines(0, "                    ");
+            out_ += "                    x_second <= x;\n                end else begin\n                    x_first <= x;\n"
+                    "                end\n            end\n";
         } else {
+            out_ += "        end else if (en) begin\n";
             step_lines(0, "            ");
         }
         out_ += "        end\n    end\n\n";

@@ -113,7 +113,9 @@ std::vector<std::string> bench_texts(const rtl_design& d, const char* module, co
     const std::vector<std::vector<std::int64_t>> y =
         expected_registers(d.words, d.format, s, d.clocking, d.rate, d.outputs);
     const std::vector<int> programs = program_takes(s, d.rate);
-    const bool pairs = cycles > 0 && d.rate == RATE_DECIMATE;
+    // Bit 2: the serial decimator's second sample of a pair, the plain
+    // decimator's edge that writes the outputs: the same edges.
+    const bool pairs = d.rate == RATE_DECIMATE;
     std::vector<std::int64_t> control;
     for (std::size_t n = 0; n < s.x.size(); ++n) control.push_back(4 * (pairs && programs[n]) + 2 * s.rst[n] + s.en[n]);
     std::vector<std::string> texts{testbench_module(b, static_cast<int>(s.x.size())), hex_lines(s.x, bits),
