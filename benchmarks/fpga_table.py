@@ -3,13 +3,15 @@
 
 For each design and each architecture wdf_rtl offers: the designer's report,
 the module from `wdf_rtl --verilog`, Yosys's synth_ice40, then nextpnr-ice40
-on an iCE40HX8K (ct256) with one placement seed; from these the logic cells,
+on an iCE40HX8K (ct256), each run bounded in time and tried at the next
+seed when nextpnr does not finish; from these the logic cells,
 flip-flops and RAM blocks used, the largest clock frequency and the sample
 rate it allows (fmax over the clock cycles a sample takes). A design too large
 for the part is reported as not fitting. This is a benchmark: the figures
 depend on the tools' versions and the seed, and no test asserts them.
 
-Run from the repository root after `cmake --build --preset release`; the flow
+Run from the repository root after `cmake --build --preset release` (with
+--binary-dir build-release); the flow
 comes from `scripts/setup.sh --fpga`. Progress goes to stderr, the table to
 stdout.
 """
@@ -50,10 +52,18 @@ class FlowError(Exception):
     """A step of the flow failed for a reason other than the part's size."""
 
 
-def run(cmd, cwd, stdin=None, log=None):
-    """Runs cmd in cwd; returns (exit status, stdout and stderr together)."""
-    proc = subprocess.run(cmd, cwd=cwd, input=stdin, stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, text=True)
+class TimedOut(Exception):
+    """A step ran past its time limit (nextpnr's router can loop)."""
+
+
+def run(cmd, cwd, stdin=None, log=None, timeout=None):
+    """Runs cmd in cwd; returns (exit status, stdout and stderr together).
+    Past `timeout` seconds the process is killed and TimedOut raised."""
+    try:
+        proc = subprocess.run(cmd, cwd=cwd, input=stdin, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, text=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise TimedOut(f"{cmd[0]} ran past {timeout:g} s")
     if log:
         with open(os.path.join(cwd, log), "w") as f:
             f.write(proc.stdout)
@@ -119,12 +129,31 @@ def over_capacity(log):
             if int(used) > int(available)]
 
 
-def place_and_route(work, device, package, seed, freq):
-    """nextpnr on x.json; returns the figures or 'does not fit'."""
+def place_and_route(work, device, package, seeds, freq, timeout):
+    """nextpnr on x.json, at each of `seeds` in turn until one finishes within
+    `timeout` seconds; returns the figures (with the seed used) or 'does not
+    fit'."""
+    for k, seed in enumerate(seeds):
+        try:
+            figures = place_and_route_once(work, device, package, seed, freq, timeout)
+            figures["seed"] = seed
+            return figures
+        except TimedOut as e:
+            if k + 1 == len(seeds):
+                raise FlowError(f"nextpnr-ice40 did not finish at seeds {', '.join(map(str, seeds))}: {e}")
+            progress(f"  seed {seed}: {e}; next seed {seeds[k + 1]}")
+    raise FlowError("no seed to place and route with")
+
+
+def place_and_route_once(work, device, package, seed, freq, timeout):
+    """nextpnr on x.json at one seed; returns the figures or 'does not fit'."""
+    for stale in ("report.json", "nextpnr.log"):
+        if os.path.exists(os.path.join(work, stale)):
+            os.remove(os.path.join(work, stale))
     cmd = ["nextpnr-ice40", f"--{device}", "--package", package, "--json", "x.json", "--seed", str(seed),
            "--freq", str(freq), "--timing-allow-fail", "--report", "report.json",
            "-l", "nextpnr.log", "-q"]
-    status, out = run(cmd, work)
+    status, out = run(cmd, work, timeout=timeout)
     log_path = os.path.join(work, "nextpnr.log")
     log = open(log_path).read() if os.path.exists(log_path) else out
     if status != 0 or not os.path.exists(os.path.join(work, "report.json")):
@@ -182,7 +211,8 @@ def one_run(job, binaries, args, keep):
         if status != 0:
             raise FlowError("yosys failed:\n" + tail(out))
         progress(f"{label}: placing and routing ({time.monotonic() - start:.0f} s so far)")
-        figures = place_and_route(work, args.device, args.package, args.seed, args.freq)
+        seeds = [args.seed + k for k in range(max(1, args.tries))]
+        figures = place_and_route(work, args.device, args.package, seeds, args.freq, args.timeout)
         figures.update(name=name, answers=answers, bits=bits, output=output, rate=rate, arch=arch,
                        order=order_of(summary), cycles=cycles, ffs=flip_flops(
                            os.path.join(work, "x.json")))
@@ -218,25 +248,25 @@ def tool_version(cmd):
 
 
 def table(results):
-    lines = ["| design | order | data bits | architecture | cells | FFs | RAM | fmax MHz | MS/s |",
-             "| --- | ---: | ---: | --- | ---: | ---: | ---: | ---: | ---: |"]
+    lines = ["| design | order | data bits | architecture | cells | FFs | RAM | fmax MHz | MS/s | seed |",
+             "| --- | ---: | ---: | --- | ---: | ---: | ---: | ---: | ---: | ---: |"]
     for r in results:
         design = (f"`{r['answers']}`" + (f", `--output {r['output']}`" if r["output"] else "")
                   + (f", `--rate {r['rate']}`" if r.get("rate") else ""))
         order = r.get("order") or "?"
         if "error" in r:
             lines.append(f"| {design} | {order} | {r['bits']} | {r['arch']} | "
-                         f"failed: {r['error']} | | | | |")
+                         f"failed: {r['error']} | | | | | |")
         elif not r["fits"]:
             lines.append(f"| {design} | {order} | {r['bits']} | {r['arch']} | "
-                         f"does not fit ({r['why']}) | {r['ffs']} | | | |")
+                         f"does not fit ({r['why']}) | {r['ffs']} | | | | {r.get('seed', '')} |")
         else:
             fmax = f"{r['fmax']:.2f}" if r["fmax"] else "?"
             # Three decimals below 1 MS/s: a serial module's rate keeps its digits.
             rate = r["fmax"] / r["cycles"] if r["fmax"] else None
             rate = "?" if rate is None else f"{rate:.2f}" if rate >= 1 else f"{rate:.3f}"
             lines.append(f"| {design} | {order} | {r['bits']} | {r['arch']} | {r['cells']} | "
-                         f"{r['ffs']} | {r['ram']} | {fmax} | {rate} |")
+                         f"{r['ffs']} | {r['ram']} | {fmax} | {rate} | {r['seed']} |")
     return "\n".join(lines)
 
 
@@ -251,7 +281,12 @@ def main():
                         help="default: every one wdf_rtl --help lists (direct alone "
                         "when it has no --architecture)")
     parser.add_argument("--jobs", type=int, default=1, help="runs at once (default 1)")
-    parser.add_argument("--seed", type=int, default=1, help="nextpnr's seed (default 1)")
+    parser.add_argument("--seed", type=int, default=1, help="nextpnr's first seed (default 1)")
+    parser.add_argument("--timeout", type=float, default=600,
+                        help="seconds one place and route may take before it is stopped and the "
+                        "next seed tried (default 600: nextpnr's router can loop)")
+    parser.add_argument("--tries", type=int, default=3,
+                        help="seeds tried, from --seed up, before a run is given up (default 3)")
     parser.add_argument("--freq", type=float, default=200,
                         help="nextpnr's target in MHz (default 200, above any design "
                         "here, so that placement is timing-driven throughout)")
@@ -303,7 +338,9 @@ def main():
                                 jobs))
 
     versions = [tool_version(["yosys", "-V"]), tool_version(["nextpnr-ice40", "--version"])]
-    print(f"iCE40 {args.device.upper()} ({args.package}), nextpnr seed {args.seed}, target {args.freq:g} MHz; "
+    used = sorted({r["seed"] for r in results if "seed" in r})
+    print(f"iCE40 {args.device.upper()} ({args.package}), nextpnr seeds {', '.join(map(str, used)) or args.seed} "
+          f"(from {args.seed}, {args.timeout:g} s each), target {args.freq:g} MHz; "
           + "; ".join(v for v in versions if v))
     print()
     print(table(results))
