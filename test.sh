@@ -29,12 +29,16 @@ case "$mode" in
     scripts/setup.sh --fuzz
     cmake --preset fuzz >/dev/null
     cmake --build --preset fuzz -j "$jobs"
+    # A unit may take a minute before it counts as a hang: the designer's
+    # longest refusals (a report that cannot carry an order-67 design, the
+    # ladder tried to order 99) take some 4 s in the release build and
+    # 17 s under the sanitizers and the fuzzers' instrumentation.
     for target in fuzz/*.cpp; do
       name="$(basename "$target" .cpp)"
       corpus="fuzz/corpus/${name#fuzz_}"
       work="$(mktemp -d)"
       cp "$corpus"/* "$work/"
-      (cd "$work" && "$root/build-fuzz/fuzz/$name" -max_total_time="$secs" -timeout=10 -print_final_stats=1 "$work")
+      (cd "$work" && "$root/build-fuzz/fuzz/$name" -max_total_time="$secs" -timeout=60 -print_final_stats=1 "$work")
       rm -rf "$work"
     done
     ;;

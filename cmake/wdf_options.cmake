@@ -61,6 +61,7 @@ endif()
 if(WDF_FUZZ)
   target_compile_options(wdf_instrumented INTERFACE
     -fsanitize=fuzzer-no-link     # coverage feedback for libFuzzer, without its main
+    -fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/fuzz/coverage_ignore.txt
     -fsanitize=address,undefined  # a memory or arithmetic fault is a finding
     -fno-sanitize-recover=all)
   target_link_options(wdf_instrumented INTERFACE -fsanitize=address,undefined)
