@@ -1,6 +1,7 @@
 // The lattice's signal flow, written once for every arithmetic that runs it:
 // the bit-true integers of the hardware, the double-precision reference, the
-// Verilog module's wires and the count of its adders.
+// builder of the hardware netlist (fixedpoint/netlist.h) and the serial
+// module's schedule.
 //
 // An arithmetic `A` has a value type `A::value` with + and -, and
 //   value product(int adaptor, value d)   alpha * d as the hardware forms it

@@ -1,8 +1,9 @@
-// The lattice as one synthesizable Verilog-2005 module: exactly the
-// realization the bit-true model computes, every product written as the
-// shifts and additions of its CSD digits, one named wire per adder. The
-// pipelined architecture is the same signal flow with registers between its
-// sections (fixedpoint/pipeline.h).
+// The lattice as one synthesizable Verilog-2005 module: the hardware netlist
+// (fixedpoint/netlist.h) printed node by node, exactly the realization the
+// bit-true model computes, every product as the shifts and additions of its
+// CSD digits or its adder graph, one named variable per adder. The pipelined
+// architecture is the same netlist with registers between its sections
+// (fixedpoint/pipeline.h).
 #pragma once
 
 #include <string>
