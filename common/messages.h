@@ -279,6 +279,8 @@ constexpr const char* EXPECT_WORD_BITS_TOTAL =
     "data bits + guard bits + the report's %d coefficient bits at most %d, for exact 64-bit arithmetic";
 constexpr const char* READ_WORD_BITS_TOTAL = "%d + %d + %d = %d";
 constexpr const char* OPTION_RATE = "--rate";
+constexpr const char* OPTION_AXIS_SKID = "--axis-skid";
+constexpr const char* EXPECT_AXIS_SKID = "--interface axis with it";
 constexpr const char* EXPECT_RATE_HALF_BAND =
     "full for a report that is not half-band (its inner adaptors are not all plain crossings)";
 constexpr const char* MSG_CSD_VALUE = "%s: adaptor %d: its CSD word differs in value from its binary word";
@@ -316,7 +318,7 @@ constexpr const char* RTL_SYNOPSIS =
     "               [--verilog FILE] [--module NAME] [--testbench DIR]\n"
     "               [--architecture direct|pipelined|serial]\n"
     "               [--rate full|decimate|interpolate] [--interface plain|axis]\n"
-    "               [--multipliers csd|graph] [--answers A]\n";
+    "               [--axis-skid] [--multipliers csd|graph] [--answers A]\n";
 constexpr const char* RTL_ABOUT =
     "Builds the lattice of a coefficient report (default Coeff.dat) as fixed-point\n"
     "hardware from its adaptor types and CSD words, and prints what it costs and\n"

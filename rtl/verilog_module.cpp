@@ -80,6 +80,9 @@ private:
                     "// and s_axis_tready are high, an output handed over where m_axis_tvalid and\n"
                     "// m_axis_tready are; aresetn low at an edge clears the filter and drops\n"
                     "// what it holds.\n";
+        if (axis() && v_.skid)
+            out_ += "// s_axis_tready is a register (--axis-skid): a sample let in while the\n"
+                    "// module cannot take it waits in a skid buffer of one sample.\n";
         out_ += "\n`default_nettype none\n\n";
     }
 
@@ -315,7 +318,7 @@ private:
                 "    // output registers'; all move at once when those are free (advance).\n";
         for (int d = 1; d < top; ++d) put(out_, "    reg %s;\n", valid(d).c_str());
         put(out_, "    wire advance = !out_valid || %s;\n", two ? "(m_axis_tready && out_second)" : "m_axis_tready");
-        put(out_, "    wire taken = s_axis_tvalid%s;\n\n", v_.rate == RATE_DECIMATE ? " && phase" : "");
+        put(out_, "    wire taken = %s%s;\n\n", stream_valid(v_), v_.rate == RATE_DECIMATE ? " && phase" : "");
         out_ += "    always @(posedge clk) begin\n        if (rst) begin\n";
         reset_lines();
         for (int d = 1; d < top; ++d) put(out_, "            %s <= 1'b0;\n", valid(d).c_str());
@@ -329,7 +332,7 @@ private:
             out_ += "                end\n";
         }
         if (v_.rate == RATE_DECIMATE)
-            out_ += "                if (s_axis_tvalid) begin\n                    phase <= !phase;\n"
+            out_ += std::string("                if (") + stream_valid(v_) + ") begin\n                    phase <= !phase;\n"
                     "                    if (phase) x_second <= x;\n                    else x_first <= x;\n"
                     "                end\n";
         out_ += "            end\n";
@@ -338,7 +341,7 @@ private:
     }
 
     // The stream's ports from the registers.
-    void stream_ports() { out_ += "    assign s_axis_tready = advance;\n" + stream_data_text(v_) + "\n"; }
+    void stream_ports() { out_ += stream_ready_text(v_, "advance") + stream_data_text(v_) + "\n"; }
 
     const verilog_design& v_;
     hardware_netlist n_;
@@ -362,11 +365,38 @@ std::string stream_ports_text(const verilog_design& v) {
         "    output wire s_axis_tready,\n    output wire %s[%d:0] m_axis_tdata,\n"
         "    output wire m_axis_tvalid,\n    input wire m_axis_tready\n);\n\n",
         v.outputs == OUTPUT_BOTH ? "" : "signed ", tdata - 1);
-    put(t, "    wire clk = aclk;\n    wire rst = !aresetn;\n    wire signed [%d:0] x = s_axis_tdata[%d:0];\n", data - 1,
-        data - 1);
+    put(t, "    wire clk = aclk;\n    wire rst = !aresetn;\n");
+    if (v.skid) {
+        // The skid buffer: a sample let in while the module cannot take it
+        // waits in skid_data, and s_axis_tready is low while it does.
+        if (lane > data) t += "    // verilator lint_off UNUSEDSIGNAL\n";
+        put(t,
+            "    reg skid_valid;\n    reg signed [%d:0] skid_data;\n    wire in_valid = skid_valid || s_axis_tvalid;\n"
+            "    wire signed [%d:0] in_data = skid_valid ? skid_data : s_axis_tdata;\n",
+            lane - 1, lane - 1);
+        if (lane > data) t += "    // verilator lint_on UNUSEDSIGNAL\n";
+    }
+    put(t, "    wire signed [%d:0] x = %s[%d:0];\n", data - 1, v.skid ? "in_data" : "s_axis_tdata", data - 1);
     for (const std::string& o : output_registers(v.outputs, v.rate))
         put(t, "    reg signed [%d:0] %s;\n", data - 1, o.c_str());
     t += v.rate == RATE_INTERPOLATE ? "    reg out_valid, out_second;\n" : "    reg out_valid;\n";
+    return t;
+}
+
+const char* stream_valid(const verilog_design& v) { return v.skid ? "in_valid" : "s_axis_tvalid"; }
+
+std::string stream_ready_text(const verilog_design& v, const char* takes) {
+    if (!v.skid) return std::string("    assign s_axis_tready = ") + takes + ";\n";
+    std::string t;
+    put(t,
+        "    // The skid buffer empties where the module takes what is offered, and\n"
+        "    // fills where it lets a sample in that the module does not take.\n"
+        "    always @(posedge clk) begin\n        if (rst) begin\n            skid_valid <= 1'b0;\n"
+        "        end else if (%s) begin\n            skid_valid <= 1'b0;\n"
+        "        end else if (s_axis_tvalid && !skid_valid) begin\n            skid_valid <= 1'b1;\n"
+        "            skid_data <= s_axis_tdata;\n        end\n    end\n"
+        "    assign s_axis_tready = !skid_valid;\n",
+        takes);
     return t;
 }
 

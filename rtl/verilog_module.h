@@ -34,6 +34,7 @@ struct verilog_design {
     architecture clocking = ARCHITECTURE_DIRECT;
     sample_rate rate = RATE_FULL;
     port_interface ports = INTERFACE_PLAIN;
+    bool skid = false;  // AXI4-Stream: s_axis_tready from a register, a skid buffer of one sample
 };
 
 
@@ -48,6 +49,13 @@ inline int tdata_lane_bits(int data_bits) { return 8 * ((data_bits + 7) / 8); }
 std::string stream_ports_text(const verilog_design& v);
 // The output stream's data and valid from those registers.
 std::string stream_data_text(const verilog_design& v);
+
+// What the module takes its samples from: s_axis_tvalid, or with a skid
+// buffer what the buffer or the port offers (in_valid, x from in_data).
+const char* stream_valid(const verilog_design& v);
+// s_axis_tready: `takes`, the condition under which the module takes what
+// is offered, or with a skid buffer the buffer's register and its loads.
+std::string stream_ready_text(const verilog_design& v, const char* takes);
 
 // The module's text.
 std::string verilog_module(const verilog_design& v);

@@ -664,6 +664,9 @@ private:
                 v_.rate == RATE_INTERPOLATE ? "s are" : " is", f.latency,
                 pairs() ? " that is the second of a pair" : "", v_.rate == RATE_INTERPOLATE ? "s, two transfers" : "",
                 f.clear_cycles);
+            if (v_.skid)
+                out_ += "// s_axis_tready is a register (--axis-skid): a sample let in while the\n"
+                        "// module cannot take it waits in a skid buffer of one sample.\n";
         } else {
             put(out_,
                 "// Handshake: ready is high when the module takes a sample: at a rising edge\n"
@@ -690,7 +693,7 @@ private:
             // The output registers are free when what they hold is out, or goes out at this edge.
             put(out_, "    wire out_free = !out_valid || %s;\n",
                 v_.rate == RATE_INTERPOLATE ? "(m_axis_tready && out_second)" : "m_axis_tready");
-            out_ += "    wire en = s_axis_tvalid && out_free;\n\n";
+            out_ += std::string("    wire en = ") + stream_valid(v_) + " && out_free;\n\n";
             return;
         }
         put(out_, "module %s (\n    input wire clk,\n    input wire rst,\n    input wire en,\n", v_.module.c_str());
@@ -861,7 +864,7 @@ private:
             two ? "            out_second <= 1'b0;\n" : "", pairs() ? "run" : "take",
             two ? "            if (out_free) out_second <= 1'b0;\n            else if (m_axis_tready) out_second <= 1'b1;\n"
                 : "");
-        out_ += "    assign s_axis_tready = ready && out_free;\n" + stream_data_text(v_) + "\n";
+        out_ += stream_ready_text(v_, "ready && out_free") + stream_data_text(v_) + "\n";
     }
 
     const verilog_design& v_;

@@ -35,6 +35,11 @@ bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err) {
     d.clocking = static_cast<architecture>(o.architecture);
     d.rate = static_cast<sample_rate>(o.rate);
     d.ports = static_cast<port_interface>(o.ports);
+    d.skid = o.axis_skid;
+    if (d.skid && d.ports != INTERFACE_AXIS) {
+        report_error(err, RTL_PROGRAM, MSG_EXPECTED_READ, OPTION_AXIS_SKID, EXPECT_AXIS_SKID, INTERFACE_NAMES[d.ports]);
+        return false;
+    }
     if (d.rate != RATE_FULL && !is_half_band(d.words))
         return refuse_option(err, RTL_PROGRAM, OPTION_RATE, EXPECT_RATE_HALF_BAND, RATE_NAMES[o.rate]);
     const bool automatic = o.data_bits == DATA_BITS_AUTO;

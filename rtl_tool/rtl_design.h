@@ -20,6 +20,7 @@ struct rtl_design {
     architecture clocking;
     sample_rate rate;
     port_interface ports;
+    bool skid;  // AXI4-Stream: s_axis_tready registered, a skid buffer of one sample
     bool analysed;       // gains and guard_needed hold (every mode but a stream with given guard bits)
     lattice_gains gains;
     int guard_needed;  // the fewest guard bits the headroom guarantees

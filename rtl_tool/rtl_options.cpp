@@ -84,6 +84,11 @@ constexpr entry RTL_ENTRIES[] = {
                   "tvalid/tready with back-pressure; TDATA in whole bytes,\n"
                   "each word sign-extended in its own byte lane, with both\n"
                   "outputs the high-pass lane above the low-pass one)\n"),
+    flag_option("--axis-skid", nullptr, &O::axis_skid,
+                "with --interface axis, s_axis_tready from a register: a\n"
+                "skid buffer of one sample takes the sample it lets in\n"
+                "while the module cannot, so no path runs from\n"
+                "m_axis_tready to s_axis_tready\n"),
     choice_option("--multipliers", &O::multipliers, MULTIPLIER_NAMES, "FORM",
                   "how each product alpha * d is built: graph (the default:\n"
                   "the fewest adders over all graphs of shifts, additions\n"
@@ -116,7 +121,7 @@ const std::string& rtl_usage() {
 bool parse_rtl_options(int argc, char** argv, rtl_options& o, std::FILE* err) {
     o = rtl_options{REPORT_NAME, DEFAULT_DATA_BITS, -1, QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE, -1,
                     nullptr,     nullptr, DEFAULT_MODULE, nullptr, ARCHITECTURE_DIRECT, RATE_FULL,
-                    MULTIPLIERS_GRAPH, INTERFACE_PLAIN, nullptr, false};
+                    MULTIPLIERS_GRAPH, INTERFACE_PLAIN, nullptr, false, false};
     return parse_options(RTL_TABLE, argc, argv, o, err);
 }
 

@@ -26,6 +26,7 @@ struct rtl_options {
     int ports;         // a port_interface
     const char* answers;  // the ten answers the design was made from, or null
     bool help;
+    bool axis_skid;  // s_axis_tready from a register, a skid buffer taking the sample it lets in
 };
 
 // The words of --quantize, --overflow, --output and --architecture, indexed by the mode or

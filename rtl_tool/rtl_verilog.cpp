@@ -66,6 +66,7 @@ std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
                 (d.clocking == ARCHITECTURE_DIRECT ? "" : std::string(" --architecture ") + ARCHITECTURE_NAMES[d.clocking]) +
                 (d.rate == RATE_FULL ? "" : std::string(" --rate ") + RATE_NAMES[d.rate]) +
                 (d.ports == INTERFACE_PLAIN ? "" : std::string(" --interface ") + INTERFACE_NAMES[d.ports]) +
+                (d.skid ? " --axis-skid" : "") +
                 (d.words.multipliers == MULTIPLIERS_GRAPH || d.clocking == ARCHITECTURE_SERIAL
                      ? ""
                      : std::string(" --multipliers ") + MULTIPLIER_NAMES[d.words.multipliers]));
@@ -82,7 +83,8 @@ std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
 }  // namespace
 
 std::string module_text(const rtl_design& d, const char* module) {
-    const verilog_design v{&d.words, d.format, d.outputs, module, header_lines(d, module), d.clocking, d.rate, d.ports};
+    const verilog_design v{&d.words, d.format, d.outputs, module, header_lines(d, module), d.clocking, d.rate, d.ports,
+                           d.skid};
     return d.clocking == ARCHITECTURE_SERIAL ? verilog_serial_module(v) : verilog_module(v);
 }
 

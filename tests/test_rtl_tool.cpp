@@ -91,6 +91,22 @@ TEST_F(RtlTool, PipelinedSimulateIsTheDirectOneDelayed) {
     }
 }
 
+// --axis-skid registers s_axis_tready in every architecture (the streaming
+// benches of the hdl label check the buffer under random stalls); without
+// the stream it is refused.
+TEST_F(RtlTool, SkidBufferRegistersTheStreamsReady) {
+    design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 12");
+    for (const char* a : {"direct", "pipelined", "serial"}) {
+        ASSERT_EQ(rtl(std::string("--interface axis --axis-skid --architecture ") + a + " --verilog m.v").status, 0);
+        const std::string text = read_text(dir + "/m.v");
+        EXPECT_NE(text.find("    assign s_axis_tready = !skid_valid;\n"), std::string::npos) << a;
+        EXPECT_NE(text.find("    reg skid_valid;\n"), std::string::npos) << a;
+    }
+    const program_result plain = rtl("--axis-skid");
+    EXPECT_EQ(plain.status, 2);
+    EXPECT_EQ(plain.err, "wdf_rtl: --axis-skid: expected --interface axis with it, read plain\n");
+}
+
 // --simulate writes what the model computes, sample for sample, on both
 // outputs, from a file or the standard input.
 TEST_F(RtlTool, SimulateIsTheBitTrueModel) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -57,12 +58,12 @@ struct verilog_run {
     std::string ports = "plain";
 
     bool pipelined() const { return architecture == "pipelined"; }
-    bool axis() const { return ports == "axis"; }
+    bool axis() const { return ports == "axis" || ports == "skid"; }
     // The options of the model's stream: the design's at the rate.
     std::string stream_options() const { return options + (rate == "full" ? "" : " --rate " + rate); }
     std::string module_options() const {
         return stream_options() + (architecture == "direct" ? "" : " --architecture " + architecture) +
-               (axis() ? " --interface axis" : "");
+               (axis() ? " --interface axis" : "") + (ports == "skid" ? " --axis-skid" : "");
     }
 };
 
@@ -84,6 +85,16 @@ std::vector<verilog_run> runs(std::initializer_list<const char*> architectures,
                     all.push_back(verilog_run{name, c.answers, c.options, a, r, p});
                 }
             }
+    return all;
+}
+
+// The stream with a skid buffer (--axis-skid) on a few designs: both
+// outputs, the half-band rates, a word that is whole bytes.
+std::vector<verilog_run> skid_runs(std::initializer_list<const char*> architectures) {
+    std::vector<verilog_run> all;
+    for (const verilog_run& r : runs(architectures, {"skid"}))
+        for (const char* d : {"ellip_lp_12bit_both", "ellip_birec_24bit_wrap", "butter_hp_zero_type3"})
+            if (r.name.compare(0, std::strlen(d), d) == 0 && r.name[std::strlen(d)] == '_') all.push_back(r);
     return all;
 }
 
@@ -339,6 +350,8 @@ TEST_P(Verilog, WritesTheModuleTheBenchAndTheirVectors) {
 
 INSTANTIATE_TEST_SUITE_P(Designs, Verilog, ::testing::ValuesIn(runs({"direct", "pipelined"}, {"plain", "axis"})),
                          [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Skid, Verilog, ::testing::ValuesIn(skid_runs({"direct", "pipelined"})),
+                         [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
 
 // The same designs as serial modules: the simulators take each sample by
 // the module's handshake, and its bench checks that every sample takes the
@@ -393,6 +406,8 @@ TEST_P(SerialVerilog, WritesTheModuleTheBenchAndTheirVectors) {
 #endif
 
 INSTANTIATE_TEST_SUITE_P(Designs, SerialVerilog, ::testing::ValuesIn(runs({"serial"}, {"plain", "axis"})),
+                         [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Skid, SerialVerilog, ::testing::ValuesIn(skid_runs({"serial"})),
                          [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
 
 // Each kind of bench is shown to fail on a module that is wrong in one way:
