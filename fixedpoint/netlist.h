@@ -195,6 +195,7 @@ public:
 
 private:
     const hardware_netlist& n_;
+    std::vector<int> register_of_;  // by node: the register it is the output of
     std::vector<long long> node_, reg_;
 };
 

@@ -17,7 +17,7 @@ long long fit(unsigned long long v, int bits) {
 }  // namespace
 
 netlist_machine::netlist_machine(const hardware_netlist& n)
-    : n_(n), node_(n.nodes.size(), 0), reg_(n.registers.size(), 0) {}
+    : n_(n), register_of_(register_of_source(n)), node_(n.nodes.size(), 0), reg_(n.registers.size(), 0) {}
 
 void netlist_machine::reset() {
     std::fill(node_.begin(), node_.end(), 0);
@@ -25,7 +25,7 @@ void netlist_machine::reset() {
 }
 
 void netlist_machine::step(long long x, long long first, long long second) {
-    const std::vector<int> of = register_of_source(n_);
+    const std::vector<int>& of = register_of_;
     for (std::size_t k = 0; k < n_.nodes.size(); ++k) {
         const net_node& v = n_.nodes[k];
         const auto operand = [&](const node_operand& o) {
