@@ -103,7 +103,6 @@ public:
             const std::string name = "g_" + std::to_string(i) + "_" + std::to_string(k + 1);
             int sum = add(s.subtract ? NODE_SUBTRACT : NODE_ADD, s.right_shift == 0 ? name : name + "_s", width,
                           {node[s.x], s.x_shift}, {node[s.y], s.y_shift});
-            at(sum).product = true;
             if (s.right_shift != 0) {
                 sum = add(NODE_SHIFT_RIGHT, name, width, {sum, 0}, {});
                 at(sum).shift = s.right_shift;
@@ -129,7 +128,6 @@ public:
                 last = add(NODE_WIRE, name, product_, term, {});
             } else {
                 last = add(a.term[t].sign > 0 ? NODE_ADD : NODE_SUBTRACT, name, product_, {last, 0}, term);
-                at(last).product = true;
             }
         }
         const std::string q = indexed_name("q", i);
@@ -283,7 +281,6 @@ private:
         if (n_.clocking != ARCHITECTURE_PIPELINED) return out;
         const int reg = b_.source(builder::indexed_name("sec", section), internal_);
         lists_.pipeline.push_back({REGISTER_PIPELINE, reg, out.node, depth, -1, section});
-        ++n_.section_register_count;
         return b_.signal(reg);
     }
 

@@ -82,7 +82,6 @@ struct net_node {
     int block = -1;           // the block it is printed in
     node_group group = GROUP_FORMED;
     int adaptor = -1;         // the adaptor it belongs to, or -1
-    bool product = false;     // one of the adaptor's product's adders
     bool quantizer = false;   // a rounding of a product or a correction of a wave toward zero
 };
 
@@ -118,7 +117,6 @@ struct hardware_netlist {
     // balancing register or the decimator's pair (`pair` then names x_first
     // and x_second).
     int pair[2] = {-1, -1};
-    int section_register_count = 0;
 };
 
 // The names of the output registers of one low-rate step, in the order the
