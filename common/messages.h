@@ -281,6 +281,10 @@ constexpr const char* READ_WORD_BITS_TOTAL = "%d + %d + %d = %d";
 constexpr const char* OPTION_RATE = "--rate";
 constexpr const char* OPTION_AXIS_SKID = "--axis-skid";
 constexpr const char* EXPECT_AXIS_SKID = "--interface axis with it";
+constexpr const char* OPTION_MULTIPLIERS = "--multipliers";
+constexpr const char* EXPECT_MULTIPLIERS_SERIAL = "csd or graph with --architecture serial (its one adder forms every product)";
+constexpr const char* OPTION_DSP_PRODUCTS = "--dsp-products";
+constexpr const char* EXPECT_DSP_PRODUCTS = "--multipliers dsp with it";
 constexpr const char* EXPECT_RATE_HALF_BAND =
     "full for a report that is not half-band (its inner adaptors are not all plain crossings)";
 constexpr const char* MSG_CSD_VALUE = "%s: adaptor %d: its CSD word differs in value from its binary word";
@@ -358,6 +362,9 @@ constexpr const char* MULTIPLIERS_LINE =
     "%smultiplier adders: %d as minimum adder graphs, %d as CSD digits; built as %s\n";
 constexpr const char* BUILT_AS_GRAPHS = "adder graphs";
 constexpr const char* BUILT_AS_CSD = "CSD digits";
+constexpr const char* BUILT_AS_HARD = "hard multipliers: %d of a %d-bit wave by a word of up to %d bits";
+constexpr const char* BUILT_AS_MIXED =
+    "hard multipliers: %d of a %d-bit wave by a word of up to %d bits, the others adder graphs";
 constexpr const char* REGISTERS_LINE = "%sregisters: %d delays of %d bits (%d bits), output %d bits\n";
 constexpr const char* SERIAL_LINE =
     "%sserial: one adder/subtractor of %d bits, %d operations a sample from a ROM of %d words of %d bits, "

@@ -1,5 +1,8 @@
 #include "fixedpoint/lattice_words.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "analysis/lattice_response.h"
 #include "realization/realization.h"
 
@@ -23,22 +26,33 @@ words_fault words_of_rows(int order, const int* adaptor_type, const int (*csd)[R
     return WORDS_OK;
 }
 
-void choose_multipliers(lattice_words& l, multiplier_form form) {
+void choose_multipliers(lattice_words& l, multiplier_form form, int hard_limit) {
     l.multipliers = form;
+    std::vector<int> multiplied;
     for (int i = 0; i < l.order; ++i) {
         adaptor_word& a = l.adaptor[i];
-        a.graphed = form == MULTIPLIERS_GRAPH && a.word > 0;
+        a.hard = false;
+        a.graphed = form != MULTIPLIERS_CSD && a.word > 0;
         a.graph = a.graphed ? minimum_graph(a.word >> trailing_zero_bits(a.word)) : adder_graph{};
+        if (a.graphed && a.type != 0) multiplied.push_back(i);
+    }
+    if (form != MULTIPLIERS_DSP) return;
+    std::stable_sort(multiplied.begin(), multiplied.end(),
+                     [&](int x, int y) { return l.adaptor[x].graph.adders > l.adaptor[y].graph.adders; });
+    if (hard_limit >= 0 && static_cast<int>(multiplied.size()) > hard_limit) multiplied.resize(static_cast<std::size_t>(hard_limit));
+    for (const int i : multiplied) {
+        l.adaptor[i].hard = true;
+        l.adaptor[i].graphed = false;
     }
 }
 
 int product_adders(const adaptor_word& a) {
-    if (a.word == 0) return 0;
+    if (a.word == 0 || a.hard) return 0;
     return a.graphed ? a.graph.adders : a.terms - 1;
 }
 
 int product_depth(const adaptor_word& a) {
-    if (a.word == 0) return 0;
+    if (a.word == 0 || a.hard) return 0;
     return a.graphed ? graph_depth(a.graph) : a.terms - 1;
 }
 

@@ -46,6 +46,7 @@ struct adaptor_word {
     int terms;          // non-zero CSD digits, most significant first
     csd_term term[ROW_DIGITS];
     bool graphed = false;  // the product is `graph` rather than the CSD digits
+    bool hard = false;     // the product is one multiplication by the word's odd part
     adder_graph graph{};   // of the word's odd part
 };
 
@@ -56,11 +57,14 @@ struct lattice_words {
     multiplier_form multipliers;
 };
 
-// Builds every non-zero word's product in the given form.
-void choose_multipliers(lattice_words& l, multiplier_form form);
+// Builds every non-zero word's product in the given form. With
+// MULTIPLIERS_DSP, at most `hard_limit` products (all where negative) are
+// hard multiplications, those whose adder graphs are largest first (the
+// lower adaptor on a tie); the others are adder graphs.
+void choose_multipliers(lattice_words& l, multiplier_form form, int hard_limit = -1);
 
-// The adders of an adaptor's product (none for a word of zero), and of
-// them the most in series.
+// The adders of an adaptor's product (none for a word of zero or a hard
+// multiplication), and of them the most in series.
 int product_adders(const adaptor_word& a);
 int product_depth(const adaptor_word& a);
 

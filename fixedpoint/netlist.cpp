@@ -112,6 +112,24 @@ public:
         return add(NODE_WIRE, indexed_name("p", i), product_, {node.back(), trailing_zero_bits(a.word)}, {});
     }
 
+    // The word's odd part times d in one multiplication, shifted left by the
+    // word's trailing zeros. d = a2 - a1 of two internal words needs one bit
+    // more than they, not the sum's two: the multiplier's input is its low
+    // bits (m_i), and its constant a signed one.
+    int hard_product(int i, const value& d) {
+        const adaptor_word& a = l_.adaptor[i];
+        const net_node& x = at(d.node);
+        int wave = d.bits;
+        if (x.kind == NODE_SUBTRACT) wave = std::max(at(x.a.node).bits, at(x.b.node).bits) + 1;
+        const int m = add(NODE_WIRE, indexed_name("m", i), wave, {d.node, 0}, {});
+        const std::int64_t odd = a.word >> trailing_zero_bits(a.word);
+        int word = 1;
+        while ((odd >> word) != 0) ++word;
+        const int g = add(NODE_MULTIPLY, indexed_name("g", i), wave + word + 1, {m, 0}, {});
+        at(g).constant = odd;
+        return add(NODE_WIRE, indexed_name("p", i), product_, {g, trailing_zero_bits(a.word)}, {});
+    }
+
     // alpha * d at full precision, as the shifted sum of d by its CSD digits
     // (p_i_t) or by its adder graph (p_i). Quantizing the product, it is then
     // brought to the data word's fraction bits (q_i); quantizing the waves,
@@ -121,7 +139,8 @@ public:
         const adaptor_word& a = l_.adaptor[i];
         int last = -1;
         if (a.graphed) last = graph_product(i, d);
-        for (int t = 0; t < a.terms && !a.graphed; ++t) {
+        if (a.hard) last = hard_product(i, d);
+        for (int t = 0; t < a.terms && !a.graphed && !a.hard; ++t) {
             const node_operand term{d.node, l_.bits - a.term[t].place};
             const std::string name = "p_" + std::to_string(i) + "_" + std::to_string(t);
             if (t == 0) {

@@ -31,6 +31,7 @@ enum node_kind : int {
     NODE_HIGH_BITS,    // a's bits from `shift` up: the fraction bits below dropped
     NODE_TOWARD_ZERO,  // a + (a < 0 ? `constant` : 0): a negative value raised before its low bits go
     NODE_LIMIT,        // a to the node's width: saturated, or wrapped where `wrap`
+    NODE_MULTIPLY,     // a * `constant`: a hard multiplier
 };
 
 // Where a value's binary point is.
@@ -77,7 +78,7 @@ struct net_node {
     node_scale scale = AT_SIGNAL;
     node_operand a, b;
     int shift = 0;            // NODE_SHIFT_RIGHT, NODE_HIGH_BITS
-    long long constant = 0;   // NODE_CONSTANT, NODE_TOWARD_ZERO
+    long long constant = 0;   // NODE_CONSTANT, NODE_TOWARD_ZERO, NODE_MULTIPLY
     bool wrap = false;        // NODE_LIMIT
     int block = -1;           // the block it is printed in
     node_group group = GROUP_FORMED;
@@ -156,6 +157,8 @@ struct hardware_count {
     int delays;       // delay registers that affect an output
     int delay_bits;   // their bits: W + G each
     int output_bits;  // the output registers' bits: W each
+    int multipliers;  // hard multipliers that affect an output
+    int multiplier_wave_bits, multiplier_word_bits;  // the widest of their operands
 };
 hardware_count count_of(const hardware_netlist& n);
 
@@ -166,7 +169,8 @@ int adaptor_adders(const hardware_netlist& n, int i);
 bool adaptor_live(const hardware_netlist& n, int i);
 
 // The products' adders of the adaptors that affect an output, were they
-// built in the given form.
+// built in the given form (MULTIPLIERS_DSP: as built, the products left out
+// of the hard multipliers being adder graphs).
 int multiplier_adders(const hardware_netlist& n, multiplier_form form);
 
 // The longest chain of adders in series from a delay of a section to a

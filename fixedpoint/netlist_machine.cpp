@@ -54,6 +54,9 @@ void netlist_machine::step(long long x, long long first, long long second) {
                 r = fit(static_cast<unsigned long long>(a) + static_cast<unsigned long long>(a < 0 ? v.constant : 0), v.bits);
                 break;
             }
+            case NODE_MULTIPLY:
+                r = fit(static_cast<unsigned long long>(operand(v.a)) * static_cast<unsigned long long>(v.constant), v.bits);
+                break;
             case NODE_LIMIT: {
                 const long long a = node_[static_cast<std::size_t>(v.a.node)];
                 const long long top = (1LL << (v.bits - 1)) - 1;

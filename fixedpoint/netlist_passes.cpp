@@ -101,6 +101,12 @@ hardware_count count_of(const hardware_netlist& n) {
     const netlist_liveness live = live_parts(n, zero);
     hardware_count c{};
     for (std::size_t k = 0; k < n.nodes.size(); ++k) {
+        const net_node& x = n.nodes[k];
+        if (live.node[k] && x.kind == NODE_MULTIPLY) {
+            ++c.multipliers;
+            c.multiplier_wave_bits = std::max(c.multiplier_wave_bits, node_at(n, x.a.node).bits);
+            c.multiplier_word_bits = std::max(c.multiplier_word_bits, x.bits - node_at(n, x.a.node).bits);
+        }
         if (!live.node[k] || !adder[k]) continue;
         if (n.nodes[k].adaptor < 0) {
             ++c.outputs;
@@ -144,7 +150,8 @@ int multiplier_adders(const hardware_netlist& n, multiplier_form form) {
     for (int i = 0; i < n.words->order; ++i) {
         const adaptor_word& a = n.words->adaptor[i];
         if (a.type == 0 || a.word == 0 || !multiplied[static_cast<std::size_t>(i)]) continue;
-        count += form == MULTIPLIERS_GRAPH ? graph_adders_of_word(a.word) : a.terms - 1;
+        if (form == MULTIPLIERS_DSP && a.hard) continue;
+        count += form == MULTIPLIERS_CSD ? a.terms - 1 : graph_adders_of_word(a.word);
     }
     return count;
 }

@@ -11,15 +11,20 @@
 namespace wdf {
 
 // How the products are built: the shifted sum of the CSD digits (one adder
-// a digit after the first), or the minimum adder graph of the word's odd
-// part shifted by its trailing zeros; the same product either way.
+// a digit after the first), the minimum adder graph of the word's odd part
+// shifted by its trailing zeros, or (hardware only) one multiplication of
+// the wave by the word's odd part, which a synthesizer maps to a hard
+// multiplier block; the same product every way.
 enum multiplier_form : int {
     MULTIPLIERS_CSD = 0,
     MULTIPLIERS_GRAPH = 1,
+    MULTIPLIERS_DSP = 2,
 };
 
-// The words of --multipliers, indexed by the form.
+// The words of --multipliers, indexed by the form: the searches for fewer
+// adders know the first two, the hardware all three.
 constexpr const char* MULTIPLIER_NAMES[] = {"csd", "graph"};
+constexpr const char* HARDWARE_MULTIPLIER_NAMES[] = {"csd", "graph", "dsp"};
 
 // A graph never needs more adders than the CSD word's digits less one, and
 // a word has at most ROW_DIGITS digits.

@@ -33,6 +33,7 @@ std::string expression(const hardware_netlist& n, const net_node& x) {
         case NODE_TOWARD_ZERO:
             return a.name + " + (" + a.name + "[" + top + "] ? " + constant(x.bits, x.constant) + " : " +
                    constant(x.bits, 0) + ")";
+        case NODE_MULTIPLY: return a.name + " * " + constant(x.bits - a.bits, x.constant);
         case NODE_LIMIT: return x.wrap ? a.name + "[" + top + ":0]" : saturated(a.name, a.bits, x.bits);
         case NODE_SOURCE:
         case NODE_CONSTANT: break;

@@ -29,13 +29,21 @@ bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err) {
     }
     // The serial adder steps through the CSD digits Horner-wise: a graph's
     // adds would need shifts of any length of stored partial products.
-    choose_multipliers(d.words, o.architecture == ARCHITECTURE_SERIAL ? MULTIPLIERS_CSD
-                                                                        : static_cast<multiplier_form>(o.multipliers));
+    const auto form = static_cast<multiplier_form>(o.multipliers);
+    if (o.architecture == ARCHITECTURE_SERIAL && form == MULTIPLIERS_DSP)
+        return refuse_option(err, RTL_PROGRAM, OPTION_MULTIPLIERS, EXPECT_MULTIPLIERS_SERIAL, HARDWARE_MULTIPLIER_NAMES[form]);
+    if (o.dsp_products >= 0 && form != MULTIPLIERS_DSP) {
+        report_error(err, RTL_PROGRAM, MSG_EXPECTED_READ, OPTION_DSP_PRODUCTS, EXPECT_DSP_PRODUCTS,
+                     (std::string("--multipliers ") + HARDWARE_MULTIPLIER_NAMES[form]).c_str());
+        return false;
+    }
+    choose_multipliers(d.words, o.architecture == ARCHITECTURE_SERIAL ? MULTIPLIERS_CSD : form, o.dsp_products);
     d.outputs = o.output >= 0 ? static_cast<output_choice>(o.output) : r.highpass ? OUTPUT_HP : OUTPUT_LP;
     d.clocking = static_cast<architecture>(o.architecture);
     d.rate = static_cast<sample_rate>(o.rate);
     d.ports = static_cast<port_interface>(o.ports);
     d.skid = o.axis_skid;
+    d.dsp_products = o.dsp_products;
     if (d.skid && d.ports != INTERFACE_AXIS) {
         report_error(err, RTL_PROGRAM, MSG_EXPECTED_READ, OPTION_AXIS_SKID, EXPECT_AXIS_SKID, INTERFACE_NAMES[d.ports]);
         return false;

@@ -21,6 +21,7 @@ struct rtl_design {
     sample_rate rate;
     port_interface ports;
     bool skid;  // AXI4-Stream: s_axis_tready registered, a skid buffer of one sample
+    int dsp_products;  // --dsp-products, or -1
     bool analysed;       // gains and guard_needed hold (every mode but a stream with given guard bits)
     lattice_gains gains;
     int guard_needed;  // the fewest guard bits the headroom guarantees

@@ -163,9 +163,14 @@ void print_count_lines(std::FILE* out, const rtl_design& d, const char* prefix) 
     const hardware_count c = count_of(n);
     std::fprintf(out, ADDERS_LINE, prefix, c.total, c.adaptors, c.quantizers,
                  quantizes_waves(d.format.quantize) ? QUANTIZED_WAVES : QUANTIZED_PRODUCTS, c.outputs);
+    char built[160];
+    if (d.words.multipliers != MULTIPLIERS_DSP)
+        std::snprintf(built, sizeof built, "%s", d.words.multipliers == MULTIPLIERS_GRAPH ? BUILT_AS_GRAPHS : BUILT_AS_CSD);
+    else
+        std::snprintf(built, sizeof built, multiplier_adders(n, MULTIPLIERS_DSP) > 0 ? BUILT_AS_MIXED : BUILT_AS_HARD,
+                      c.multipliers, c.multiplier_wave_bits, c.multiplier_word_bits);
     std::fprintf(out, MULTIPLIERS_LINE, prefix, multiplier_adders(n, MULTIPLIERS_GRAPH),
-                 multiplier_adders(n, MULTIPLIERS_CSD),
-                 d.words.multipliers == MULTIPLIERS_GRAPH ? BUILT_AS_GRAPHS : BUILT_AS_CSD);
+                 multiplier_adders(n, MULTIPLIERS_CSD), built);
     std::fprintf(out, REGISTERS_LINE, prefix, c.delays, internal_bits(d.format), c.delay_bits, c.output_bits);
     if (d.rate == RATE_DECIMATE) {
         char pair[64] = "";

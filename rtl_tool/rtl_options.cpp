@@ -89,14 +89,20 @@ constexpr entry RTL_ENTRIES[] = {
                 "skid buffer of one sample takes the sample it lets in\n"
                 "while the module cannot, so no path runs from\n"
                 "m_axis_tready to s_axis_tready\n"),
-    choice_option("--multipliers", &O::multipliers, MULTIPLIER_NAMES, "FORM",
+    choice_option("--multipliers", &O::multipliers, HARDWARE_MULTIPLIER_NAMES, "FORM",
                   "how each product alpha * d is built: graph (the default:\n"
                   "the fewest adders over all graphs of shifts, additions\n"
                   "and subtractions of earlier results; exact for words of\n"
-                  "up to 19 significant bits) or csd (one adder a CSD digit\n"
-                  "after the first); the same products, so the same output;\n"
+                  "up to 19 significant bits), csd (one adder a CSD digit\n"
+                  "after the first) or dsp (one multiplication of d by the\n"
+                  "word's odd part, for the synthesizer to map to a hard\n"
+                  "multiplier block); the same products, so the same output;\n"
                   "the serial architecture steps through the CSD digits\n"
-                  "either way\n"),
+                  "with csd or graph\n"),
+    whole_option("--dsp-products", &O::dsp_products, 0, GAMMA_CAPACITY, "N",
+                 "with --multipliers dsp, at most N products in hard\n"
+                 "multipliers, those whose adder graphs are largest first;\n"
+                 "the others as adder graphs (default: every product)\n"),
     text_option("--answers", &O::answers, "A", EXPECT_ANSWERS, nullptr,
                 "the ten answers the design was made from (a file, - for\n"
                 "standard input, or the answers as one argument), read as\n"
@@ -119,9 +125,19 @@ const std::string& rtl_usage() {
 }
 
 bool parse_rtl_options(int argc, char** argv, rtl_options& o, std::FILE* err) {
-    o = rtl_options{REPORT_NAME, DEFAULT_DATA_BITS, -1, QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE, -1,
-                    nullptr,     nullptr, DEFAULT_MODULE, nullptr, ARCHITECTURE_DIRECT, RATE_FULL,
-                    MULTIPLIERS_GRAPH, INTERFACE_PLAIN, nullptr, false, false};
+    o = rtl_options{};
+    o.report = REPORT_NAME;
+    o.data_bits = DEFAULT_DATA_BITS;
+    o.guard_bits = -1;
+    o.quantize = QUANTIZE_MAGNITUDE;
+    o.overflow = OVERFLOW_SATURATE;
+    o.output = -1;
+    o.module = DEFAULT_MODULE;
+    o.architecture = ARCHITECTURE_DIRECT;
+    o.rate = RATE_FULL;
+    o.multipliers = MULTIPLIERS_GRAPH;
+    o.dsp_products = -1;
+    o.ports = INTERFACE_PLAIN;
     return parse_options(RTL_TABLE, argc, argv, o, err);
 }
 

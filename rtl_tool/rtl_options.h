@@ -23,6 +23,7 @@ struct rtl_options {
     int architecture;  // an architecture
     int rate;          // a sample_rate
     int multipliers;   // a multiplier_form
+    int dsp_products;  // with MULTIPLIERS_DSP, at most this many products in hard multipliers (-1: all)
     int ports;         // a port_interface
     const char* answers;  // the ten answers the design was made from, or null
     bool help;
@@ -40,7 +41,7 @@ constexpr const char* INTERFACE_NAMES[] = {"plain", "axis"};
 static_assert(QUANTIZE_TRUNCATE == 0 && QUANTIZE_ROUND == 1 && QUANTIZE_MAGNITUDE == 2, "QUANTIZE_NAMES");
 static_assert(OVERFLOW_SATURATE == 0 && OVERFLOW_WRAP == 1, "OVERFLOW_NAMES");
 static_assert(OUTPUT_LP == 0 && OUTPUT_HP == 1 && OUTPUT_BOTH == 2, "OUTPUT_NAMES");
-static_assert(MULTIPLIERS_CSD == 0 && MULTIPLIERS_GRAPH == 1, "MULTIPLIER_NAMES");
+static_assert(MULTIPLIERS_CSD == 0 && MULTIPLIERS_GRAPH == 1 && MULTIPLIERS_DSP == 2, "MULTIPLIER_NAMES");
 static_assert(RATE_FULL == 0 && RATE_DECIMATE == 1 && RATE_INTERPOLATE == 2, "RATE_NAMES");
 static_assert(INTERFACE_PLAIN == 0 && INTERFACE_AXIS == 1, "INTERFACE_NAMES");
 static_assert(ARCHITECTURE_DIRECT == 0 && ARCHITECTURE_PIPELINED == 1 && ARCHITECTURE_SERIAL == 2, "ARCHITECTURE_NAMES");

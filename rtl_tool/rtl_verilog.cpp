@@ -69,7 +69,8 @@ std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
                 (d.skid ? " --axis-skid" : "") +
                 (d.words.multipliers == MULTIPLIERS_GRAPH || d.clocking == ARCHITECTURE_SERIAL
                      ? ""
-                     : std::string(" --multipliers ") + MULTIPLIER_NAMES[d.words.multipliers]));
+                     : std::string(" --multipliers ") + HARDWARE_MULTIPLIER_NAMES[d.words.multipliers]) +
+                (d.dsp_products >= 0 ? " --dsp-products " + std::to_string(d.dsp_products) : ""));
     h.push_back(text_of(print_format_line, d));
     std::istringstream counts(text_of(print_count_lines, d));
     for (std::string line; std::getline(counts, line);) h.push_back(line);

@@ -5,6 +5,8 @@
 // rate.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <string>
 #include <vector>
 
@@ -83,8 +85,11 @@ TEST(Netlist, EvaluatesToTheBitTrueModelInEveryFormatArchitectureAndRate) {
     for (const rtl_case& c : rtl_cases()) {
         rtl_design_case d = design_case(c);
         const bool half_band = is_half_band(d.words);
-        for (const multiplier_form form : {MULTIPLIERS_CSD, MULTIPLIERS_GRAPH}) {
-            choose_multipliers(d.words, form);
+        // Every product in each form, and one hard multiplier with the others graphs.
+        const std::pair<multiplier_form, int> forms[] = {
+            {MULTIPLIERS_CSD, -1}, {MULTIPLIERS_GRAPH, -1}, {MULTIPLIERS_DSP, -1}, {MULTIPLIERS_DSP, 1}};
+        for (const auto& [form, hard] : forms) {
+            choose_multipliers(d.words, form, hard);
             for (const word_format& f : FORMATS)
                 for (const output_choice o : {OUTPUT_LP, OUTPUT_HP, OUTPUT_BOTH})
                     for (const architecture a : {ARCHITECTURE_DIRECT, ARCHITECTURE_PIPELINED})
@@ -92,12 +97,12 @@ TEST(Netlist, EvaluatesToTheBitTrueModelInEveryFormatArchitectureAndRate) {
                             if (r != RATE_FULL && !half_band) continue;
                             ++runs;
                             EXPECT_EQ(disagreement(d.words, f, o, a, r, 400), "")
-                                << c.name << " form " << form << " quantize " << f.quantize << " overflow "
+                                << c.name << " form " << form << " hard " << hard << " quantize " << f.quantize << " overflow "
                                 << f.overflow << " outputs " << o << " architecture " << a << " rate " << r;
                         }
         }
     }
-    EXPECT_GT(runs, 600);
+    EXPECT_GT(runs, 1200);
 }
 
 // Every node reads only nodes formed before it, at most as wide as a

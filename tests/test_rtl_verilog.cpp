@@ -353,6 +353,55 @@ INSTANTIATE_TEST_SUITE_P(Designs, Verilog, ::testing::ValuesIn(runs({"direct", "
 INSTANTIATE_TEST_SUITE_P(Skid, Verilog, ::testing::ValuesIn(skid_runs({"direct", "pipelined"})),
                          [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
 
+// The products as hard multipliers (--multipliers dsp, one with a budget
+// of --dsp-products): the same bit-true outputs from a `*` on each word's
+// odd part, which Yosys keeps as one $mul a product beside the adders the
+// summary counts, and synth_ice40 -dsp maps to SB_MAC16 blocks entirely.
+std::vector<verilog_run> dsp_runs() {
+    std::vector<verilog_run> all;
+    for (verilog_run r : runs({"direct", "pipelined"}, {"plain", "axis"})) {
+        const bool birec = r.name.compare(0, 22, "ellip_birec_24bit_wrap") == 0;
+        if (r.name.compare(0, 15, "ellip_hp_20bit_") != 0 && r.name != "ellip_hp_20bit" && !birec) continue;
+        if (birec && r.rate == "interpolate") continue;
+        r.options += birec ? " --multipliers dsp --dsp-products 1" : " --multipliers dsp";
+        all.push_back(r);
+    }
+    return all;
+}
+
+class DspVerilog : public Verilog {};
+
+#if WDF_SIMULATORS
+TEST_P(DspVerilog, IcarusSimulatesItBitForBit) { icarus_passes(); }
+
+TEST_P(DspVerilog, YosysKeepsOneMultiplierAProductAndMapsThemToBlocks) {
+    const program_result figures = rtl(GetParam().module_options());
+    ASSERT_EQ(figures.status, 0) << figures.err;
+    const std::size_t at = figures.out.find("hard multipliers");
+    ASSERT_NE(at, std::string::npos) << figures.out;
+    const int multipliers = std::stoi(figures.out.substr(figures.out.find_first_of("0123456789", at)));
+    int status = 0;
+    const std::string stat = shell("yosys -p 'read_verilog lattice.v; proc; opt; stat'", status);
+    ASSERT_EQ(status, 0) << stat;
+    EXPECT_EQ(cells(stat, "$mul"), multipliers);
+    EXPECT_EQ(cells(stat, "$add") + cells(stat, "$sub"), figure(figures.out, "adders and subtractors: "));
+    const std::string ice = shell(
+        "yosys -p 'read_verilog lattice.v; synth_ice40 -dsp -top wdf_lattice; "
+        "select -assert-none t:$mul t:$__MUL16X16 t:$_MUL_*; stat'",
+        status);
+    ASSERT_EQ(status, 0) << ice;
+    EXPECT_GE(cells(ice, "SB_MAC16"), multipliers);
+}
+#else
+TEST_P(DspVerilog, WritesTheModuleTheBenchAndTheirVectors) {
+    EXPECT_NE(read_text(dir + "/lattice.v").find(" * "), std::string::npos);
+    EXPECT_FALSE(expected_outputs(both()).empty());
+}
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Designs, DspVerilog, ::testing::ValuesIn(dsp_runs()),
+                         [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name + "_dsp"; });
+
 // The same designs as serial modules: the simulators take each sample by
 // the module's handshake, and its bench checks that every sample takes the
 // clocks the summary states.
