@@ -102,9 +102,28 @@ TEST_F(RtlTool, SkidBufferRegistersTheStreamsReady) {
         EXPECT_NE(text.find("    assign s_axis_tready = !skid_valid;\n"), std::string::npos) << a;
         EXPECT_NE(text.find("    reg skid_valid;\n"), std::string::npos) << a;
     }
-    const program_result plain = rtl("--axis-skid");
-    EXPECT_EQ(plain.status, 2);
-    EXPECT_EQ(plain.err, "wdf_rtl: --axis-skid: expected --interface axis with it, read plain\n");
+}
+
+// Options that only mean something beside another are refused without it,
+// each with what it needs.
+TEST_F(RtlTool, OptionsThatNeedAnotherAreRefusedWithoutIt) {
+    design("LP Ellip Normal 1 1.5 8 0.5 40 0.5 12");
+    struct row {
+        const char* options;
+        const char* message;
+    } const rows[] = {
+        {"--axis-skid", "--axis-skid: expected --interface axis with it, read plain"},
+        {"--dsp-products 2", "--dsp-products: expected --multipliers dsp with it, read --multipliers graph"},
+        {"--multipliers csd --dsp-products 0", "--dsp-products: expected --multipliers dsp with it, read --multipliers csd"},
+        {"--architecture serial --multipliers dsp",
+         "--multipliers: expected csd or graph with --architecture serial (its one adder forms every product), read 'dsp'"},
+    };
+    for (const row& r : rows) {
+        const program_result p = rtl(std::string(r.options) + " --verilog m.v");
+        EXPECT_EQ(p.status, 2) << r.options;
+        EXPECT_EQ(p.err, std::string("wdf_rtl: ") + r.message + "\n") << r.options;
+        EXPECT_FALSE(exists(dir + "/m.v")) << r.options;
+    }
 }
 
 // --simulate writes what the model computes, sample for sample, on both
