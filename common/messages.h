@@ -280,7 +280,10 @@ constexpr const char* EXPECT_WORD_BITS_TOTAL =
 constexpr const char* READ_WORD_BITS_TOTAL = "%d + %d + %d = %d";
 constexpr const char* OPTION_RATE = "--rate";
 constexpr const char* OPTION_AXIS_SKID = "--axis-skid";
-constexpr const char* EXPECT_AXIS_SKID = "--interface axis with it";
+constexpr const char* EXPECT_AXIS = "--interface axis with it";
+constexpr const char* OPTION_AXIS_LAST = "--axis-last";
+constexpr const char* OPTION_AXIS_USER = "--axis-user";
+constexpr const char* OPTION_ACLKEN = "--aclken";
 constexpr const char* OPTION_MULTIPLIERS = "--multipliers";
 constexpr const char* EXPECT_MULTIPLIERS_SERIAL = "csd or graph with --architecture serial (its one adder forms every product)";
 constexpr const char* OPTION_DSP_PRODUCTS = "--dsp-products";

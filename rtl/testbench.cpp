@@ -5,6 +5,7 @@
 
 #include "fixedpoint/noise.h"
 #include "rtl/verilog_flow.h"
+#include "rtl/verilog_stream.h"
 
 namespace wdf {
 
@@ -81,10 +82,13 @@ std::vector<int> program_takes(const stimulus& s, sample_rate rate) {
 }
 
 stream_vectors stream_vectors_of(const lattice_words& l, const word_format& f, const stimulus& s, sample_rate rate,
-                                 output_choice outputs) {
+                                 output_choice outputs, stream_side side) {
     rate_lattice model(l, f, rate);
     stream_vectors v;
     bool reset_before = false;
+    sample_source sides(23);
+    const std::int64_t mask = side.bits() >= 63 ? -1 : (std::int64_t{1} << side.bits()) - 1;
+    std::int64_t first_side = 0;
     for (std::size_t n = 0; n < s.x.size(); ++n) {
         if (s.rst[n]) {
             model.reset();
@@ -94,20 +98,28 @@ stream_vectors stream_vectors_of(const lattice_words& l, const word_format& f, c
         v.x.push_back(s.x[n]);
         v.ctrl.push_back(reset_before ? 1 + 2 * static_cast<std::int64_t>(v.want.size()) : 0);
         reset_before = false;
+        const std::int64_t own = side.bits() > 0 ? static_cast<std::int64_t>(sides.next()) & mask : 0;
+        if (side.bits() > 0) v.side.push_back(own);
         sample_out out[2];
         const int count = model.step(s.x[n], out);
+        if (rate == RATE_DECIMATE && count == 0) first_side = own;
         for (int k = 0; k < count; ++k) {
             v.want.push_back(outputs == OUTPUT_HP ? out[k].hp : out[k].lp);
             if (outputs == OUTPUT_BOTH) v.want_hp.push_back(out[k].hp);
+            if (side.bits() == 0) continue;
+            std::int64_t carried = rate == RATE_DECIMATE ? first_side | own : own;
+            if (rate == RATE_INTERPOLATE && side.last && k == 0) carried &= ~std::int64_t{1};
+            v.want_side.push_back(carried);
         }
     }
     return v;
 }
 
-std::vector<std::string> bench_vector_stems(output_choice outputs, sample_rate rate, port_interface ports) {
+std::vector<std::string> bench_vector_stems(output_choice outputs, sample_rate rate, port_interface ports, bool side) {
     std::vector<std::string> stems{"x.mem", "ctrl.mem"};
     if (ports == INTERFACE_AXIS) {
         stems.push_back("y.mem");
+        if (side) stems.push_back("side.mem");
         return stems;
     }
     for (const std::string& r : output_registers(outputs, rate)) stems.push_back(r + ".mem");
@@ -139,9 +151,18 @@ std::string lane_lines(const stream_vectors& v, int data_bits) {
         return std::string(text);
     };
     std::string lines;
-    for (std::size_t k = 0; k < v.want.size(); ++k)
-        lines += (v.want_hp.empty() ? lane_hex(v.want[k], false) : lane_hex(v.want_hp[k], false) + lane_hex(v.want[k], true)) +
+    for (std::size_t k = 0; k < v.want.size(); ++k) {
+        // The sideband above TDATA, whose top lane is then padded too.
+        const bool side = !v.want_side.empty();
+        if (side) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(v.want_side[k]));
+            lines += text;
+        }
+        lines += (v.want_hp.empty() ? lane_hex(v.want[k], side)
+                                    : lane_hex(v.want_hp[k], side) + lane_hex(v.want[k], true)) +
                  "\n";
+    }
     return lines;
 }
 
@@ -275,6 +296,8 @@ std::string stream_testbench_module(const bench_design& b, int samples, int outp
     const bool both = b.outputs == OUTPUT_BOTH;
     const int top = b.data_bits - 1, lane = tdata_lane_bits(b.data_bits), tdata = both ? 2 * lane : lane;
     const int last = samples - 1, last_out = outputs > 0 ? outputs - 1 : 0;
+    const stream_side sides{b.last, b.user_bits};
+    const int side = sides.bits(), word = tdata + side;
     const std::string x_file = bench_file(m, "x.mem"), ctrl_file = bench_file(m, "ctrl.mem"),
                       y_file = bench_file(m, "y.mem");
     char buf[1024];
@@ -291,19 +314,39 @@ std::string stream_testbench_module(const bench_design& b, int samples, int outp
                   "    wire s_axis_tready, m_axis_tvalid;\n    wire [%d:0] m_axis_tdata;\n"
                   "    reg signed [%d:0] xs [0:%d];\n    reg [31:0] cs [0:%d];\n    reg [%d:0] want [0:%d];\n"
                   "    reg [31:0] rnd;\n    reg took, gave, done;\n    reg [%d:0] data;\n"
-                  "    integer sent, got, errors, out, clocks, quiet;\n\n",
-                  lane - 1, tdata - 1, top, last, last, tdata - 1, last_out, tdata - 1);
+                  "    integer sent, got, errors, out, clocks, quiet;\n",
+                  lane - 1, tdata - 1, top, last, last, word - 1, last_out, word - 1);
     t += buf;
+    // The sideband: each sample's from side.mem, what comes out beside TDATA.
+    std::string side_ports, side_in = "", side_out = "";
+    if (side > 0) {
+        put(t, "    reg [%d:0] ss [0:%d];\n    reg [%d:0] s_side;\n    wire [%d:0] m_side;\n", side - 1, last, side - 1,
+            side - 1);
+        if (b.last) {
+            side_ports += ", .s_axis_tlast(s_side[0]), .m_axis_tlast(m_side[0])";
+        }
+        if (b.user_bits > 0) {
+            const std::string range = "[" + std::to_string(side - 1) + ":" + std::to_string(b.last ? 1 : 0) + "]";
+            side_ports += ",\n        .s_axis_tuser(s_side" + range + "), .m_axis_tuser(m_side" + range + ")";
+        }
+    }
+    if (b.aclken) t += "    reg aclken;\n";
+    t += "\n";
     t += "    " + m + " dut (.aclk(aclk), .aresetn(aresetn), .s_axis_tdata(s_axis_tdata), .s_axis_tvalid(s_axis_tvalid),\n"
          "        .s_axis_tready(s_axis_tready), .m_axis_tdata(m_axis_tdata), .m_axis_tvalid(m_axis_tvalid),\n"
-         "        .m_axis_tready(m_axis_tready));\n\n";
+         "        .m_axis_tready(m_axis_tready)" + side_ports + (b.aclken ? ", .aclken(aclken)" : "") + ");\n\n";
+    // With ACLKEN only its high edges transfer.
+    const std::string enabled = b.aclken ? " && aclken" : "";
     t += "    // One clock: the inputs set, the handshakes as the edge will see them.\n"
-         "    task tick;\n        begin\n            #1 took = s_axis_tvalid && s_axis_tready;\n"
-         "            gave = m_axis_tvalid && m_axis_tready;\n            data = m_axis_tdata;\n"
+         "    task tick;\n        begin\n            #1 took = s_axis_tvalid && s_axis_tready" + enabled + ";\n"
+         "            gave = m_axis_tvalid && m_axis_tready" + enabled + ";\n            data = " +
+         (side > 0 ? "{m_side, m_axis_tdata}" : "m_axis_tdata") + ";\n"
          "            #4 aclk = 1'b1;\n            #5 aclk = 1'b0;\n            clocks = clocks + 1;\n"
          "        end\n    endtask\n\n";
     t += "    initial begin\n";
     t += "        $readmemh(\"" + x_file + "\", xs);\n        $readmemh(\"" + ctrl_file + "\", cs);\n";
+    if (side > 0) t += "        $readmemh(\"" + bench_file(m, "side.mem") + "\", ss);\n        s_side = 0;\n";
+    if (b.aclken) t += "        aclken = 1'b1;\n";
     if (outputs > 0) t += "        $readmemh(\"" + y_file + "\", want);\n";
     t += "        out = $fopen(\"" + bench_file(m, "out.txt") + "\", \"w\");\n";
     t += "        errors = 0;\n        sent = 0;\n        got = 0;\n        clocks = 0;\n        rnd = 32'h2545f491;\n"
@@ -314,13 +357,17 @@ std::string stream_testbench_module(const bench_design& b, int samples, int outp
     t += "            rnd = rnd ^ (rnd << 13);\n            rnd = rnd ^ (rnd >> 17);\n            rnd = rnd ^ (rnd << 5);\n";
     std::snprintf(buf, sizeof buf,
                   "            aresetn = 1'b1;\n            s_axis_tvalid = 1'b0;\n"
-                  "            s_axis_tdata = ~s_axis_tdata;\n"
+                  "            s_axis_tdata = ~s_axis_tdata;\n%s"
                   "            if (sent <= %d && cs[sent][0] && got == cs[sent][31:1]) begin\n"
                   "                aresetn = 1'b0;\n                cs[sent][0] = 1'b0;\n"
                   "            end else if (sent <= %d && !cs[sent][0] && rnd[2:0] != 3'd0) begin\n"
-                  "                s_axis_tvalid = 1'b1;\n                s_axis_tdata = xs[sent];\n            end\n"
-                  "            m_axis_tready = rnd[9:8] != 2'd0;\n            tick;\n",
-                  last, last);
+                  "                s_axis_tvalid = 1'b1;\n                s_axis_tdata = xs[sent];\n%s            end\n"
+                  "            m_axis_tready = rnd[9:8] != 2'd0;\n%s            tick;\n",
+                  side > 0 ? "            s_side = ~s_side;\n" : "", last, last,
+                  side > 0 ? "                s_side = ss[sent];\n" : "",
+                  // aclken low on about one edge in four, with the sample on
+                  // offer: the module must not take it there.
+                  b.aclken ? "            aclken = rnd[12:11] != 2'd0;\n" : "");
     t += buf;
     t += "            if (aresetn && took) sent = sent + 1;\n            if (aresetn && gave) begin\n";
     // Each lane's word: the TDATA check below holds its sign extension too.
@@ -335,6 +382,7 @@ std::string stream_testbench_module(const bench_design& b, int samples, int outp
                   outputs - 1, last, outputs);
     t += buf;
     t += "        // Nothing more may come out.\n        s_axis_tvalid = 1'b0;\n        m_axis_tready = 1'b1;\n";
+    if (b.aclken) t += "        aclken = 1'b1;\n";
     std::snprintf(buf, sizeof buf,
                   "        for (quiet = 0; quiet < %d; quiet = quiet + 1) begin\n            tick;\n"
                   "            if (gave) begin\n                errors = errors + 1;\n"

@@ -37,6 +37,18 @@ struct bench_design {
     port_interface ports = INTERFACE_PLAIN;
     int cycles = 0;
     int clear_cycles = 0;
+    // The stream's sidebands: TLAST, TUSER bits, ACLKEN.
+    bool last = false;
+    int user_bits = 0;
+    bool aclken = false;
+};
+
+// The sideband a stream bench gives each sample: TLAST in bit 0 (where
+// asked) and TUSER above, pseudo-random from the sample's number.
+struct stream_side {
+    bool last = false;
+    int user_bits = 0;
+    int bits() const { return (last ? 1 : 0) + user_bits; }
 };
 
 // The output registers (output_registers' order) after each edge: cleared
@@ -57,6 +69,10 @@ std::vector<int> program_takes(const stimulus& s, sample_rate rate);
 // one) in the order the model gives them.
 struct stream_vectors {
     std::vector<std::int64_t> x, ctrl;
+    // With a sideband: each sample's, and each output's as the module hands
+    // it over (decimating the OR of the pair's; interpolating both outputs
+    // the sample's, TLAST on the second only).
+    std::vector<std::int64_t> side, want_side;
     // Every output handed over: the one output's word, or with both the
     // low-pass word and the high-pass one.
     std::vector<std::int64_t> want, want_hp;
@@ -66,12 +82,14 @@ struct stream_vectors {
 // byte lane, the high-pass lane above the low-pass one.
 std::string lane_lines(const stream_vectors& v, int data_bits);
 stream_vectors stream_vectors_of(const lattice_words& l, const word_format& f, const stimulus& s, sample_rate rate,
-                                 output_choice outputs);
+                                 output_choice outputs, stream_side side = {});
 
 // The bench's vector files: "x.mem", "ctrl.mem", then the expected
 // outputs: for plain ports one file per output register ("y.mem",
-// "y0_lp.mem", ...), for the stream "y.mem".
-std::vector<std::string> bench_vector_stems(output_choice outputs, sample_rate rate, port_interface ports);
+// "y0_lp.mem", ...), for the stream "y.mem" (its words the sideband above
+// TDATA), and with a sideband "side.mem" last.
+std::vector<std::string> bench_vector_stems(output_choice outputs, sample_rate rate, port_interface ports,
+                                            bool side = false);
 
 // A file of the bench of `module`, named after it so that benches of
 // several modules share a directory: "<module>.<stem>" (tb.v, x.mem,

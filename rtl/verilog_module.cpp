@@ -6,6 +6,7 @@
 #include "realization/lattice_sections.h"
 #include "realization/realization.h"
 #include "rtl/verilog_flow.h"
+#include "rtl/verilog_stream.h"
 
 namespace wdf {
 
@@ -84,6 +85,7 @@ private:
         if (axis() && v_.skid)
             out_ += "// s_axis_tready is a register (--axis-skid): a sample let in while the\n"
                     "// module cannot take it waits in a skid buffer of one sample.\n";
+        if (axis()) out_ += stream_header_text(v_);
         out_ += "\n`default_nettype none\n\n";
     }
 
@@ -317,8 +319,11 @@ private:
         const bool two = v_.rate == RATE_INTERPOLATE;
         out_ += "    // The stream: valid_<d> marks the samples inside the pipeline, out_valid the\n"
                 "    // output registers'; all move at once when those are free (advance).\n";
+        const int side = side_bits(v_);
         for (int d = 1; d < top; ++d) put(out_, "    reg %s;\n", valid(d).c_str());
-        put(out_, "    wire advance = !out_valid || %s;\n", two ? "(m_axis_tready && out_second)" : "m_axis_tready");
+        for (int d = 1; d < top && side > 0; ++d)
+            put(out_, "    reg %s%s;\n", side == 1 ? "" : ("[" + std::to_string(side - 1) + ":0] ").c_str(), indexed("side", d).c_str());
+        put(out_, "    wire advance = %s;\n", stream_free(v_).c_str());
         put(out_, "    wire taken = %s%s;\n\n", stream_valid(v_), v_.rate == RATE_DECIMATE ? " && phase" : "");
         out_ += "    always @(posedge clk) begin\n        if (rst) begin\n";
         reset_lines();
@@ -327,6 +332,10 @@ private:
         out_ += "        end else begin\n            if (advance) begin\n";
         for (int d = 1; d < top; ++d) put(out_, "                %s <= %s;\n", valid(d).c_str(), valid(d - 1).c_str());
         put(out_, "                out_valid <= %s;\n", valid(top - 1).c_str());
+        // The sideband moves with the samples (a bubble's is never read).
+        for (int d = 1; d <= top && side > 0; ++d)
+            put(out_, "                %s <= %s;\n", d == top ? "out_side" : indexed("side", d).c_str(),
+                d == 1 ? taken_side(v_).c_str() : indexed("side", d - 1).c_str());
         for (int d = 1; d <= top; ++d) {
             put(out_, "                if (%s) begin\n", valid(d - 1).c_str());
             step_lines(d, "                    ");
@@ -334,10 +343,11 @@ private:
         }
         if (v_.rate == RATE_DECIMATE)
             out_ += std::string("                if (") + stream_valid(v_) + ") begin\n                    phase <= !phase;\n"
-                    "                    if (phase) x_second <= x;\n                    else x_first <= x;\n"
-                    "                end\n";
+                    "                    if (phase) begin\n                        x_second <= x;\n"
+                    "                    end else begin\n                        x_first <= x;\n" +
+                    first_side_line(v_, "                        ") + "                    end\n                end\n";
         out_ += "            end\n";
-        if (two) out_ += "            if (advance) out_second <= 1'b0;\n            else if (m_axis_tready) out_second <= 1'b1;\n";
+        out_ += stream_second_text(v_, "advance", "            ");
         out_ += "        end\n    end\n\n";
     }
 
@@ -351,74 +361,6 @@ private:
 };
 
 }  // namespace
-
-std::string stream_ports_text(const verilog_design& v) {
-    const int data = v.format.data_bits, lane = tdata_lane_bits(data);
-    const int tdata = v.outputs == OUTPUT_BOTH ? 2 * lane : lane;
-    std::string t;
-    put(t, "module %s (\n    input wire aclk,\n    input wire aresetn,\n", v.module.c_str());
-    // The input lane's bits above the sample are its sign extension: not read.
-    if (lane > data) t += "    // verilator lint_off UNUSEDSIGNAL\n";
-    put(t, "    input wire signed [%d:0] s_axis_tdata,\n", lane - 1);
-    if (lane > data) t += "    // verilator lint_on UNUSEDSIGNAL\n";
-    put(t,
-        "    input wire s_axis_tvalid,\n"
-        "    output wire s_axis_tready,\n    output wire %s[%d:0] m_axis_tdata,\n"
-        "    output wire m_axis_tvalid,\n    input wire m_axis_tready\n);\n\n",
-        v.outputs == OUTPUT_BOTH ? "" : "signed ", tdata - 1);
-    put(t, "    wire clk = aclk;\n    wire rst = !aresetn;\n");
-    if (v.skid) {
-        // The skid buffer: a sample let in while the module cannot take it
-        // waits in skid_data, and s_axis_tready is low while it does.
-        if (lane > data) t += "    // verilator lint_off UNUSEDSIGNAL\n";
-        put(t,
-            "    reg skid_valid;\n    reg signed [%d:0] skid_data;\n    wire in_valid = skid_valid || s_axis_tvalid;\n"
-            "    wire signed [%d:0] in_data = skid_valid ? skid_data : s_axis_tdata;\n",
-            lane - 1, lane - 1);
-        if (lane > data) t += "    // verilator lint_on UNUSEDSIGNAL\n";
-    }
-    put(t, "    wire signed [%d:0] x = %s[%d:0];\n", data - 1, v.skid ? "in_data" : "s_axis_tdata", data - 1);
-    for (const std::string& o : output_registers(v.outputs, v.rate))
-        put(t, "    reg signed [%d:0] %s;\n", data - 1, o.c_str());
-    t += v.rate == RATE_INTERPOLATE ? "    reg out_valid, out_second;\n" : "    reg out_valid;\n";
-    return t;
-}
-
-const char* stream_valid(const verilog_design& v) { return v.skid ? "in_valid" : "s_axis_tvalid"; }
-
-std::string stream_ready_text(const verilog_design& v, const char* takes) {
-    if (!v.skid) return std::string("    assign s_axis_tready = ") + takes + ";\n";
-    std::string t;
-    put(t,
-        "    // The skid buffer empties where the module takes what is offered, and\n"
-        "    // fills where it lets a sample in that the module does not take.\n"
-        "    always @(posedge clk) begin\n        if (rst) begin\n            skid_valid <= 1'b0;\n"
-        "        end else if (%s) begin\n            skid_valid <= 1'b0;\n"
-        "        end else if (s_axis_tvalid && !skid_valid) begin\n            skid_valid <= 1'b1;\n"
-        "            skid_data <= s_axis_tdata;\n        end\n    end\n"
-        "    assign s_axis_tready = !skid_valid;\n",
-        takes);
-    return t;
-}
-
-std::string stream_data_text(const verilog_design& v) {
-    const std::vector<std::string> o = output_registers(v.outputs, v.rate);
-    const bool both = v.outputs == OUTPUT_BOTH;
-    const int data = v.format.data_bits, lane = tdata_lane_bits(data);
-    // An output register sign-extended to its lane.
-    const auto laned = [&](const std::string& y) {
-        return lane == data ? y : "{{" + std::to_string(lane - data) + "{" + y + "[" + std::to_string(data - 1) + "]}}, " + y + "}";
-    };
-    const auto word = [&](std::size_t k) {
-        return both ? "{" + laned(o[k + 1]) + ", " + laned(o[k]) + "}" : laned(o[k]);
-    };
-    std::string t = "    assign m_axis_tvalid = out_valid;\n";
-    if (v.rate == RATE_INTERPOLATE)
-        put(t, "    assign m_axis_tdata = out_second ? %s : %s;\n", word(both ? 2 : 1).c_str(), word(0).c_str());
-    else
-        put(t, "    assign m_axis_tdata = %s;\n", word(0).c_str());
-    return t;
-}
 
 std::string verilog_module(const verilog_design& v) { return emitter(v).text(); }
 

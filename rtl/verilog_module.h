@@ -35,27 +35,13 @@ struct verilog_design {
     sample_rate rate = RATE_FULL;
     port_interface ports = INTERFACE_PLAIN;
     bool skid = false;  // AXI4-Stream: s_axis_tready from a register, a skid buffer of one sample
+    // AXI4-Stream sidebands carried with their samples: TLAST, TUSER of
+    // `user_bits` bits, and ACLKEN qualifying every transfer.
+    bool last = false;
+    int user_bits = 0;
+    bool aclken = false;
 };
 
-
-// AXI4-Stream data is whole bytes: a sample of W bits sits in a lane of W
-// rounded up to bytes, sign-extended; with both outputs the high-pass lane
-// is above the low-pass one.
-inline int tdata_lane_bits(int data_bits) { return 8 * ((data_bits + 7) / 8); }
-
-// The AXI4-Stream module's port list, then the wires that give its body the
-// plain names (clk, rst, x), its output registers and out_valid (and
-// out_second, which of the interpolator's two outputs is offered).
-std::string stream_ports_text(const verilog_design& v);
-// The output stream's data and valid from those registers.
-std::string stream_data_text(const verilog_design& v);
-
-// What the module takes its samples from: s_axis_tvalid, or with a skid
-// buffer what the buffer or the port offers (in_valid, x from in_data).
-const char* stream_valid(const verilog_design& v);
-// s_axis_tready: `takes`, the condition under which the module takes what
-// is offered, or with a skid buffer the buffer's register and its loads.
-std::string stream_ready_text(const verilog_design& v, const char* takes);
 
 // The module's text.
 std::string verilog_module(const verilog_design& v);

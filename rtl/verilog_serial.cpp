@@ -9,6 +9,7 @@
 #include "fixedpoint/signal_flow.h"
 #include "realization/lattice_sections.h"
 #include "rtl/verilog_flow.h"
+#include "rtl/verilog_stream.h"
 
 namespace wdf {
 
@@ -667,6 +668,7 @@ private:
             if (v_.skid)
                 out_ += "// s_axis_tready is a register (--axis-skid): a sample let in while the\n"
                         "// module cannot take it waits in a skid buffer of one sample.\n";
+            out_ += stream_header_text(v_);
         } else {
             put(out_,
                 "// Handshake: ready is high when the module takes a sample: at a rising edge\n"
@@ -691,8 +693,7 @@ private:
         if (axis()) {
             out_ += stream_ports_text(v_);
             // The output registers are free when what they hold is out, or goes out at this edge.
-            put(out_, "    wire out_free = !out_valid || %s;\n",
-                v_.rate == RATE_INTERPOLATE ? "(m_axis_tready && out_second)" : "m_axis_tready");
+            put(out_, "    wire out_free = %s;\n", stream_free(v_).c_str());
             out_ += std::string("    wire en = ") + stream_valid(v_) + " && out_free;\n\n";
             return;
         }
@@ -854,16 +855,25 @@ private:
     // output registers; they are then valid until handed over.
     void stream() {
         const bool two = v_.rate == RATE_INTERPOLATE;
+        const int side = side_bits(v_);
+        // The sideband of the sample the program runs for, and of the pair's
+        // first sample, which only goes into the RAM.
+        std::string sides;
+        if (side > 0) {
+            put(sides, "            if (%s) side_run <= %s;\n            if (computing && last) out_side <= side_run;\n",
+                pairs() ? "run" : "take", taken_side(v_).c_str());
+            if (pairs()) sides += "            if (take && !phase) begin\n" + first_side_line(v_, "                ") + "            end\n";
+            put(out_, "    reg %sside_run;\n", side == 1 ? "" : ("[" + std::to_string(side - 1) + ":0] ").c_str());
+        }
         put(out_, "    // The stream: computing while a sample's program runs (not the clearing one).\n"
                   "    reg computing;\n    always @(posedge clk) begin\n        if (rst) begin\n"
                   "            computing <= 1'b0;\n            out_valid <= 1'b0;\n%s"
                   "        end else begin\n            computing <= %s || (computing && !last);\n"
                   "            if (computing && last) out_valid <= 1'b1;\n"
-                  "            else if (out_free) out_valid <= 1'b0;\n%s"
+                  "            else if (out_free) out_valid <= 1'b0;\n%s%s"
                   "        end\n    end\n\n",
             two ? "            out_second <= 1'b0;\n" : "", pairs() ? "run" : "take",
-            two ? "            if (out_free) out_second <= 1'b0;\n            else if (m_axis_tready) out_second <= 1'b1;\n"
-                : "");
+            stream_second_text(v_, "out_free", "            ").c_str(), sides.c_str());
         out_ += stream_ready_text(v_, "ready && out_free") + stream_data_text(v_) + "\n";
     }
 

@@ -1,6 +1,7 @@
 #include "rtl_tool/rtl_design.h"
 
 #include <cstring>
+#include <utility>
 #include <string>
 
 #include "common/messages.h"
@@ -44,10 +45,17 @@ bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err) {
     d.ports = static_cast<port_interface>(o.ports);
     d.skid = o.axis_skid;
     d.dsp_products = o.dsp_products;
-    if (d.skid && d.ports != INTERFACE_AXIS) {
-        report_error(err, RTL_PROGRAM, MSG_EXPECTED_READ, OPTION_AXIS_SKID, EXPECT_AXIS_SKID, INTERFACE_NAMES[d.ports]);
-        return false;
-    }
+    d.last = o.axis_last;
+    d.user_bits = o.axis_user;
+    d.aclken = o.aclken;
+    // The stream's own options, each without the stream.
+    const std::pair<bool, const char*> stream_only[] = {
+        {d.skid, OPTION_AXIS_SKID}, {d.last, OPTION_AXIS_LAST}, {d.user_bits > 0, OPTION_AXIS_USER}, {d.aclken, OPTION_ACLKEN}};
+    for (const auto& [given, name] : stream_only)
+        if (given && d.ports != INTERFACE_AXIS) {
+            report_error(err, RTL_PROGRAM, MSG_EXPECTED_READ, name, EXPECT_AXIS, INTERFACE_NAMES[d.ports]);
+            return false;
+        }
     if (d.rate != RATE_FULL && !is_half_band(d.words))
         return refuse_option(err, RTL_PROGRAM, OPTION_RATE, EXPECT_RATE_HALF_BAND, RATE_NAMES[o.rate]);
     const bool automatic = o.data_bits == DATA_BITS_AUTO;

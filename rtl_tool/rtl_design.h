@@ -22,6 +22,9 @@ struct rtl_design {
     port_interface ports;
     bool skid;  // AXI4-Stream: s_axis_tready registered, a skid buffer of one sample
     int dsp_products;  // --dsp-products, or -1
+    bool last;         // AXI4-Stream TLAST
+    int user_bits;     // AXI4-Stream TUSER bits, or 0
+    bool aclken;       // AXI4-Stream ACLKEN
     bool analysed;       // gains and guard_needed hold (every mode but a stream with given guard bits)
     lattice_gains gains;
     int guard_needed;  // the fewest guard bits the headroom guarantees

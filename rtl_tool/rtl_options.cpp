@@ -89,6 +89,17 @@ constexpr entry RTL_ENTRIES[] = {
                 "skid buffer of one sample takes the sample it lets in\n"
                 "while the module cannot, so no path runs from\n"
                 "m_axis_tready to s_axis_tready\n"),
+    flag_option("--axis-last", nullptr, &O::axis_last,
+                "with --interface axis, s_axis_tlast and m_axis_tlast: each\n"
+                "output carries its sample's TLAST (decimating, the OR of\n"
+                "the pair's; interpolating, with the second output)\n"),
+    whole_option("--axis-user", &O::axis_user, 1, MAX_AXIS_USER_BITS, "N",
+                 "with --interface axis, s_axis_tuser and m_axis_tuser of N\n"
+                 "bits, carried as TLAST is (interpolating, with both\n"
+                 "outputs)\n"),
+    flag_option("--aclken", nullptr, &O::aclken,
+                "with --interface axis, an aclken input: a transfer happens\n"
+                "only at an edge with aclken high\n"),
     choice_option("--multipliers", &O::multipliers, HARDWARE_MULTIPLIER_NAMES, "FORM",
                   "how each product alpha * d is built: graph (the default:\n"
                   "the fewest adders over all graphs of shifts, additions\n"

@@ -28,6 +28,9 @@ struct rtl_options {
     const char* answers;  // the ten answers the design was made from, or null
     bool help;
     bool axis_skid;  // s_axis_tready from a register, a skid buffer taking the sample it lets in
+    bool axis_last;  // TLAST carried with its sample
+    int axis_user;   // TUSER bits carried with their sample (0: none)
+    bool aclken;     // ACLKEN qualifying the stream's transfers
 };
 
 // The words of --quantize, --overflow, --output and --architecture, indexed by the mode or
@@ -56,6 +59,8 @@ constexpr int MAX_GUARD_BITS = MAX_WORD_BITS_TOTAL - MIN_DATA_BITS;
 constexpr int DEFAULT_DATA_BITS = 16;
 // --data-bits auto.
 constexpr int DATA_BITS_AUTO = MIN_DATA_BITS - 1;
+// --axis-user.
+constexpr int MAX_AXIS_USER_BITS = 64;
 
 // --help.
 const std::string& rtl_usage();

@@ -66,7 +66,8 @@ std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
                 (d.clocking == ARCHITECTURE_DIRECT ? "" : std::string(" --architecture ") + ARCHITECTURE_NAMES[d.clocking]) +
                 (d.rate == RATE_FULL ? "" : std::string(" --rate ") + RATE_NAMES[d.rate]) +
                 (d.ports == INTERFACE_PLAIN ? "" : std::string(" --interface ") + INTERFACE_NAMES[d.ports]) +
-                (d.skid ? " --axis-skid" : "") +
+                (d.skid ? " --axis-skid" : "") + (d.last ? " --axis-last" : "") +
+                (d.user_bits > 0 ? " --axis-user " + std::to_string(d.user_bits) : "") + (d.aclken ? " --aclken" : "") +
                 (d.words.multipliers == MULTIPLIERS_GRAPH || d.clocking == ARCHITECTURE_SERIAL
                      ? ""
                      : std::string(" --multipliers ") + HARDWARE_MULTIPLIER_NAMES[d.words.multipliers]) +
@@ -85,14 +86,14 @@ std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
 
 std::string module_text(const rtl_design& d, const char* module) {
     const verilog_design v{&d.words, d.format, d.outputs, module, header_lines(d, module), d.clocking, d.rate, d.ports,
-                           d.skid};
+                           d.skid, d.last, d.user_bits, d.aclken};
     return d.clocking == ARCHITECTURE_SERIAL ? verilog_serial_module(v) : verilog_module(v);
 }
 
 std::vector<std::string> testbench_files(const char* module, output_choice outputs, sample_rate rate,
-                                         port_interface ports) {
+                                         port_interface ports, bool side) {
     std::vector<std::string> names{std::string(module) + ".v", bench_file(module, "tb.v")};
-    for (const std::string& stem : bench_vector_stems(outputs, rate, ports))
+    for (const std::string& stem : bench_vector_stems(outputs, rate, ports, side))
         names.push_back(bench_file(module, stem.c_str()));
     return names;
 }
@@ -104,14 +105,17 @@ std::vector<std::string> bench_texts(const rtl_design& d, const char* module, co
     const serial_figures serial = d.clocking == ARCHITECTURE_SERIAL ? serial_figures_of(d.words, d.format, d.outputs, d.rate, d.ports)
                                                                     : serial_figures{};
     const int cycles = serial.cycles;
-    const bench_design b{module, bits, d.outputs, d.rate, d.ports, cycles, serial.clear_cycles};
+    const bench_design b{module, bits, d.outputs, d.rate, d.ports, cycles, serial.clear_cycles, d.last, d.user_bits, d.aclken};
     if (d.ports == INTERFACE_AXIS) {
-        const stream_vectors v = stream_vectors_of(d.words, d.format, s, d.rate, d.outputs);
+        const stream_side side{d.last, d.user_bits};
+        const stream_vectors v = stream_vectors_of(d.words, d.format, s, d.rate, d.outputs, side);
         const int outputs = static_cast<int>(v.want.size()), samples = static_cast<int>(v.x.size());
         // Enough clocks for every sample and output at the gaps' rates, with room to spare.
         const long long limit = 8LL * (samples + outputs) * (cycles + 4) + 1000;
-        return {stream_testbench_module(b, samples, outputs, limit), hex_lines(v.x, bits), hex_lines(v.ctrl, 32),
-                lane_lines(v, bits)};
+        std::vector<std::string> texts{stream_testbench_module(b, samples, outputs, limit), hex_lines(v.x, bits),
+                                       hex_lines(v.ctrl, 32), lane_lines(v, bits)};
+        if (side.bits() > 0) texts.push_back(hex_lines(v.side, side.bits()));
+        return texts;
     }
     const std::vector<std::vector<std::int64_t>> y =
         expected_registers(d.words, d.format, s, d.clocking, d.rate, d.outputs);
@@ -142,7 +146,7 @@ bool write_rtl_files(const rtl_design& d, const char* module, const char* verilo
             report_error(err, RTL_PROGRAM, MSG_CANNOT_CREATE_DIRECTORY, dir, std::strerror(errno));
             return false;
         }
-        for (const std::string& name : testbench_files(module, d.outputs, d.rate, d.ports))
+        for (const std::string& name : testbench_files(module, d.outputs, d.rate, d.ports, d.last || d.user_bits > 0))
             paths.push_back(std::string(dir) + "/" + name);
         texts.push_back(module_file);
         for (std::string& text : bench_texts(d, module, standard_stimulus(d.format.data_bits))) texts.push_back(std::move(text));

@@ -13,10 +13,10 @@ namespace wdf {
 // The files of the test bench, in `dir`, in the order they are written: the
 // module <module>.v, the bench <module>.tb.v, its input and control vectors,
 // and its expected outputs (bench_vector_stems: y.mem, or y_lp.mem and
-// y_hp.mem for both, ...), each vector file named after the module
-// (bench_file).
+// y_hp.mem for both, ...; a stream's sideband side.mem), each vector file
+// named after the module (bench_file).
 std::vector<std::string> testbench_files(const char* module, output_choice outputs, sample_rate rate,
-                                         port_interface ports);
+                                         port_interface ports, bool side = false);
 
 // The module's text, its header naming the design and its options.
 std::string module_text(const rtl_design& d, const char* module);

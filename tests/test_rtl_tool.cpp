@@ -113,6 +113,9 @@ TEST_F(RtlTool, OptionsThatNeedAnotherAreRefusedWithoutIt) {
         const char* message;
     } const rows[] = {
         {"--axis-skid", "--axis-skid: expected --interface axis with it, read plain"},
+        {"--axis-last", "--axis-last: expected --interface axis with it, read plain"},
+        {"--axis-user 2 --interface plain", "--axis-user: expected --interface axis with it, read plain"},
+        {"--aclken", "--aclken: expected --interface axis with it, read plain"},
         {"--dsp-products 2", "--dsp-products: expected --multipliers dsp with it, read --multipliers graph"},
         {"--multipliers csd --dsp-products 0", "--dsp-products: expected --multipliers dsp with it, read --multipliers csd"},
         {"--architecture serial --multipliers dsp",

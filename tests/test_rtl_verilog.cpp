@@ -58,12 +58,13 @@ struct verilog_run {
     std::string ports = "plain";
 
     bool pipelined() const { return architecture == "pipelined"; }
-    bool axis() const { return ports == "axis" || ports == "skid"; }
+    bool axis() const { return ports != "plain"; }
     // The options of the model's stream: the design's at the rate.
     std::string stream_options() const { return options + (rate == "full" ? "" : " --rate " + rate); }
     std::string module_options() const {
         return stream_options() + (architecture == "direct" ? "" : " --architecture " + architecture) +
-               (axis() ? " --interface axis" : "") + (ports == "skid" ? " --axis-skid" : "");
+               (axis() ? " --interface axis" : "") + (ports == "skid" || ports == "side" ? " --axis-skid" : "") +
+               (ports == "side" ? " --axis-last --axis-user 3 --aclken" : ports == "user" ? " --axis-user 1" : "");
     }
 };
 
@@ -94,6 +95,18 @@ std::vector<verilog_run> skid_runs(std::initializer_list<const char*> architectu
     std::vector<verilog_run> all;
     for (const verilog_run& r : runs(architectures, {"skid"}))
         for (const char* d : {"ellip_lp_12bit_both", "ellip_birec_24bit_wrap", "butter_hp_zero_type3"})
+            if (r.name.compare(0, std::strlen(d), d) == 0 && r.name[std::strlen(d)] == '_') all.push_back(r);
+    return all;
+}
+
+// The stream's sidebands on the same designs: TLAST, three TUSER bits
+// and ACLKEN with the skid buffer ("side"), and one TUSER bit alone
+// ("user"); their benches check every output's sideband and drop ACLKEN on
+// random edges.
+std::vector<verilog_run> side_runs(std::initializer_list<const char*> architectures) {
+    std::vector<verilog_run> all;
+    for (const verilog_run& r : runs(architectures, {"side", "user"}))
+        for (const char* d : {"ellip_lp_12bit_both", "ellip_birec_24bit_wrap"})
             if (r.name.compare(0, std::strlen(d), d) == 0 && r.name[std::strlen(d)] == '_') all.push_back(r);
     return all;
 }
@@ -352,6 +365,8 @@ INSTANTIATE_TEST_SUITE_P(Designs, Verilog, ::testing::ValuesIn(runs({"direct", "
                          [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
 INSTANTIATE_TEST_SUITE_P(Skid, Verilog, ::testing::ValuesIn(skid_runs({"direct", "pipelined"})),
                          [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sidebands, Verilog, ::testing::ValuesIn(side_runs({"direct", "pipelined"})),
+                         [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
 
 // The products as hard multipliers (--multipliers dsp, one with a budget
 // of --dsp-products): the same bit-true outputs from a `*` on each word's
@@ -457,6 +472,8 @@ TEST_P(SerialVerilog, WritesTheModuleTheBenchAndTheirVectors) {
 INSTANTIATE_TEST_SUITE_P(Designs, SerialVerilog, ::testing::ValuesIn(runs({"serial"}, {"plain", "axis"})),
                          [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
 INSTANTIATE_TEST_SUITE_P(Skid, SerialVerilog, ::testing::ValuesIn(skid_runs({"serial"})),
+                         [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sidebands, SerialVerilog, ::testing::ValuesIn(side_runs({"serial"})),
                          [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
 
 // Each kind of bench is shown to fail on a module that is wrong in one way:
