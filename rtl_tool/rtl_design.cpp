@@ -56,6 +56,29 @@ bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err) {
             report_error(err, RTL_PROGRAM, MSG_EXPECTED_READ, name, EXPECT_AXIS, INTERFACE_NAMES[d.ports]);
             return false;
         }
+    d.clock_mhz = o.clock_mhz;
+    d.enable_every = o.enable_every;
+    if (!(o.clock_mhz > 0 && o.clock_mhz < 1e5)) {
+        char read[32];
+        std::snprintf(read, sizeof read, "%g", o.clock_mhz);
+        return refuse_option(err, RTL_PROGRAM, OPTION_CLOCK_MHZ, EXPECT_CLOCK_MHZ, read);
+    }
+    if (o.clock_mhz != DEFAULT_CLOCK_MHZ && !o.constraints && !o.pcf) {
+        report_error(err, RTL_PROGRAM, MSG_EXPECTED_READ, OPTION_CLOCK_MHZ, EXPECT_CONSTRAINTS, "neither");
+        return false;
+    }
+    if (o.enable_every > 1 && !o.constraints) {
+        report_error(err, RTL_PROGRAM, MSG_EXPECTED_READ, OPTION_ENABLE_EVERY, EXPECT_ENABLE_EVERY_FILE, "none");
+        return false;
+    }
+    // The stream and the serial module load their registers at any edge.
+    if (o.enable_every > 1 && (d.ports == INTERFACE_AXIS || d.clocking == ARCHITECTURE_SERIAL)) {
+        char read[64];
+        std::snprintf(read, sizeof read, READ_ENABLE_EVERY, o.enable_every,
+                      d.ports == INTERFACE_AXIS ? "--interface axis" : "--architecture serial");
+        report_error(err, RTL_PROGRAM, MSG_EXPECTED_READ, OPTION_ENABLE_EVERY, EXPECT_ENABLE_EVERY, read);
+        return false;
+    }
     if (d.rate != RATE_FULL && !is_half_band(d.words))
         return refuse_option(err, RTL_PROGRAM, OPTION_RATE, EXPECT_RATE_HALF_BAND, RATE_NAMES[o.rate]);
     const bool automatic = o.data_bits == DATA_BITS_AUTO;
@@ -75,7 +98,7 @@ bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err) {
     // Each mode computes what it prints: the summary everything; the files
     // the guard bits their headers name; the stream alone the guard bits
     // only when it must choose them.
-    const bool summary = !o.simulate && !o.verilog && !o.testbench;
+    const bool summary = !o.simulate && !o.verilog && !o.testbench && !o.constraints && !o.pcf;
     const bool files = o.verilog || o.testbench;
     d.analysed = summary || files || o.guard_bits < 0 || d.judged;
     if (d.analysed) analyse_gains(d.words, quantize, d.gains, summary);

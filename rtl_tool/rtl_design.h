@@ -25,6 +25,8 @@ struct rtl_design {
     bool last;         // AXI4-Stream TLAST
     int user_bits;     // AXI4-Stream TUSER bits, or 0
     bool aclken;       // AXI4-Stream ACLKEN
+    double clock_mhz;  // the constraints' clock
+    int enable_every;  // en high on one edge in this many
     bool analysed;       // gains and guard_needed hold (every mode but a stream with given guard bits)
     lattice_gains gains;
     int guard_needed;  // the fewest guard bits the headroom guarantees

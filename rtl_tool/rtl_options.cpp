@@ -100,6 +100,19 @@ constexpr entry RTL_ENTRIES[] = {
     flag_option("--aclken", nullptr, &O::aclken,
                 "with --interface axis, an aclken input: a transfer happens\n"
                 "only at an edge with aclken high\n"),
+    file_option("--constraints", &O::constraints, "FILE",
+                "timing constraints for the module as an SDC file: its\n"
+                "clock (--clock-mhz) and, with --enable-every, the multicycle\n"
+                "paths between the registers en loads\n"),
+    file_option("--pcf", &O::pcf, "FILE",
+                "a PCF template for nextpnr-ice40: the clock's frequency and\n"
+                "a set_io line for every pin, to be given its package pin\n"),
+    number_option("--clock-mhz", &O::clock_mhz, "F",
+                  "the clock of --constraints and --pcf in MHz (default 100)\n"),
+    whole_option("--enable-every", &O::enable_every, 1, MAX_ENABLE_EVERY, "N",
+                 "for --constraints of a plain direct or pipelined module:\n"
+                 "en is high on one clock edge in N, so every path between\n"
+                 "the registers it loads has N clocks (default 1)\n"),
     choice_option("--multipliers", &O::multipliers, HARDWARE_MULTIPLIER_NAMES, "FORM",
                   "how each product alpha * d is built: graph (the default:\n"
                   "the fewest adders over all graphs of shifts, additions\n"
@@ -149,6 +162,8 @@ bool parse_rtl_options(int argc, char** argv, rtl_options& o, std::FILE* err) {
     o.multipliers = MULTIPLIERS_GRAPH;
     o.dsp_products = -1;
     o.ports = INTERFACE_PLAIN;
+    o.clock_mhz = DEFAULT_CLOCK_MHZ;
+    o.enable_every = 1;
     return parse_options(RTL_TABLE, argc, argv, o, err);
 }
 

@@ -31,6 +31,10 @@ struct rtl_options {
     bool axis_last;  // TLAST carried with its sample
     int axis_user;   // TUSER bits carried with their sample (0: none)
     bool aclken;     // ACLKEN qualifying the stream's transfers
+    const char* constraints;  // the SDC file, or null
+    const char* pcf;          // the PCF template, or null
+    double clock_mhz;         // their clock
+    int enable_every;         // en high on one edge in this many
 };
 
 // The words of --quantize, --overflow, --output and --architecture, indexed by the mode or
@@ -61,6 +65,9 @@ constexpr int DEFAULT_DATA_BITS = 16;
 constexpr int DATA_BITS_AUTO = MIN_DATA_BITS - 1;
 // --axis-user.
 constexpr int MAX_AXIS_USER_BITS = 64;
+// --clock-mhz and --enable-every.
+constexpr double DEFAULT_CLOCK_MHZ = 100;
+constexpr int MAX_ENABLE_EVERY = 1 << 20;
 
 // --help.
 const std::string& rtl_usage();

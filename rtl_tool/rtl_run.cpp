@@ -36,7 +36,8 @@ bool outputs_apart(const rtl_options& o, bool prints, std::FILE* err) {
                              static_cast<sample_rate>(o.rate), static_cast<port_interface>(o.ports),
                              o.axis_last || o.axis_user > 0))
             bench.push_back(std::string(o.testbench) + "/" + name);
-    std::vector<named_file> outputs{{"--verilog", o.verilog, nullptr}};
+    std::vector<named_file> outputs{
+        {"--verilog", o.verilog, nullptr}, {"--constraints", o.constraints, nullptr}, {"--pcf", o.pcf, nullptr}};
     for (const std::string& path : bench) outputs.push_back({"--testbench", path.c_str(), nullptr});
     return files_apart(RTL_PROGRAM, outputs.data(), static_cast<int>(outputs.size()), inputs, 2, prints, err);
 }
@@ -45,7 +46,7 @@ int run_rtl(int argc, char** argv, std::FILE* out, std::FILE* err, bool out_clos
     rtl_options o{};
     if (!parse_rtl_options(argc, argv, o, err)) return 2;
     // The help, the summary and the stream print; the files alone do not.
-    const bool prints = o.help || o.simulate || !(o.verilog || o.testbench);
+    const bool prints = o.help || o.simulate || !(o.verilog || o.testbench || o.constraints || o.pcf);
     if (out_closed && prints && !refuse_closed_output(RTL_PROGRAM, err)) return 2;
     if (o.help) {
         std::fputs(rtl_usage().c_str(), out);
@@ -57,9 +58,10 @@ int run_rtl(int argc, char** argv, std::FILE* out, std::FILE* err, bool out_clos
     if (!prepare_design(o, d, err)) return 2;
     // --simulate beside --verilog or --testbench does both: the files
     // first, then the stream.
-    if ((o.verilog || o.testbench) && !write_rtl_files(d, o.module, o.verilog, o.testbench, err)) return 2;
+    const bool files = o.verilog || o.testbench || o.constraints || o.pcf;
+    if (files && !write_rtl_files(d, o.module, rtl_files{o.verilog, o.testbench, o.constraints, o.pcf}, err)) return 2;
     if (o.simulate) return simulate_file(d, o.simulate, out, err);
-    if (!o.verilog && !o.testbench) print_figures(out, d);
+    if (!files) print_figures(out, d);
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "common/refusal.h"
 #include "fixedpoint/netlist.h"
 #include "realization/realization.h"
+#include "rtl/constraints.h"
 #include "rtl/testbench.h"
 #include "rtl/verilog_module.h"
 #include "rtl/verilog_serial.h"
@@ -82,11 +83,16 @@ std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
     return h;
 }
 
+// The design as the printers take it.
+verilog_design printed(const rtl_design& d, const char* module) {
+    return verilog_design{&d.words, d.format, d.outputs, module, header_lines(d, module), d.clocking, d.rate, d.ports,
+                          d.skid, d.last, d.user_bits, d.aclken};
+}
+
 }  // namespace
 
 std::string module_text(const rtl_design& d, const char* module) {
-    const verilog_design v{&d.words, d.format, d.outputs, module, header_lines(d, module), d.clocking, d.rate, d.ports,
-                           d.skid, d.last, d.user_bits, d.aclken};
+    const verilog_design v = printed(d, module);
     return d.clocking == ARCHITECTURE_SERIAL ? verilog_serial_module(v) : verilog_module(v);
 }
 
@@ -131,11 +137,13 @@ std::vector<std::string> bench_texts(const rtl_design& d, const char* module, co
     return texts;
 }
 
-bool write_rtl_files(const rtl_design& d, const char* module, const char* verilog, const char* dir, std::FILE* err) {
+bool write_rtl_files(const rtl_design& d, const char* module, const rtl_files& files, std::FILE* err) {
     // Every file with its text: the module, then the bench's files in the
-    // order of testbench_files.
+    // order of testbench_files, then the constraints.
     std::vector<std::string> paths, texts;
     const std::string module_file = module_text(d, module);
+    const char* verilog = files.verilog;
+    const char* dir = files.testbench;
     if (verilog) {
         paths.push_back(verilog);
         texts.push_back(module_file);
@@ -150,6 +158,15 @@ bool write_rtl_files(const rtl_design& d, const char* module, const char* verilo
             paths.push_back(std::string(dir) + "/" + name);
         texts.push_back(module_file);
         for (std::string& text : bench_texts(d, module, standard_stimulus(d.format.data_bits))) texts.push_back(std::move(text));
+    }
+    const verilog_design v = printed(d, module);
+    if (files.constraints) {
+        paths.push_back(files.constraints);
+        texts.push_back(sdc_text(v, d.clock_mhz, d.enable_every));
+    }
+    if (files.pcf) {
+        paths.push_back(files.pcf);
+        texts.push_back(pcf_text(v, d.clock_mhz));
     }
     // Every file is written before any replaces an earlier one: the files
     // are there whole, or as they were (and a directory made for the bench

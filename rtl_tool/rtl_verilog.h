@@ -26,11 +26,18 @@ std::string module_text(const rtl_design& d, const char* module);
 // the standard stimulus).
 std::vector<std::string> bench_texts(const rtl_design& d, const char* module, const stimulus& s);
 
-// Writes the module to the file `verilog` and the test bench into `dir`
+// Writes the module to the file `verilog`, the test bench into `testbench`
 // (made if missing): the module as <module>.v, the bench <module>.tb.v and
-// its vector files (testbench_files); either may be null. All are written
+// its vector files (testbench_files), and the constraints. All are written
 // as one: each whole, or every earlier file as it was. False after a message
 // on `err`.
-bool write_rtl_files(const rtl_design& d, const char* module, const char* verilog, const char* dir, std::FILE* err);
+// The files a run writes, each null where not asked for.
+struct rtl_files {
+    const char* verilog;
+    const char* testbench;    // a directory
+    const char* constraints;  // the SDC
+    const char* pcf;
+};
+bool write_rtl_files(const rtl_design& d, const char* module, const rtl_files& files, std::FILE* err);
 
 }  // namespace wdf

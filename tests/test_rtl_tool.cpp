@@ -118,6 +118,13 @@ TEST_F(RtlTool, OptionsThatNeedAnotherAreRefusedWithoutIt) {
         {"--aclken", "--aclken: expected --interface axis with it, read plain"},
         {"--dsp-products 2", "--dsp-products: expected --multipliers dsp with it, read --multipliers graph"},
         {"--multipliers csd --dsp-products 0", "--dsp-products: expected --multipliers dsp with it, read --multipliers csd"},
+        {"--interface axis --constraints c.sdc --enable-every 4",
+         "--enable-every: expected 1 for a module that loads its registers at any edge, read 4 with --interface axis"},
+        {"--architecture serial --constraints c.sdc --enable-every 2",
+         "--enable-every: expected 1 for a module that loads its registers at any edge, read 2 with --architecture serial"},
+        {"--enable-every 4", "--enable-every: expected --constraints with it, read none"},
+        {"--clock-mhz 50", "--clock-mhz: expected --constraints or --pcf with it, read neither"},
+        {"--pcf c.pcf --clock-mhz 0", "--clock-mhz: expected a clock above 0 MHz, below 100000, read '0'"},
         {"--architecture serial --multipliers dsp",
          "--multipliers: expected csd or graph with --architecture serial (its one adder forms every product), read 'dsp'"},
     };
@@ -126,6 +133,92 @@ TEST_F(RtlTool, OptionsThatNeedAnotherAreRefusedWithoutIt) {
         EXPECT_EQ(p.status, 2) << r.options;
         EXPECT_EQ(p.err, std::string("wdf_rtl: ") + r.message + "\n") << r.options;
         EXPECT_FALSE(exists(dir + "/m.v")) << r.options;
+    }
+}
+
+// The ports a module declares, one name a bit ("x[3]"), from its text.
+std::vector<std::string> port_bits(const std::string& verilog) {
+    std::vector<std::string> bits;
+    std::istringstream lines(verilog.substr(verilog.find("\nmodule "), verilog.find(");\n") - verilog.find("\nmodule ")));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("input wire") == std::string::npos && line.find("output ") == std::string::npos) continue;
+        std::string name = line.substr(line.find_last_of(' ') + 1);
+        if (name.back() == ',') name.pop_back();
+        const std::size_t open = line.find('[');
+        if (open == std::string::npos) {
+            bits.push_back(name);
+            continue;
+        }
+        for (int b = 0; b <= std::stoi(line.substr(open + 1)); ++b) bits.push_back(name + "[" + std::to_string(b) + "]");
+    }
+    return bits;
+}
+
+// Whether a glob pattern with * only matches the text.
+bool glob(const std::string& pattern, const std::string& text) {
+    if (pattern.empty()) return text.empty();
+    if (pattern[0] == '*') return glob(pattern.substr(1), text) || (!text.empty() && glob(pattern, text.substr(1)));
+    return !text.empty() && pattern[0] == text[0] && glob(pattern.substr(1), text.substr(1));
+}
+
+// The PCF template names every pin of the module once and the clock's
+// frequency; the SDC has the clock's period and, with --enable-every, one
+// pattern for exactly the registers the module loads under en (y_valid,
+// loaded at every edge, aside).
+TEST_F(RtlTool, ConstraintsNameThePinsAndTheRegistersEnLoads) {
+    design("LP Ellip Birec 1.5 2.5 8 0.01 40 0.5 12");
+    struct row {
+        const char* options;
+        bool enabled;  // a module en gates
+    } const rows[] = {
+        {"", true},
+        {"--architecture pipelined --rate decimate", true},
+        {"--architecture pipelined --rate interpolate --output both", true},
+        {"--architecture serial --rate decimate", false},
+        {"--interface axis --axis-last --axis-user 2 --aclken --output both", false},
+    };
+    for (const row& r : rows) {
+        const std::string every = r.enabled ? " --enable-every 3" : "";
+        const program_result p =
+            rtl(std::string(r.options) + " --verilog m.v --constraints m.sdc --pcf m.pcf --clock-mhz 40" + every);
+        ASSERT_EQ(p.status, 0) << r.options << p.err;
+        const std::string verilog = read_text(dir + "/m.v"), sdc = read_text(dir + "/m.sdc"), pcf = read_text(dir + "/m.pcf");
+        const char* clock = std::string(r.options).find("axis") == std::string::npos ? "clk" : "aclk";
+        std::vector<std::string> pins;
+        std::istringstream pcf_lines(pcf);
+        for (std::string line; std::getline(pcf_lines, line);)
+            if (line.compare(0, 9, "# set_io ") == 0) pins.push_back(line.substr(9, line.rfind(' ') - 9));
+        EXPECT_EQ(pins, port_bits(verilog)) << r.options;
+        EXPECT_NE(pcf.find(std::string("\nset_frequency ") + clock + " 40\n"), std::string::npos) << pcf;
+        EXPECT_NE(sdc.find(std::string("create_clock -name ") + clock + " -period 25.000 [get_ports " + clock + "]\n"),
+                  std::string::npos)
+            << sdc;
+        if (!r.enabled) {
+            EXPECT_EQ(sdc.find("multicycle"), std::string::npos) << r.options;
+            continue;
+        }
+        EXPECT_NE(sdc.find("set_multicycle_path -setup 3 -from $wdf_enabled -to $wdf_enabled\n"), std::string::npos);
+        EXPECT_NE(sdc.find("set_multicycle_path -hold 2 -from $wdf_enabled -to $wdf_enabled\n"), std::string::npos);
+        // The registers: every target of a nonblocking assignment.
+        std::vector<std::string> loaded;
+        std::istringstream v_lines(verilog);
+        for (std::string line; std::getline(v_lines, line);) {
+            const std::size_t at = line.find(" <= ");
+            if (at == std::string::npos) continue;
+            const std::string name = line.substr(line.find_first_not_of(' '), at - line.find_first_not_of(' '));
+            if (name != "y_valid" && std::find(loaded.begin(), loaded.end(), name) == loaded.end()) loaded.push_back(name);
+        }
+        const std::size_t open = sdc.find("[get_cells {"), close = sdc.find("}]", open);
+        std::istringstream patterns(sdc.substr(open + 12, close - open - 12));
+        std::vector<std::string> globs;
+        for (std::string g; patterns >> g;)
+            if (g != "\\") globs.push_back(g);
+        for (const std::string& name : loaded)
+            EXPECT_TRUE(std::any_of(globs.begin(), globs.end(), [&](const std::string& g) { return glob(g, name); }))
+                << name << " in " << sdc;
+        for (const std::string& g : globs)
+            EXPECT_TRUE(std::any_of(loaded.begin(), loaded.end(), [&](const std::string& n) { return glob(g, n); }))
+                << g << " matches no register";
     }
 }
 
