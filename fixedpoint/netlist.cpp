@@ -1,6 +1,9 @@
 #include "fixedpoint/netlist.h"
 
 #include <algorithm>
+#include <climits>
+#include <map>
+#include <utility>
 
 #include "fixedpoint/signal_flow.h"
 #include "realization/lattice_sections.h"
@@ -25,8 +28,9 @@ public:
         node_scale scale;
     };
 
-    builder(hardware_netlist& n)
-        : n_(n),
+    builder(hardware_netlist& n, int budget)
+        : budget_(budget),
+          n_(n),
           l_(*n.words),
           f_(n.format),
           internal_(internal_bits(f_)),
@@ -38,6 +42,8 @@ public:
 
     int add(node_kind kind, const std::string& name, int bits, node_operand a, node_operand b,
             node_scale scale = AT_SIGNAL) {
+        int stage = 0, depth = 0;
+        if (staging_ && kind != NODE_SOURCE && kind != NODE_CONSTANT) place(kind, a, b, stage, depth);
         net_node node{};
         node.kind = kind;
         node.name = name;
@@ -49,6 +55,8 @@ public:
         node.adaptor = adaptor_;
         n_.nodes.push_back(node);
         const int k = static_cast<int>(n_.nodes.size()) - 1;
+        stage_.push_back(stage);
+        depth_.push_back(depth);
         // A register's output belongs to no adaptor, and prints as no wire.
         if (block_ < 0 && kind != NODE_SOURCE) pending_.push_back(k);
         return k;
@@ -205,7 +213,98 @@ public:
 
     static std::string indexed_name(const char* stem, int i) { return std::string(stem) + "_" + std::to_string(i); }
 
+    // With channels: the nodes formed from here on are placed in the
+    // stages of `section` (what was formed before is stage 0, the output of
+    // a register), until end_stages.
+    void begin_stages(int section) {
+        staging_ = n_.channels > 1;
+        frame_ = static_cast<int>(n_.nodes.size());
+        section_ = section;
+        carried_.clear();
+    }
+    void end_stages() { staging_ = false; }
+    // Node k's value at the last stage: what a register at the section's
+    // end loads.
+    int at_last_stage(int k) { return staging_ ? carry(k, n_.channels - 1) : k; }
+    // The stage registers, named after what they hand on.
+    std::vector<net_register> stage_registers() {
+        for (const auto& c : origin_) {
+            const std::string& base = at(c.second.first).name;
+            at(c.first).name = (base.empty() ? "t" + std::to_string(c.second.first) : base) + "_st" + std::to_string(c.second.second);
+        }
+        return stages_;
+    }
+    bool overflowed() const { return overflow_; }
+    int deepest() const { return deepest_; }
+
 private:
+    // How many adders a node counts for in a stage: a sum, a difference or
+    // a rounding one, a saturation one (its comparison), a hard multiplier
+    // two; shifts and bit selections none.
+    static int cost(node_kind kind, bool wrap) {
+        switch (kind) {
+            case NODE_ADD:
+            case NODE_SUBTRACT:
+            case NODE_TOWARD_ZERO: return 1;
+            case NODE_LIMIT: return wrap ? 0 : 1;
+            case NODE_MULTIPLY: return 2;
+            default: return 0;
+        }
+    }
+    int stage_of(int k) const { return k < frame_ ? 0 : stage_[static_cast<std::size_t>(k)]; }
+    int depth_of(int k) const { return k < frame_ ? 0 : depth_[static_cast<std::size_t>(k)]; }
+
+    // A node's stage: the latest of its operands', and the next one where
+    // its adders would pass the budget; its operands handed on to it.
+    void place(node_kind kind, node_operand& a, node_operand& b, int& stage, int& depth) {
+        const bool wrap = f_.overflow == OVERFLOW_WRAP;
+        stage = 0;
+        for (const node_operand* o : {&a, &b})
+            if (o->node >= 0 && at(o->node).kind != NODE_CONSTANT) stage = std::max(stage, stage_of(o->node));
+        int d = 0;
+        for (const node_operand* o : {&a, &b})
+            if (o->node >= 0 && at(o->node).kind != NODE_CONSTANT && stage_of(o->node) == stage) d = std::max(d, depth_of(o->node));
+        depth = d + cost(kind, wrap);
+        if (depth > budget_) {
+            if (stage + 1 < n_.channels) {
+                ++stage;
+                depth = cost(kind, wrap);
+            } else {
+                overflow_ = true;
+            }
+        }
+        deepest_ = std::max(deepest_, depth);
+        for (node_operand* o : {&a, &b})
+            if (o->node >= 0) o->node = carry(o->node, stage);
+    }
+
+    // Node k's value at stage s: itself, or the stage register that hands
+    // it on from the stage before.
+    int carry(int k, int s) {
+        if (at(k).kind == NODE_CONSTANT || stage_of(k) >= s) return k;
+        const auto found = carried_.find({k, s});
+        if (found != carried_.end()) return found->second;
+        const int before = carry(k, s - 1);
+        const bool was = staging_;
+        staging_ = false;
+        const int reg = add(NODE_SOURCE, "", at(k).bits, {}, {});
+        staging_ = was;
+        stage_[static_cast<std::size_t>(reg)] = s;
+        at(reg).scale = at(k).scale;
+        stages_.push_back({REGISTER_STAGE, reg, before, 1, -1, section_});
+        origin_.push_back({reg, {k, s}});
+        carried_[{k, s}] = reg;
+        return reg;
+    }
+
+    int budget_;
+    bool staging_ = false, overflow_ = false;
+    int frame_ = 0, section_ = -1, deepest_ = 0;
+    std::vector<int> stage_, depth_;  // by node
+    std::map<std::pair<int, int>, int> carried_;
+    std::vector<std::pair<int, std::pair<int, int>>> origin_;  // a stage register's source: the node and stage it holds
+    std::vector<net_register> stages_;
+
     void name_sum(int k, const std::string& name) {
         net_node& node = at(k);
         if ((node.kind == NODE_ADD || node.kind == NODE_SUBTRACT) && node.name.empty()) node.name = name;
@@ -244,8 +343,11 @@ struct register_lists {
 
 class netlist_maker {
 public:
-    explicit netlist_maker(hardware_netlist& n) : n_(n), l_(*n.words), b_(n), data_(n.format.data_bits),
-                                                   internal_(internal_bits(n.format)) {}
+    netlist_maker(hardware_netlist& n, int budget)
+        : n_(n), l_(*n.words), b_(n, budget), data_(n.format.data_bits), internal_(internal_bits(n.format)) {}
+
+    bool overflowed() const { return b_.overflowed(); }
+    int deepest() const { return b_.deepest(); }
 
     void make() {
         const bool pipelined = n_.clocking == ARCHITECTURE_PIPELINED, half = n_.rate != RATE_FULL;
@@ -289,6 +391,8 @@ public:
             if (n_.outputs != OUTPUT_HP) output(0, a1, a2);
             if (n_.outputs != OUTPUT_LP) output(1, a1, a2);
         }
+        const std::vector<net_register> stages = b_.stage_registers();
+        lists_.pipeline.insert(lists_.pipeline.end(), stages.begin(), stages.end());
         for (const auto* list : {&lists_.delays, &lists_.pipeline, &lists_.outputs})
             n_.registers.insert(n_.registers.end(), list->begin(), list->end());
     }
@@ -299,12 +403,26 @@ private:
     builder::value staged(int section, int depth, const builder::value& out) {
         if (n_.clocking != ARCHITECTURE_PIPELINED) return out;
         const int reg = b_.source(builder::indexed_name("sec", section), internal_);
-        lists_.pipeline.push_back({REGISTER_PIPELINE, reg, out.node, depth, -1, section});
+        lists_.pipeline.push_back({REGISTER_PIPELINE, reg, b_.at_last_stage(out.node), depth, -1, section});
         return b_.signal(reg);
     }
 
+    // A delay's load: with channels, at its section's last stage, or in the
+    // direct module through a chain of M registers, the datapath reading
+    // the oldest.
     void delay_loads(int i, int node, int depth) {
-        lists_.delays.push_back({REGISTER_DELAY, delay_[i], node, depth, i});
+        int next = b_.at_last_stage(node);
+        if (n_.clocking == ARCHITECTURE_DIRECT && n_.channels > 1) {
+            int reads = delay_[i];
+            for (int k = 1; k < n_.channels; ++k) {
+                const int reg = b_.source(builder::indexed_name("s", i) + "_" + std::to_string(k), internal_);
+                lists_.delays.push_back({REGISTER_DELAY, reads, reg, depth, i});
+                reads = reg;
+            }
+            lists_.delays.push_back({REGISTER_DELAY, reads, next, depth, i});
+            return;
+        }
+        lists_.delays.push_back({REGISTER_DELAY, delay_[i], next, depth, i});
     }
 
     int branch(int which, int input) {
@@ -317,8 +435,10 @@ private:
         if (which == 1 && !half) {
             b_.open(BLOCK_FIRST_ORDER, 0);
             b_.start_adaptors();
+            if (pipelined) b_.begin_stages(0);
             signal = staged(0, ++depth, first_order_step(l_, b_, delay, signal));
             delay_loads(0, delay[0].node, pipelined ? depth : 1);
+            b_.end_stages();
         }
         for_each_section(l_.order, which, [&](int i) {
             const int outer = outer_adaptor(i), inner = inner_adaptor(i);
@@ -326,14 +446,17 @@ private:
             const int at = pipelined ? depth : 1;
             b_.open(BLOCK_SECTION, i);
             b_.start_adaptors();
+            if (pipelined) b_.begin_stages(i);
             if (half) {
                 signal = staged(i, depth, half_rate_section_step(l_, i, b_, delay[outer], signal));
                 delay_loads(outer, delay[outer].node, at);
+                b_.end_stages();
                 return;
             }
             signal = staged(i, depth, section_step(l_, i, b_, delay, signal));
             delay_loads(outer, delay[outer].node, at);
             delay_loads(inner, delay[inner].node, at);
+            b_.end_stages();
         });
         return signal.node;
     }
@@ -418,16 +541,36 @@ std::vector<std::string> output_registers(output_choice outputs, sample_rate r) 
 }
 
 hardware_netlist build_netlist(const lattice_words& l, const word_format& f, output_choice outputs, architecture a,
-                               sample_rate r) {
-    hardware_netlist n{};
-    n.words = &l;
-    n.format = f;
-    n.clocking = a;
-    n.rate = r;
-    n.outputs = outputs;
-    n.plan = plan_of(l.order, a, r);
-    netlist_maker(n).make();
-    return n;
+                               sample_rate r, int channels) {
+    hardware_netlist n;
+    // Builds n with stages of at most `budget` adders; whether a section
+    // needed more stages than it has, and the most adders a stage took.
+    const auto built = [&](int budget, int& deepest) {
+        n = hardware_netlist{};
+        n.words = &l;
+        n.format = f;
+        n.clocking = a;
+        n.rate = r;
+        n.outputs = outputs;
+        n.channels = channels;
+        n.plan = plan_of(l.order, a, r, channels);
+        netlist_maker maker(n, budget);
+        maker.make();
+        deepest = maker.deepest();
+        return !maker.overflowed();
+    };
+    int longest = 0;
+    built(INT_MAX, longest);
+    if (a != ARCHITECTURE_PIPELINED || channels == 1) return n;
+    // A section's adders in one stage first, then the fewest a stage holds
+    // that leave no section more than its M stages.
+    for (int budget = std::max(1, (longest + channels - 1) / channels);; ++budget) {
+        int deepest = 0;
+        if (built(budget, deepest) || budget >= longest) {
+            n.stage_adders = deepest;
+            return n;
+        }
+    }
 }
 
 }  // namespace wdf

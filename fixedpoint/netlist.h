@@ -90,6 +90,7 @@ enum register_kind : int {
     REGISTER_DELAY,     // a delay of the filter, s_<adaptor>
     REGISTER_PIPELINE,  // the pipeline's input, balancing and section registers
     REGISTER_OUTPUT,    // an output register, at the data word
+    REGISTER_STAGE,     // with channels, a value handed from one stage of a section to the next
 };
 
 struct net_register {
@@ -114,6 +115,8 @@ struct hardware_netlist {
     // forms their next values, then the pipeline's, then the outputs.
     std::vector<net_register> registers;
     int input;  // the port x, a NODE_SOURCE of the data word
+    int channels = 1;      // streams interleaved (C-slow)
+    int stage_adders = 0;  // with channels, pipelined: the most adders a stage of a section holds
     // The branch inputs at the data word: the port, the input register, a
     // balancing register or the decimator's pair (`pair` then names x_first
     // and x_second).
@@ -125,8 +128,17 @@ struct hardware_netlist {
 // y0_hp, y1_lp, y1_hp).
 std::vector<std::string> output_registers(output_choice outputs, sample_rate r);
 
+// With M channels every delay's loop holds M registers (pipeline.h): in
+// the direct module a chain of M (s_i read, s_i_1 ... s_i_<M-1> behind it),
+// in the pipelined one a delay register and M - 1 stage registers inside
+// its section, whose nodes are placed as soon as they can be in stages of
+// at most `stage_adders` adders (the fewest that fit), each value a later
+// stage reads handed on by a stage register (<name>_st<k>).
 hardware_netlist build_netlist(const lattice_words& l, const word_format& f, output_choice outputs,
-                               architecture a = ARCHITECTURE_DIRECT, sample_rate r = RATE_FULL);
+                               architecture a = ARCHITECTURE_DIRECT, sample_rate r = RATE_FULL, int channels = 1);
+
+// The most adders in series between two registers (or from an input).
+int longest_stage_of(const hardware_netlist& n);
 
 // The register each node is the output of, or -1 (by node).
 std::vector<int> register_of_source(const hardware_netlist& n);

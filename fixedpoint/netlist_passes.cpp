@@ -201,4 +201,20 @@ longest_loop longest_loop_of(const hardware_netlist& n) {
     return best;
 }
 
+int longest_stage_of(const hardware_netlist& n) {
+    const std::vector<bool> zero = zero_nodes(n), adder = adder_nodes(n, zero);
+    std::vector<int> d(n.nodes.size(), 0);
+    int most = 0;
+    for (std::size_t k = 0; k < n.nodes.size(); ++k) {
+        const net_node& x = n.nodes[k];
+        if (x.kind == NODE_SOURCE || x.kind == NODE_CONSTANT) continue;
+        int from = 0;
+        for (const node_operand& o : {x.a, x.b})
+            if (o.node >= 0) from = std::max(from, d[static_cast<std::size_t>(o.node)]);
+        d[k] = from + (adder[k] ? 1 : 0);
+        most = std::max(most, d[k]);
+    }
+    return most;
+}
+
 }  // namespace wdf

@@ -8,15 +8,16 @@
 
 namespace wdf {
 
-pipeline_plan plan_of(int order, architecture a, sample_rate r) {
+pipeline_plan plan_of(int order, architecture a, sample_rate r, int channels) {
     pipeline_plan p{};
+    p.channels = channels;
     if (a != ARCHITECTURE_PIPELINED) return p;  // direct and serial: no registers added
     p.sections[1] = r == RATE_FULL ? 1 : 0;     // at the low rate branch 1's delay is the phase it takes
     for (int b = 1; b <= 2; ++b) for_each_section(order, b, [&](int) { ++p.sections[b]; });
     const int longer = std::max(p.sections[1], p.sections[2]);
-    for (int b = 1; b <= 2; ++b) p.balance[b] = longer - p.sections[b];
+    for (int b = 1; b <= 2; ++b) p.balance[b] = (longer - p.sections[b]) * channels;
     p.input = r == RATE_DECIMATE ? 0 : 1;
-    p.latency = p.input + longer;
+    p.latency = p.input + longer * channels;
     return p;
 }
 
@@ -74,17 +75,22 @@ int rate_lattice::step(std::int64_t x, sample_out out[2]) {
     return 1;
 }
 
-clocked_lattice::clocked_lattice(const lattice_words& l, const word_format& f, architecture a, sample_rate r)
-    : rated_(l, f, r), latency_(plan_of(l.order, a, r).latency), line_{} {}
+clocked_lattice::clocked_lattice(const lattice_words& l, const word_format& f, architecture a, sample_rate r,
+                                 int channels)
+    : rated_(static_cast<std::size_t>(channels), rate_lattice(l, f, r)),
+      latency_(plan_of(l.order, a, r, channels).latency),
+      line_(static_cast<std::size_t>(latency_), std::array<sample_out, 2>{}) {}
 
 void clocked_lattice::reset() {
-    rated_.reset();
+    for (rate_lattice& c : rated_) c.reset();
     for (auto& step : line_) step[0] = step[1] = sample_out{0, 0};
+    channel_ = 0;
     next_ = 0;
 }
 
 int clocked_lattice::step(std::int64_t x, sample_out out[2]) {
-    const int count = rated_.step(x, out);
+    const int count = rated_[static_cast<std::size_t>(channel_)].step(x, out);
+    channel_ = (channel_ + 1) % static_cast<int>(rated_.size());
     if (latency_ == 0 || count == 0) return count;
     for (int k = 0; k < count; ++k) std::swap(out[k], line_[next_][k]);
     next_ = (next_ + 1) % latency_;

@@ -28,7 +28,9 @@
 // outputs, an interpolator's inputs (two outputs each).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "fixedpoint/bit_true.h"
 
@@ -57,10 +59,19 @@ struct pipeline_plan {
     int sections[3];  // per branch (1, 2): its all-pass sections, the first-order one in branch 1 at the full rate
     int balance[3];   // per branch: registers at its input that balance it with the longer one
     int input;        // the input register: 1, or 0 where the decimator's input registers serve
-    int latency;      // the input register and one register per section of the longer branch
+    int latency;      // the input register and `channels` registers per section of the longer branch
+    int channels;     // streams interleaved through the one datapath (1: one stream)
 };
 
-pipeline_plan plan_of(int order, architecture a, sample_rate r = RATE_FULL);
+// With M channels (C-slow), every delay's loop holds M registers, one for
+// each channel's state: the direct module's delays are chains of M, and the
+// pipelined module's sections are cut into M stages, M - 1 registers inside
+// each section and its output register, so a section takes M steps and the
+// shorter branch's balance M registers a section it lacks.
+pipeline_plan plan_of(int order, architecture a, sample_rate r = RATE_FULL, int channels = 1);
+
+// The most channels --channels takes.
+constexpr int MAX_CHANNELS = 64;
 
 // What the added registers hold: the input register and the balancing ones
 // the data word (W bits), the sections' outputs the internal word (W + G).
@@ -105,9 +116,13 @@ private:
 // The bit-true model of an architecture at a rate, as its output registers
 // show it: the rate's outputs, each low-rate step's delayed by the plan's
 // latency in steps (zeros first).
+// With M channels the input is M streams interleaved, sample n of channel
+// n mod M: each channel its own lattice, the outputs interleaved as they
+// come, the steps of all channels together delayed by the latency.
 class clocked_lattice {
 public:
-    clocked_lattice(const lattice_words& l, const word_format& f, architecture a, sample_rate r = RATE_FULL);
+    clocked_lattice(const lattice_words& l, const word_format& f, architecture a, sample_rate r = RATE_FULL,
+                    int channels = 1);
 
     void reset();
     // One input sample; the outputs it completes in `out`, their count returned.
@@ -121,10 +136,11 @@ public:
     int latency() const { return latency_; }
 
 private:
-    rate_lattice rated_;
+    std::vector<rate_lattice> rated_;  // by channel
     int latency_;
-    int next_ = 0;  // the oldest step in the line, the next to leave it
-    sample_out line_[GAMMA_CAPACITY + 1][2];
+    int channel_ = 0;  // the channel of the next sample
+    int next_ = 0;     // the oldest step in the line, the next to leave it
+    std::vector<std::array<sample_out, 2>> line_;
 };
 
 }  // namespace wdf

@@ -42,14 +42,18 @@ std::vector<long long> model_words(const sample_out* out, int count, output_choi
 }
 
 // Runs `samples` inputs through the model and the netlist; the first
-// disagreement, or "".
+// disagreement, or "". With M channels the inputs are M interleaved streams:
+// the decimator's pair registers hold the input M and 2M samples back (the
+// first of the channel's pair, the second of its pair before), and a step
+// comes at every second block of M.
 std::string disagreement(const lattice_words& l, const word_format& f, output_choice o, architecture a, sample_rate r,
-                         int samples) {
-    const hardware_netlist n = build_netlist(l, f, o, a, r);
+                         int samples, int channels = 1) {
+    const hardware_netlist n = build_netlist(l, f, o, a, r, channels);
     netlist_machine m(n);
-    clocked_lattice model(l, f, a, r);
+    clocked_lattice model(l, f, a, r, channels);
     sample_source source(11);
-    long long first = 0, second = 0;
+    std::vector<long long> taken;
+    const auto back = [&](int k) { return k <= static_cast<int>(taken.size()) ? taken[taken.size() - static_cast<std::size_t>(k)] : 0; };
     int step = 0;
     for (int t = 0; t < samples; ++t) {
         // Full-scale runs now and then, so that the waves overflow.
@@ -58,13 +62,10 @@ std::string disagreement(const lattice_words& l, const word_format& f, output_ch
         sample_out out[2];
         const int count = model.step(x, out);
         if (r == RATE_DECIMATE) {
-            // The pair's registers: the first of the pair, and the second of the pair before.
-            if (t % 2 == 0) {
-                first = x;
-                continue;
-            }
-            m.step(0, first, second);
-            second = x;
+            const bool second = (t / channels) % 2 == 1;
+            if (second) m.step(0, back(channels), back(2 * channels));
+            taken.push_back(x);
+            if (!second) continue;
         } else {
             m.step(x);
         }
@@ -103,6 +104,48 @@ TEST(Netlist, EvaluatesToTheBitTrueModelInEveryFormatArchitectureAndRate) {
         }
     }
     EXPECT_GT(runs, 1200);
+}
+
+// Several channels through one datapath: each channel's outputs are its
+// own model's, in every architecture (the direct one's delays chains, the
+// pipelined one's sections cut into stages), rate and format.
+TEST(Netlist, ChannelsInterleaveIndependentLattices) {
+    int runs = 0;
+    for (const rtl_case& c : rtl_cases()) {
+        rtl_design_case d = design_case(c);
+        const bool half_band = is_half_band(d.words);
+        for (const word_format& f : {FORMATS[0], FORMATS[2], FORMATS[3]})
+            for (const int channels : {2, 3, 4})
+                for (const architecture a : {ARCHITECTURE_DIRECT, ARCHITECTURE_PIPELINED})
+                    for (const sample_rate r : {RATE_FULL, RATE_DECIMATE, RATE_INTERPOLATE}) {
+                        if (r != RATE_FULL && !half_band) continue;
+                        ++runs;
+                        EXPECT_EQ(disagreement(d.words, f, OUTPUT_BOTH, a, r, 600, channels), "")
+                            << c.name << " channels " << channels << " quantize " << f.quantize << " architecture "
+                            << a << " rate " << r;
+                    }
+    }
+    EXPECT_GT(runs, 100);
+}
+
+// With M channels every loop of the pipelined module holds M registers and
+// its stages the fewest adders that fit: each stage at most the budget, and
+// with one channel more, fewer adders in the longest stage.
+TEST(Netlist, ChannelsCutEverySectionIntoStages) {
+    const rtl_design_case d = design_case(rtl_cases().back());
+    const word_format f{12, 4, QUANTIZE_MAGNITUDE, OVERFLOW_SATURATE};
+    const int one = longest_loop_of(build_netlist(d.words, f, OUTPUT_LP, ARCHITECTURE_PIPELINED)).adders;
+    int before = one + 1;
+    for (const int channels : {1, 2, 3, 4}) {
+        const hardware_netlist n = build_netlist(d.words, f, OUTPUT_LP, ARCHITECTURE_PIPELINED, RATE_FULL, channels);
+        const int stage = longest_stage_of(n);
+        if (channels > 1) {
+            EXPECT_LE(stage, n.stage_adders);
+        }
+        EXPECT_LT(stage, before) << channels;
+        EXPECT_GE(stage * channels, one) << "no stage holds fewer than its share of the loop";
+        before = stage;
+    }
 }
 
 // Every node reads only nodes formed before it, at most as wide as a
