@@ -285,6 +285,15 @@ constexpr const char* OPTION_AXIS_LAST = "--axis-last";
 constexpr const char* OPTION_AXIS_USER = "--axis-user";
 constexpr const char* OPTION_ACLKEN = "--aclken";
 constexpr const char* OPTION_CLOCK_MHZ = "--clock-mhz";
+constexpr const char* OPTION_CHANNELS = "--channels";
+constexpr const char* EXPECT_CHANNELS = "1 with %s (several channels are built for the plain direct and pipelined modules)";
+constexpr const char* CHANNELS_CHAIN_LINE =
+    "%schannels: %d streams interleaved, sample n of channel n mod %d: every delay a chain of %d registers\n";
+constexpr const char* CHANNELS_STAGE_LINE =
+    "%schannels: %d streams interleaved, sample n of channel n mod %d: every section in %d stages, "
+    "%d stage registers (%d bits)\n";
+constexpr const char* STAGE_LINE = "%slongest stage: %d adders in series between two registers: the bound on the clock period\n";
+constexpr const char* CHANNEL_LATENCY_PART = ", %d steps each";
 constexpr const char* EXPECT_CLOCK_MHZ = "a clock above 0 MHz, below 100000";
 constexpr const char* EXPECT_CONSTRAINTS = "--constraints or --pcf with it";
 constexpr const char* OPTION_ENABLE_EVERY = "--enable-every";

@@ -51,8 +51,8 @@ void register_values(const sample_out* out, sample_rate rate, output_choice outp
 
 std::vector<std::vector<std::int64_t>> expected_registers(const lattice_words& l, const word_format& f,
                                                           const stimulus& s, architecture clocking, sample_rate rate,
-                                                          output_choice outputs) {
-    clocked_lattice model(l, f, clocking, rate);
+                                                          output_choice outputs, int channels) {
+    clocked_lattice model(l, f, clocking, rate, channels);
     const std::size_t registers = output_registers(outputs, rate).size();
     std::vector<std::vector<std::int64_t>> y(registers);
     std::vector<std::int64_t> held(registers, 0);
@@ -69,16 +69,39 @@ std::vector<std::vector<std::int64_t>> expected_registers(const lattice_words& l
     return y;
 }
 
-std::vector<int> program_takes(const stimulus& s, sample_rate rate) {
+std::vector<int> program_takes(const stimulus& s, sample_rate rate, int channels) {
     std::vector<int> takes;
     bool second = false;
+    int channel = 0;
     for (std::size_t n = 0; n < s.x.size(); ++n) {
-        if (s.rst[n]) second = false;
+        if (s.rst[n]) {
+            second = false;
+            channel = 0;
+        }
         const bool take = !s.rst[n] && s.en[n];
         takes.push_back(take && (rate != RATE_DECIMATE || second));
-        if (take) second = !second;
+        if (!take) continue;
+        if (channel == channels - 1) second = !second;
+        channel = (channel + 1) % channels;
     }
     return takes;
+}
+
+std::vector<std::vector<std::int64_t>> expected_channels(const stimulus& s, sample_rate rate, int channels, int latency) {
+    const std::vector<int> steps = program_takes(s, rate, channels);
+    std::vector<std::vector<std::int64_t>> v(2);
+    int x_channel = 0, y_channel = 0;
+    for (std::size_t n = 0; n < s.x.size(); ++n) {
+        if (s.rst[n]) {
+            x_channel = y_channel = 0;
+        } else if (s.en[n]) {
+            if (steps[n]) y_channel = ((x_channel - latency) % channels + channels) % channels;
+            x_channel = (x_channel + 1) % channels;
+        }
+        v[0].push_back(x_channel);
+        v[1].push_back(y_channel);
+    }
+    return v;
 }
 
 stream_vectors stream_vectors_of(const lattice_words& l, const word_format& f, const stimulus& s, sample_rate rate,
@@ -115,7 +138,8 @@ stream_vectors stream_vectors_of(const lattice_words& l, const word_format& f, c
     return v;
 }
 
-std::vector<std::string> bench_vector_stems(output_choice outputs, sample_rate rate, port_interface ports, bool side) {
+std::vector<std::string> bench_vector_stems(output_choice outputs, sample_rate rate, port_interface ports, bool side,
+                                            bool channels) {
     std::vector<std::string> stems{"x.mem", "ctrl.mem"};
     if (ports == INTERFACE_AXIS) {
         stems.push_back("y.mem");
@@ -123,6 +147,8 @@ std::vector<std::string> bench_vector_stems(output_choice outputs, sample_rate r
         return stems;
     }
     for (const std::string& r : output_registers(outputs, rate)) stems.push_back(r + ".mem");
+    if (channels)
+        for (const char* c : {"x_channel.mem", "y_channel.mem"}) stems.push_back(c);
     return stems;
 }
 
@@ -217,14 +243,25 @@ std::string testbench_module(const bench_design& b, int samples) {
                       top, n.c_str(), last);
         put(buf);
     }
+    // The channel counters, checked after every edge as the outputs are.
+    const std::vector<std::string> counters =
+        b.channels > 1 ? std::vector<std::string>{"x_channel", "y_channel"} : std::vector<std::string>{};
+    for (const std::string& n : counters) {
+        std::snprintf(buf, sizeof buf, "    wire [%d:0] %s;\n    reg [%d:0] %s_want [0:%d];\n", channel_bits(b.channels) - 1,
+                      n.c_str(), channel_bits(b.channels) - 1, n.c_str(), last);
+        put(buf);
+    }
     put(serial ? "    integer i, errors, out, clocks;\n\n" : "    integer i, errors, out;\n\n");
     put("    " + module + " dut (.clk(clk), .rst(rst), .en(en), .x(x)" + (serial ? ", .ready(ready)" : ""));
     for (const std::string& n : names) put(", ." + n + "(" + n + ")");
     if (strobed) put(", .y_valid(y_valid)");
+    for (const std::string& n : counters) put(", ." + n + "(" + n + ")");
     put(");\n\n    initial begin\n");
     put("        $readmemh(\"" + x_file + "\", xs);\n        $readmemh(\"" + ctrl_file + "\", cs);\n");
     for (std::size_t k = 0; k < names.size(); ++k)
         put("        $readmemh(\"" + want[k] + "\", " + names[k] + "_want);\n");
+    for (const std::string& n : counters)
+        put("        $readmemh(\"" + bench_file(module, (n + ".mem").c_str()) + "\", " + n + "_want);\n");
     put("        out = $fopen(\"" + bench_file(module, "out.txt") + "\", \"w\");\n        errors = 0;\n        clk = 1'b0;\n");
     std::snprintf(buf, sizeof buf, "        for (i = 0; i <= %d; i = i + 1) begin\n", last);
     put(buf);
@@ -268,6 +305,11 @@ std::string testbench_module(const bench_design& b, int samples) {
         put("            if (" + n + " !== " + n + "_want[i]) begin\n                errors = errors + 1;\n");
         put("                $display(\"" + step + " %0d: " + n + " = %0d, expected %0d\", i, " + n + ", $signed(" +
             n + "_want[i]));\n            end\n");
+    }
+    for (const std::string& n : counters) {
+        put("            if (" + n + " !== " + n + "_want[i]) begin\n                errors = errors + 1;\n");
+        put("                $display(\"" + step + " %0d: " + n + " = %0d, expected %0d\", i, " + n + ", " + n +
+            "_want[i]);\n            end\n");
     }
     std::string format, args;
     for (const std::string& n : names) {

@@ -41,6 +41,8 @@ struct bench_design {
     bool last = false;
     int user_bits = 0;
     bool aclken = false;
+    // Channels interleaved: the plain bench checks x_channel and y_channel too.
+    int channels = 1;
 };
 
 // The sideband a stream bench gives each sample: TLAST in bit 0 (where
@@ -56,11 +58,16 @@ struct stream_side {
 // takes a sample that completes some, held otherwise.
 std::vector<std::vector<std::int64_t>> expected_registers(const lattice_words& l, const word_format& f,
                                                           const stimulus& s, architecture clocking, sample_rate rate,
-                                                          output_choice outputs);
+                                                          output_choice outputs, int channels = 1);
+
+// With channels, x_channel and y_channel after each edge: rst clears both,
+// each sample taken moves x_channel on, and a step shows in y_channel the
+// channel `latency` steps back.
+std::vector<std::vector<std::int64_t>> expected_channels(const stimulus& s, sample_rate rate, int channels, int latency);
 
 // Whether the serial decimator's take on each line runs its program: the
 // second sample of a pair does, the first is only stored.
-std::vector<int> program_takes(const stimulus& s, sample_rate rate);
+std::vector<int> program_takes(const stimulus& s, sample_rate rate, int channels = 1);
 
 // The streaming bench's vectors: the samples (those of the stimulus not
 // under rst), and per sample 1 where a reset comes before it, with the
@@ -89,7 +96,7 @@ stream_vectors stream_vectors_of(const lattice_words& l, const word_format& f, c
 // "y0_lp.mem", ...), for the stream "y.mem" (its words the sideband above
 // TDATA), and with a sideband "side.mem" last.
 std::vector<std::string> bench_vector_stems(output_choice outputs, sample_rate rate, port_interface ports,
-                                            bool side = false);
+                                            bool side = false, bool channels = false);
 
 // A file of the bench of `module`, named after it so that benches of
 // several modules share a directory: "<module>.<stem>" (tb.v, x.mem,

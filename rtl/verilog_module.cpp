@@ -48,7 +48,7 @@ class emitter {
 public:
     emitter(const verilog_design& v)
         : v_(v),
-          n_(build_netlist(*v.words, v.format, v.outputs, v.clocking, v.rate)),
+          n_(build_netlist(*v.words, v.format, v.outputs, v.clocking, v.rate, v.channels)),
           data_(v.format.data_bits),
           internal_(internal_bits(v.format)) {}
 
@@ -77,6 +77,13 @@ private:
         if (v_.ports == INTERFACE_PLAIN && v_.rate == RATE_INTERPOLATE)
             out_ += "//\n// Interpolating: x is taken at every rising edge of clk with en high and\n"
                     "// gives two outputs at once, y0 then y1 in time.\n";
+        if (channels())
+            put(out_,
+                "//\n// Channels: %d streams interleaved, the samples taken in turn after rst\n"
+                "// (channel 0 first); x_channel is the channel of the next sample en takes,\n"
+                "// y_channel the one whose output the output registers hold.%s\n",
+                v_.channels,
+                v_.rate == RATE_DECIMATE ? " A channel's pair\n// is its samples of two turns: a turn of firsts, then one of seconds." : "");
         if (axis())
             out_ += "//\n// AXI4-Stream: a sample is taken at a rising edge of aclk where s_axis_tvalid\n"
                     "// and s_axis_tready are high, an output handed over where m_axis_tvalid and\n"
@@ -90,6 +97,7 @@ private:
     }
 
     bool axis() const { return v_.ports == INTERFACE_AXIS; }
+    bool channels() const { return v_.channels > 1; }
     bool half_rate() const { return v_.rate != RATE_FULL; }
     bool pipelined() const { return v_.clocking == ARCHITECTURE_PIPELINED; }
 
@@ -103,8 +111,11 @@ private:
         put(out_, "    input wire signed [%d:0] x,\n", data_ - 1);
         for (std::size_t k = 0; k < outs.size(); ++k)
             put(out_, "    output reg signed [%d:0] %s%s\n", data_ - 1, outs[k].c_str(),
-                k + 1 < outs.size() || strobed() ? "," : "");
-        if (strobed()) out_ += "    output reg y_valid\n";
+                k + 1 < outs.size() || strobed() || channels() ? "," : "");
+        if (strobed()) put(out_, "    output reg y_valid%s\n", channels() ? "," : "");
+        if (channels())
+            put(out_, "    output reg [%d:0] x_channel,\n    output reg [%d:0] y_channel\n", channel_bits(v_.channels) - 1,
+                channel_bits(v_.channels) - 1);
         out_ += ");\n\n";
     }
 
@@ -119,8 +130,17 @@ private:
     void declare_pair() {
         put(out_, "    // The pair: x_first its first sample, x_second the second of the pair\n"
                   "    // before; phase high when the next sample taken is a second.\n");
-        put(out_, "    reg signed [%d:0] x_first, x_second;\n    reg phase;\n\n", data_ - 1);
+        if (!channels()) {
+            put(out_, "    reg signed [%d:0] x_first, x_second;\n    reg phase;\n\n", data_ - 1);
+            return;
+        }
+        // A channel's first is the sample a turn back, its second before two
+        // turns back: x_back_k is the sample taken k samples ago.
+        for (int k = 1; k <= 2 * v_.channels; ++k) put(out_, "    reg signed [%d:0] %s;\n", data_ - 1, back(k).c_str());
+        put(out_, "    wire signed [%d:0] x_first = %s;\n    wire signed [%d:0] x_second = %s;\n    reg phase;\n\n",
+            data_ - 1, back(v_.channels).c_str(), data_ - 1, back(2 * v_.channels).c_str());
     }
+    static std::string back(int k) { return indexed("x_back", k); }
 
     // The delay registers by adaptor.
     std::vector<const net_register*> delays() const {
@@ -167,6 +187,14 @@ private:
         // first-order section is a plain crossing, never staged: no sec_0.
         for (int i = half_rate() ? 1 : 0; i <= section_count(v_.words->order); ++i)
             put(out_, "    reg signed [%d:0] sec_%d;\n", internal_ - 1, i);
+        out_ += "\n";
+        if (!channels()) return;
+        put(out_, "    // Every section in %d stages of at most %d adders: the values a stage\n"
+                  "    // hands to the next (<name>_st<stage>).\n",
+            v_.channels, n_.stage_adders);
+        for (const net_register& r : n_.registers)
+            if (r.kind == REGISTER_STAGE)
+                put(out_, "    reg signed [%d:0] %s;\n", n_.nodes[static_cast<std::size_t>(r.node)].bits - 1, name(r.node).c_str());
         out_ += "\n";
     }
 
@@ -248,9 +276,16 @@ private:
             reads = {"x_first", "x_second"};
         else if (!pipelined())
             reads = {"x"};
+        // The registers the datapath reads (a delay chain's others only load
+        // each other).
+        std::vector<bool> read(n_.nodes.size(), false);
+        for (const net_node& x : n_.nodes)
+            for (const node_operand& o : {x.a, x.b})
+                if (o.node >= 0) read[static_cast<std::size_t>(o.node)] = true;
         for (const net_register& r : n_.registers)
-            if (r.kind == REGISTER_PIPELINE) reads.push_back(name(r.node));
-        for (const net_register* r : delays()) reads.push_back(name(r->node));
+            if (r.kind == REGISTER_PIPELINE || r.kind == REGISTER_STAGE) reads.push_back(name(r.node));
+        for (const net_register* r : delays())
+            if (!channels() || read[static_cast<std::size_t>(r->node)]) reads.push_back(name(r->node));
         std::string events = reads[0];
         for (std::size_t k = 1; k < reads.size(); ++k) events += (k % 8 == 0 ? " or\n        " : " or ") + reads[k];
         // Each sum is as wide as its exact value; a quantization keeps its
@@ -274,9 +309,16 @@ private:
         };
         for (const net_register* r : delays()) cleared(name(r->node), internal_);
         if (v_.rate == RATE_DECIMATE) {
-            cleared("x_first", data_);
-            cleared("x_second", data_);
+            for (int k = 1; k <= (channels() ? 2 * v_.channels : 0); ++k) cleared(back(k), data_);
+            if (!channels()) {
+                cleared("x_first", data_);
+                cleared("x_second", data_);
+            }
             out_ += "            phase <= 1'b0;\n";
+        }
+        if (channels()) {
+            cleared("x_channel", channel_bits(v_.channels));
+            cleared("y_channel", channel_bits(v_.channels));
         }
         for (const net_register& r : n_.registers)
             if (r.kind != REGISTER_DELAY) cleared(name(r.node), n_.nodes[static_cast<std::size_t>(r.node)].bits);
@@ -292,7 +334,19 @@ private:
         }
         out_ += "    always @(posedge clk) begin\n        if (rst) begin\n";
         reset_lines();
-        if (v_.rate == RATE_DECIMATE) {
+        if (v_.rate == RATE_DECIMATE && channels()) {
+            // The samples move down x_back at every en; a turn of all the
+            // channels' firsts, then one of their seconds, each second a step.
+            out_ += "            y_valid <= 1'b0;\n        end else begin\n            y_valid <= en && phase;\n"
+                    "            if (en) begin\n";
+            for (int k = 2 * v_.channels; k >= 1; --k)
+                put(out_, "                %s <= %s;\n", back(k).c_str(), k == 1 ? "x" : back(k - 1).c_str());
+            put(out_, "                if (x_channel == %s) phase <= !phase;\n", channel_constant(v_.channels - 1).c_str());
+            out_ += channel_lines("                ");
+            out_ += "                if (phase) begin\n";
+            step_lines(0, "                    ");
+            out_ += output_channel_line("                    ") + "                end\n            end\n";
+        } else if (v_.rate == RATE_DECIMATE) {
             out_ += "            y_valid <= 1'b0;\n        end else begin\n            y_valid <= en && phase;\n"
                     "            if (en) begin\n                phase <= !phase;\n                if (phase) begin\n";
             step_lines(0, "                    ");
@@ -301,8 +355,34 @@ private:
         } else {
             out_ += "        end else if (en) begin\n";
             step_lines(0, "            ");
+            if (channels()) out_ += channel_lines("            ") + output_channel_line("            ");
         }
         out_ += "        end\n    end\n\n";
+    }
+
+    std::string channel_constant(int c) const {
+        return std::to_string(channel_bits(v_.channels)) + "'d" + std::to_string(c);
+    }
+
+    // x_channel counts the samples taken, round the channels.
+    std::string channel_lines(const char* indent) const {
+        std::string t;
+        put(t, "%sx_channel <= x_channel == %s ? %s : x_channel + %s;\n", indent, channel_constant(v_.channels - 1).c_str(),
+            channel_constant(0).c_str(), channel_constant(1).c_str());
+        return t;
+    }
+
+    // y_channel: the output registers show the step `latency` steps back,
+    // whose channel is that many behind the one taken.
+    std::string output_channel_line(const char* indent) const {
+        const int m = v_.channels, back_by = n_.plan.latency % m;
+        std::string t;
+        if (back_by == 0)
+            put(t, "%sy_channel <= x_channel;\n", indent);
+        else
+            put(t, "%sy_channel <= x_channel >= %s ? x_channel - %s : x_channel + %s;\n", indent,
+                channel_constant(back_by).c_str(), channel_constant(back_by).c_str(), channel_constant(m - back_by).c_str());
+        return t;
     }
 
     static std::string valid(int depth) { return depth == 0 ? "taken" : indexed("valid", depth); }
@@ -363,5 +443,11 @@ private:
 }  // namespace
 
 std::string verilog_module(const verilog_design& v) { return emitter(v).text(); }
+
+int channel_bits(int channels) {
+    int bits = 1;
+    while ((1 << bits) < channels) ++bits;
+    return bits;
+}
 
 }  // namespace wdf

@@ -40,7 +40,13 @@ struct verilog_design {
     bool last = false;
     int user_bits = 0;
     bool aclken = false;
+    // Streams interleaved through the datapath (C-slow, fixedpoint/netlist.h):
+    // the plain module then counts them in x_channel and y_channel.
+    int channels = 1;
 };
+
+// The bits of a channel number.
+int channel_bits(int channels);
 
 
 // The module's text.

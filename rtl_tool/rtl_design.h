@@ -27,6 +27,7 @@ struct rtl_design {
     bool aclken;       // AXI4-Stream ACLKEN
     double clock_mhz;  // the constraints' clock
     int enable_every;  // en high on one edge in this many
+    int channels;      // streams interleaved through the datapath
     bool analysed;       // gains and guard_needed hold (every mode but a stream with given guard bits)
     lattice_gains gains;
     int guard_needed;  // the fewest guard bits the headroom guarantees

@@ -124,6 +124,41 @@ void print_limit_cycles(std::FILE* out, const rtl_design& d) {
 
 }  // namespace
 
+hardware_netlist netlist_of(const rtl_design& d);
+
+namespace {
+
+// The latency line of the plan.
+std::string text_of_format(const char* format, const char* prefix, const pipeline_plan& p, const rtl_design& d,
+                           int sections) {
+    char line[256];
+    if (format == LATENCY_LINE)
+        std::snprintf(line, sizeof line, LATENCY_LINE, prefix, ARCHITECTURE_NAMES[d.clocking], p.latency, sections,
+                      sections == 1 ? "" : "s");
+    else
+        std::snprintf(line, sizeof line, DECIMATED_LATENCY_LINE, prefix, ARCHITECTURE_NAMES[d.clocking], p.latency,
+                      p.latency == 1 ? "" : "s", sections, sections == 1 ? "" : "s");
+    return line;
+}
+
+// How the channels share the datapath.
+void print_channel_lines(std::FILE* out, const rtl_design& d, const char* prefix) {
+    if (d.clocking != ARCHITECTURE_PIPELINED) {
+        std::fprintf(out, CHANNELS_CHAIN_LINE, prefix, d.channels, d.channels, d.channels);
+        return;
+    }
+    const hardware_netlist n = netlist_of(d);
+    int count = 0, bits = 0;
+    for (const net_register& r : n.registers)
+        if (r.kind == REGISTER_STAGE) {
+            ++count;
+            bits += n.nodes[static_cast<std::size_t>(r.node)].bits;
+        }
+    std::fprintf(out, CHANNELS_STAGE_LINE, prefix, d.channels, d.channels, d.channels, count, bits);
+}
+
+}  // namespace
+
 const char* quantize_title(quantize_mode mode) {
     switch (mode) {
         case QUANTIZE_TRUNCATE: return QUANTIZE_TITLE_TRUNCATE;
@@ -153,7 +188,7 @@ void print_format_line(std::FILE* out, const rtl_design& d, const char* prefix) 
 hardware_netlist netlist_of(const rtl_design& d) {
     // The serial module runs the direct module's flow one operation at a time.
     const architecture a = d.clocking == ARCHITECTURE_SERIAL ? ARCHITECTURE_DIRECT : d.clocking;
-    return build_netlist(d.words, d.format, d.outputs, a, d.rate);
+    return build_netlist(d.words, d.format, d.outputs, a, d.rate, d.channels);
 }
 
 hardware_count count_of(const rtl_design& d) { return count_of(netlist_of(d)); }
@@ -178,7 +213,7 @@ void print_count_lines(std::FILE* out, const rtl_design& d, const char* prefix) 
         std::fprintf(out, DECIMATE_LINE, prefix, pair);
     }
     if (d.rate == RATE_INTERPOLATE) std::fprintf(out, INTERPOLATE_LINE, prefix);
-    const pipeline_registers p = registers_of(plan_of(d.words.order, d.clocking, d.rate), d.format);
+    const pipeline_registers p = registers_of(plan_of(d.words.order, d.clocking, d.rate, d.channels), d.format);
     if (p.total > 0) {
         char balancing[64] = "";
         if (p.balancing > 0)
@@ -201,16 +236,28 @@ void print_count_lines(std::FILE* out, const rtl_design& d, const char* prefix) 
 }
 
 void print_clocking_lines(std::FILE* out, const rtl_design& d, const char* prefix) {
-    const pipeline_plan p = plan_of(d.words.order, d.clocking, d.rate);
-    if (p.latency == 0) return;
-    const int sections = p.latency - p.input;
-    if (p.input > 0)
-        std::fprintf(out, LATENCY_LINE, prefix, ARCHITECTURE_NAMES[d.clocking], p.latency, sections,
-                     sections == 1 ? "" : "s");
-    else
-        std::fprintf(out, DECIMATED_LATENCY_LINE, prefix, ARCHITECTURE_NAMES[d.clocking], p.latency,
-                     p.latency == 1 ? "" : "s", sections, sections == 1 ? "" : "s");
-    const longest_loop loop = longest_loop_of(netlist_of(d));
+    const pipeline_plan p = plan_of(d.words.order, d.clocking, d.rate, d.channels);
+    if (d.channels > 1) print_channel_lines(out, d, prefix);
+    if (p.latency == 0 && d.channels == 1) return;
+    const int sections = std::max(p.sections[1], p.sections[2]);
+    if (p.latency > 0) {
+        // The latency line, its closing parenthesis after the channels' steps.
+        std::string line = text_of_format(p.input > 0 ? LATENCY_LINE : DECIMATED_LATENCY_LINE, prefix, p, d, sections);
+        if (d.channels > 1) {
+            char part[48];
+            std::snprintf(part, sizeof part, CHANNEL_LATENCY_PART, d.channels);
+            line.insert(line.size() - 2, part);
+        }
+        std::fputs(line.c_str(), out);
+    }
+    if (d.channels > 1 && d.clocking == ARCHITECTURE_PIPELINED) {
+        std::fprintf(out, STAGE_LINE, prefix, longest_stage_of(netlist_of(d)));
+        return;
+    }
+    // The recursion's own path: a channel's chain of delays adds no adder.
+    rtl_design one = d;
+    one.channels = 1;
+    const longest_loop loop = longest_loop_of(netlist_of(one));
     if (loop.section < 0) {
         std::fprintf(out, NO_LOOP_LINE, prefix);
         return;

@@ -84,6 +84,12 @@ constexpr entry RTL_ENTRIES[] = {
                   "tvalid/tready with back-pressure; TDATA in whole bytes,\n"
                   "each word sign-extended in its own byte lane, with both\n"
                   "outputs the high-pass lane above the low-pass one)\n"),
+    whole_option("--channels", &O::channels, 1, MAX_CHANNELS, "M",
+                 "M independent streams through one datapath, interleaved:\n"
+                 "sample n is channel n mod M's, for --simulate and the\n"
+                 "module alike (C-slow: every delay's loop holds M registers,\n"
+                 "the pipelined sections cut into M stages; the plain module\n"
+                 "counts the channels in x_channel and y_channel; default 1)\n"),
     flag_option("--axis-skid", nullptr, &O::axis_skid,
                 "with --interface axis, s_axis_tready from a register: a\n"
                 "skid buffer of one sample takes the sample it lets in\n"
@@ -163,6 +169,7 @@ bool parse_rtl_options(int argc, char** argv, rtl_options& o, std::FILE* err) {
     o.dsp_products = -1;
     o.ports = INTERFACE_PLAIN;
     o.clock_mhz = DEFAULT_CLOCK_MHZ;
+    o.channels = 1;
     o.enable_every = 1;
     return parse_options(RTL_TABLE, argc, argv, o, err);
 }

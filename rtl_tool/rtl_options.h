@@ -28,6 +28,7 @@ struct rtl_options {
     const char* answers;  // the ten answers the design was made from, or null
     bool help;
     bool axis_skid;  // s_axis_tready from a register, a skid buffer taking the sample it lets in
+    int channels;    // streams interleaved through the one datapath
     bool axis_last;  // TLAST carried with its sample
     int axis_user;   // TUSER bits carried with their sample (0: none)
     bool aclken;     // ACLKEN qualifying the stream's transfers

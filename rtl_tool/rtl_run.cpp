@@ -34,7 +34,7 @@ bool outputs_apart(const rtl_options& o, bool prints, std::FILE* err) {
         for (const std::string& name :
              testbench_files(o.module, o.output == OUTPUT_BOTH ? OUTPUT_BOTH : OUTPUT_LP,
                              static_cast<sample_rate>(o.rate), static_cast<port_interface>(o.ports),
-                             o.axis_last || o.axis_user > 0))
+                             o.axis_last || o.axis_user > 0, o.channels > 1))
             bench.push_back(std::string(o.testbench) + "/" + name);
     std::vector<named_file> outputs{
         {"--verilog", o.verilog, nullptr}, {"--constraints", o.constraints, nullptr}, {"--pcf", o.pcf, nullptr}};

@@ -67,7 +67,7 @@ std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
                 (d.clocking == ARCHITECTURE_DIRECT ? "" : std::string(" --architecture ") + ARCHITECTURE_NAMES[d.clocking]) +
                 (d.rate == RATE_FULL ? "" : std::string(" --rate ") + RATE_NAMES[d.rate]) +
                 (d.ports == INTERFACE_PLAIN ? "" : std::string(" --interface ") + INTERFACE_NAMES[d.ports]) +
-                (d.skid ? " --axis-skid" : "") + (d.last ? " --axis-last" : "") +
+                (d.channels > 1 ? " --channels " + std::to_string(d.channels) : "") + (d.skid ? " --axis-skid" : "") + (d.last ? " --axis-last" : "") +
                 (d.user_bits > 0 ? " --axis-user " + std::to_string(d.user_bits) : "") + (d.aclken ? " --aclken" : "") +
                 (d.words.multipliers == MULTIPLIERS_GRAPH || d.clocking == ARCHITECTURE_SERIAL
                      ? ""
@@ -86,7 +86,7 @@ std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
 // The design as the printers take it.
 verilog_design printed(const rtl_design& d, const char* module) {
     return verilog_design{&d.words, d.format, d.outputs, module, header_lines(d, module), d.clocking, d.rate, d.ports,
-                          d.skid, d.last, d.user_bits, d.aclken};
+                          d.skid, d.last, d.user_bits, d.aclken, d.channels};
 }
 
 }  // namespace
@@ -97,9 +97,9 @@ std::string module_text(const rtl_design& d, const char* module) {
 }
 
 std::vector<std::string> testbench_files(const char* module, output_choice outputs, sample_rate rate,
-                                         port_interface ports, bool side) {
+                                         port_interface ports, bool side, bool channels) {
     std::vector<std::string> names{std::string(module) + ".v", bench_file(module, "tb.v")};
-    for (const std::string& stem : bench_vector_stems(outputs, rate, ports, side))
+    for (const std::string& stem : bench_vector_stems(outputs, rate, ports, side, channels))
         names.push_back(bench_file(module, stem.c_str()));
     return names;
 }
@@ -111,7 +111,8 @@ std::vector<std::string> bench_texts(const rtl_design& d, const char* module, co
     const serial_figures serial = d.clocking == ARCHITECTURE_SERIAL ? serial_figures_of(d.words, d.format, d.outputs, d.rate, d.ports)
                                                                     : serial_figures{};
     const int cycles = serial.cycles;
-    const bench_design b{module, bits, d.outputs, d.rate, d.ports, cycles, serial.clear_cycles, d.last, d.user_bits, d.aclken};
+    const bench_design b{module, bits,        d.outputs, d.rate,      d.ports,  cycles,
+                         serial.clear_cycles, d.last, d.user_bits, d.aclken, d.channels};
     if (d.ports == INTERFACE_AXIS) {
         const stream_side side{d.last, d.user_bits};
         const stream_vectors v = stream_vectors_of(d.words, d.format, s, d.rate, d.outputs, side);
@@ -124,8 +125,8 @@ std::vector<std::string> bench_texts(const rtl_design& d, const char* module, co
         return texts;
     }
     const std::vector<std::vector<std::int64_t>> y =
-        expected_registers(d.words, d.format, s, d.clocking, d.rate, d.outputs);
-    const std::vector<int> programs = program_takes(s, d.rate);
+        expected_registers(d.words, d.format, s, d.clocking, d.rate, d.outputs, d.channels);
+    const std::vector<int> programs = program_takes(s, d.rate, d.channels);
     // Bit 2: the serial decimator's second sample of a pair, the plain
     // decimator's edge that writes the outputs: the same edges.
     const bool pairs = d.rate == RATE_DECIMATE;
@@ -134,6 +135,10 @@ std::vector<std::string> bench_texts(const rtl_design& d, const char* module, co
     std::vector<std::string> texts{testbench_module(b, static_cast<int>(s.x.size())), hex_lines(s.x, bits),
                                    hex_lines(control, pairs ? 3 : 2)};
     for (const std::vector<std::int64_t>& r : y) texts.push_back(hex_lines(r, bits));
+    if (d.channels > 1)
+        for (const std::vector<std::int64_t>& c :
+             expected_channels(s, d.rate, d.channels, plan_of(d.words.order, d.clocking, d.rate, d.channels).latency))
+            texts.push_back(hex_lines(c, channel_bits(d.channels)));
     return texts;
 }
 
@@ -154,7 +159,7 @@ bool write_rtl_files(const rtl_design& d, const char* module, const rtl_files& f
             report_error(err, RTL_PROGRAM, MSG_CANNOT_CREATE_DIRECTORY, dir, std::strerror(errno));
             return false;
         }
-        for (const std::string& name : testbench_files(module, d.outputs, d.rate, d.ports, d.last || d.user_bits > 0))
+        for (const std::string& name : testbench_files(module, d.outputs, d.rate, d.ports, d.last || d.user_bits > 0, d.channels > 1))
             paths.push_back(std::string(dir) + "/" + name);
         texts.push_back(module_file);
         for (std::string& text : bench_texts(d, module, standard_stimulus(d.format.data_bits))) texts.push_back(std::move(text));

@@ -16,7 +16,7 @@ namespace wdf {
 // y_hp.mem for both, ...; a stream's sideband side.mem), each vector file
 // named after the module (bench_file).
 std::vector<std::string> testbench_files(const char* module, output_choice outputs, sample_rate rate,
-                                         port_interface ports, bool side = false);
+                                         port_interface ports, bool side = false, bool channels = false);
 
 // The module's text, its header naming the design and its options.
 std::string module_text(const rtl_design& d, const char* module);
