@@ -58,6 +58,10 @@ struct verilog_run {
     std::string ports = "plain";
 
     bool pipelined() const { return architecture == "pipelined"; }
+    int channels() const {
+        const std::size_t at = options.find("--channels ");
+        return at == std::string::npos ? 1 : std::stoi(options.substr(at + 11));
+    }
     bool axis() const { return ports != "plain"; }
     // The options of the model's stream: the design's at the rate.
     std::string stream_options() const { return options + (rate == "full" ? "" : " --rate " + rate); }
@@ -108,6 +112,21 @@ std::vector<verilog_run> side_runs(std::initializer_list<const char*> architectu
     for (const verilog_run& r : runs(architectures, {"side", "user"}))
         for (const char* d : {"ellip_lp_12bit_both", "ellip_birec_24bit_wrap"})
             if (r.name.compare(0, std::strlen(d), d) == 0 && r.name[std::strlen(d)] == '_') all.push_back(r);
+    return all;
+}
+
+// Several channels through one datapath (--channels 3) on the same
+// designs, direct and pipelined at every rate: the benches check the
+// outputs and both channel counters after every edge.
+std::vector<verilog_run> channel_runs() {
+    std::vector<verilog_run> all;
+    for (verilog_run r : runs({"direct", "pipelined"}))
+        for (const char* d : {"ellip_lp_12bit_both", "ellip_birec_24bit_wrap", "butter_hp_zero_type3"})
+            if (r.name.compare(0, std::strlen(d), d) == 0 && (r.name.size() == std::strlen(d) || r.name[std::strlen(d)] == '_')) {
+                r.options += " --channels 3";
+                r.name += "_channels";
+                all.push_back(r);
+            }
     return all;
 }
 
@@ -231,7 +250,8 @@ protected:
             std::istringstream outputs(delayed + simulated(taken));
             for (int taken_count = 0; n < end; ++n) {
                 if (std::stoi(ctrl[n], nullptr, 16) & 1) {
-                    if (run.rate != "decimate" || taken_count % 2 == 1) {
+                    // Decimating, a turn of the channels' firsts, then one of their seconds.
+                    if (run.rate != "decimate" || (taken_count / run.channels()) % 2 == 1) {
                         std::string step, line;
                         for (int k = 0; k < per_step && std::getline(outputs, line); ++k)
                             step += (k == 0 ? "" : " ") + line;
@@ -348,7 +368,11 @@ TEST_P(Verilog, YosysSynthesizesItAndCountsItsAdders) {
     const program_result figures = rtl(GetParam().module_options());
     ASSERT_EQ(figures.status, 0) << figures.err;
     const int counted = figure(figures.out, "adders and subtractors: ");
-    EXPECT_EQ(cells(stat, "$add") + cells(stat, "$sub"), counted) << stat.substr(stat.rfind("Number of cells"));
+    // The channel counters' own: x_channel's increment, and y_channel's
+    // two offsets where the latency is no whole number of turns.
+    const int m = GetParam().channels();
+    const int counters = m == 1 ? 0 : 1 + (latency() % m != 0 ? 2 : 0);
+    EXPECT_EQ(cells(stat, "$add") + cells(stat, "$sub"), counted + counters) << stat.substr(stat.rfind("Number of cells"));
     std::printf("%s: wdf_rtl %d adders and subtractors, yosys %d $add + %d $sub\n", GetParam().name.c_str(), counted,
                 cells(stat, "$add"), cells(stat, "$sub"));
 }
@@ -366,6 +390,8 @@ INSTANTIATE_TEST_SUITE_P(Designs, Verilog, ::testing::ValuesIn(runs({"direct", "
 INSTANTIATE_TEST_SUITE_P(Skid, Verilog, ::testing::ValuesIn(skid_runs({"direct", "pipelined"})),
                          [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
 INSTANTIATE_TEST_SUITE_P(Sidebands, Verilog, ::testing::ValuesIn(side_runs({"direct", "pipelined"})),
+                         [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Channels, Verilog, ::testing::ValuesIn(channel_runs()),
                          [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
 
 // The products as hard multipliers (--multipliers dsp, one with a budget
