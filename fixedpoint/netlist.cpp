@@ -216,13 +216,25 @@ public:
     // With channels: the nodes formed from here on are placed in the
     // stages of `section` (what was formed before is stage 0, the output of
     // a register), until end_stages.
-    void begin_stages(int section) {
+    // The section's input floats: it is a register's output the section
+    // needs only at some stage, which the section then starts that many
+    // steps before (a channel's state is the same however the stream is
+    // offset), so that no stage register hands it on to its first use.
+    void begin_stages(int section, int input) {
         staging_ = n_.channels > 1;
         frame_ = static_cast<int>(n_.nodes.size());
         section_ = section;
+        floating_ = input;
+        entry_ = -1;
         carried_.clear();
     }
-    void end_stages() { staging_ = false; }
+    // The stage the section's input entered at: the section's steps from
+    // its input to its output register are the channels less it.
+    int entry_stage() const { return entry_ < 0 ? 0 : entry_; }
+    void end_stages() {
+        staging_ = false;
+        floating_ = -1;
+    }
     // Node k's value at the last stage: what a register at the section's
     // end loads.
     int at_last_stage(int k) { return staging_ ? carry(k, n_.channels - 1) : k; }
@@ -251,7 +263,11 @@ private:
             default: return 0;
         }
     }
-    int stage_of(int k) const { return k < frame_ ? 0 : stage_[static_cast<std::size_t>(k)]; }
+    int stage_of(int k) const {
+        if (k == floating_) return entry_stage();
+        return k < frame_ ? 0 : stage_[static_cast<std::size_t>(k)];
+    }
+    bool floats(int k) const { return k == floating_ && entry_ < 0; }
     int depth_of(int k) const { return k < frame_ ? 0 : depth_[static_cast<std::size_t>(k)]; }
 
     // A node's stage: the latest of its operands', and the next one where
@@ -259,11 +275,14 @@ private:
     void place(node_kind kind, node_operand& a, node_operand& b, int& stage, int& depth) {
         const bool wrap = f_.overflow == OVERFLOW_WRAP;
         stage = 0;
+        const auto counts = [&](const node_operand* o) {
+            return o->node >= 0 && at(o->node).kind != NODE_CONSTANT && !floats(o->node);
+        };
         for (const node_operand* o : {&a, &b})
-            if (o->node >= 0 && at(o->node).kind != NODE_CONSTANT) stage = std::max(stage, stage_of(o->node));
+            if (counts(o)) stage = std::max(stage, stage_of(o->node));
         int d = 0;
         for (const node_operand* o : {&a, &b})
-            if (o->node >= 0 && at(o->node).kind != NODE_CONSTANT && stage_of(o->node) == stage) d = std::max(d, depth_of(o->node));
+            if (counts(o) && stage_of(o->node) == stage) d = std::max(d, depth_of(o->node));
         depth = d + cost(kind, wrap);
         if (depth > budget_) {
             if (stage + 1 < n_.channels) {
@@ -274,6 +293,8 @@ private:
             }
         }
         deepest_ = std::max(deepest_, depth);
+        for (node_operand* o : {&a, &b})
+            if (o->node >= 0 && floats(o->node)) entry_ = stage;
         for (node_operand* o : {&a, &b})
             if (o->node >= 0) o->node = carry(o->node, stage);
     }
@@ -300,6 +321,7 @@ private:
     int budget_;
     bool staging_ = false, overflow_ = false;
     int frame_ = 0, section_ = -1, deepest_ = 0;
+    int floating_ = -1, entry_ = -1;
     std::vector<int> stage_, depth_;  // by node
     std::map<std::pair<int, int>, int> carried_;
     std::vector<std::pair<int, std::pair<int, int>>> origin_;  // a stage register's source: the node and stage it holds
@@ -384,7 +406,21 @@ public:
         } else {
             input[1] = input[2] = b_.add(NODE_WIRE, "x_in", internal_, {start[1], 0}, {});
         }
-        const int a1 = branch(1, input[1]), a2 = branch(2, input[2]);
+        int a1 = branch(1, input[1]), a2 = branch(2, input[2]);
+        n_.latency = n_.plan.latency;
+        if (pipelined && n_.channels > 1) {
+            // The sections' steps differ with where their inputs enter: the
+            // branch with fewer gets registers at its output to match.
+            n_.latency = n_.plan.input + std::max(steps_[1], steps_[2]);
+            for (int br = 1; br <= 2; ++br) {
+                int& a = br == 1 ? a1 : a2;
+                for (int k = 1; k <= n_.latency - n_.plan.input - steps_[br]; ++k) {
+                    const int reg = b_.source("a" + std::to_string(br) + "_bal_" + std::to_string(k), internal_);
+                    lists_.pipeline.push_back({REGISTER_PIPELINE, reg, a, 1});
+                    a = reg;
+                }
+            }
+        }
         if (n_.rate == RATE_INTERPOLATE) {
             interpolated(a1, a2);
         } else {
@@ -435,9 +471,10 @@ private:
         if (which == 1 && !half) {
             b_.open(BLOCK_FIRST_ORDER, 0);
             b_.start_adaptors();
-            if (pipelined) b_.begin_stages(0);
+            if (pipelined) b_.begin_stages(0, signal.node);
             signal = staged(0, ++depth, first_order_step(l_, b_, delay, signal));
             delay_loads(0, delay[0].node, pipelined ? depth : 1);
+            steps_[which] += n_.channels - b_.entry_stage();
             b_.end_stages();
         }
         for_each_section(l_.order, which, [&](int i) {
@@ -446,16 +483,18 @@ private:
             const int at = pipelined ? depth : 1;
             b_.open(BLOCK_SECTION, i);
             b_.start_adaptors();
-            if (pipelined) b_.begin_stages(i);
+            if (pipelined) b_.begin_stages(i, signal.node);
             if (half) {
                 signal = staged(i, depth, half_rate_section_step(l_, i, b_, delay[outer], signal));
                 delay_loads(outer, delay[outer].node, at);
+                steps_[which] += n_.channels - b_.entry_stage();
                 b_.end_stages();
                 return;
             }
             signal = staged(i, depth, section_step(l_, i, b_, delay, signal));
             delay_loads(outer, delay[outer].node, at);
             delay_loads(inner, delay[inner].node, at);
+            steps_[which] += n_.channels - b_.entry_stage();
             b_.end_stages();
         });
         return signal.node;
@@ -520,6 +559,7 @@ private:
     builder b_;
     int data_, internal_;
     int delay_[GAMMA_CAPACITY];
+    int steps_[3] = {0, 0, 0};  // with channels, each branch's steps through its sections
     register_lists lists_;
 };
 

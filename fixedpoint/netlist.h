@@ -116,6 +116,7 @@ struct hardware_netlist {
     std::vector<net_register> registers;
     int input;  // the port x, a NODE_SOURCE of the data word
     int channels = 1;      // streams interleaved (C-slow)
+    int latency = 0;       // the low-rate steps from a sample taken to its output shown (the plan's with one channel)
     int stage_adders = 0;  // with channels, pipelined: the most adders a stage of a section holds
     // The branch inputs at the data word: the port, the input register, a
     // balancing register or the decimator's pair (`pair` then names x_first

@@ -15,7 +15,7 @@ pipeline_plan plan_of(int order, architecture a, sample_rate r, int channels) {
     p.sections[1] = r == RATE_FULL ? 1 : 0;     // at the low rate branch 1's delay is the phase it takes
     for (int b = 1; b <= 2; ++b) for_each_section(order, b, [&](int) { ++p.sections[b]; });
     const int longer = std::max(p.sections[1], p.sections[2]);
-    for (int b = 1; b <= 2; ++b) p.balance[b] = (longer - p.sections[b]) * channels;
+    for (int b = 1; b <= 2; ++b) p.balance[b] = channels > 1 ? 0 : longer - p.sections[b];
     p.input = r == RATE_DECIMATE ? 0 : 1;
     p.latency = p.input + longer * channels;
     return p;
@@ -76,9 +76,9 @@ int rate_lattice::step(std::int64_t x, sample_out out[2]) {
 }
 
 clocked_lattice::clocked_lattice(const lattice_words& l, const word_format& f, architecture a, sample_rate r,
-                                 int channels)
+                                 int channels, int latency)
     : rated_(static_cast<std::size_t>(channels), rate_lattice(l, f, r)),
-      latency_(plan_of(l.order, a, r, channels).latency),
+      latency_(latency >= 0 ? latency : plan_of(l.order, a, r, channels).latency),
       line_(static_cast<std::size_t>(latency_), std::array<sample_out, 2>{}) {}
 
 void clocked_lattice::reset() {

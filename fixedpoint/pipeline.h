@@ -66,8 +66,10 @@ struct pipeline_plan {
 // With M channels (C-slow), every delay's loop holds M registers, one for
 // each channel's state: the direct module's delays are chains of M, and the
 // pipelined module's sections are cut into M stages, M - 1 registers inside
-// each section and its output register, so a section takes M steps and the
-// shorter branch's balance M registers a section it lacks.
+// each section and its output register. A section takes at most M steps
+// (fewer where its input enters at a later stage), so the netlist knows the
+// latency (fixedpoint/netlist.h: at most this plan's) and balances the
+// branches at their outputs.
 pipeline_plan plan_of(int order, architecture a, sample_rate r = RATE_FULL, int channels = 1);
 
 // The most channels --channels takes.
@@ -121,8 +123,10 @@ private:
 // come, the steps of all channels together delayed by the latency.
 class clocked_lattice {
 public:
+    // `latency`: the steps the outputs are delayed by, the plan's where
+    // negative (with channels, the netlist's).
     clocked_lattice(const lattice_words& l, const word_format& f, architecture a, sample_rate r = RATE_FULL,
-                    int channels = 1);
+                    int channels = 1, int latency = -1);
 
     void reset();
     // One input sample; the outputs it completes in `out`, their count returned.

@@ -51,8 +51,8 @@ void register_values(const sample_out* out, sample_rate rate, output_choice outp
 
 std::vector<std::vector<std::int64_t>> expected_registers(const lattice_words& l, const word_format& f,
                                                           const stimulus& s, architecture clocking, sample_rate rate,
-                                                          output_choice outputs, int channels) {
-    clocked_lattice model(l, f, clocking, rate, channels);
+                                                          output_choice outputs, int channels, int latency) {
+    clocked_lattice model(l, f, clocking, rate, channels, latency);
     const std::size_t registers = output_registers(outputs, rate).size();
     std::vector<std::vector<std::int64_t>> y(registers);
     std::vector<std::int64_t> held(registers, 0);

@@ -58,7 +58,7 @@ struct stream_side {
 // takes a sample that completes some, held otherwise.
 std::vector<std::vector<std::int64_t>> expected_registers(const lattice_words& l, const word_format& f,
                                                           const stimulus& s, architecture clocking, sample_rate rate,
-                                                          output_choice outputs, int channels = 1);
+                                                          output_choice outputs, int channels = 1, int latency = -1);
 
 // With channels, x_channel and y_channel after each edge: rst clears both,
 // each sample taken moves x_channel on, and a step shows in y_channel the

@@ -173,15 +173,16 @@ private:
             put(out_,
                 "    // The pipeline (latency %d samples): the input register%s, of %d bits,\n"
                 "    // and every section's output register, of %d bits.\n",
-                plan.latency, balanced ? " and the shorter branch's balancing ones" : "", data_, internal_);
+                n_.latency, balanced ? " and the shorter branch's balancing ones" : "", data_, internal_);
         else
             put(out_,
                 "    // The pipeline (latency %d outputs): from the pair's registers, %severy\n"
                 "    // section's output register, of %d bits.\n",
-                plan.latency, balanced ? "the shorter branch's balancing ones and " : "", internal_);
+                n_.latency, balanced ? "the shorter branch's balancing ones and " : "", internal_);
         for (const net_register& r : n_.registers) {
             if (r.kind != REGISTER_PIPELINE) continue;
-            if (r.section < 0) put(out_, "    reg signed [%d:0] %s;\n", data_ - 1, name(r.node).c_str());
+            if (r.section < 0)
+                put(out_, "    reg signed [%d:0] %s;\n", n_.nodes[static_cast<std::size_t>(r.node)].bits - 1, name(r.node).c_str());
         }
         // Every section's register, by section; at the half rates the
         // first-order section is a plain crossing, never staged: no sec_0.
@@ -375,7 +376,7 @@ private:
     // y_channel: the output registers show the step `latency` steps back,
     // whose channel is that many behind the one taken.
     std::string output_channel_line(const char* indent) const {
-        const int m = v_.channels, back_by = n_.plan.latency % m;
+        const int m = v_.channels, back_by = n_.latency % m;
         std::string t;
         if (back_by == 0)
             put(t, "%sy_channel <= x_channel;\n", indent);

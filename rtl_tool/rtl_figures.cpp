@@ -193,6 +193,11 @@ hardware_netlist netlist_of(const rtl_design& d) {
 
 hardware_count count_of(const rtl_design& d) { return count_of(netlist_of(d)); }
 
+int latency_of(const rtl_design& d) {
+    if (d.clocking != ARCHITECTURE_PIPELINED) return 0;
+    return d.channels > 1 ? netlist_of(d).latency : plan_of(d.words.order, d.clocking, d.rate).latency;
+}
+
 void print_count_lines(std::FILE* out, const rtl_design& d, const char* prefix) {
     const hardware_netlist n = netlist_of(d);
     const hardware_count c = count_of(n);
@@ -236,7 +241,8 @@ void print_count_lines(std::FILE* out, const rtl_design& d, const char* prefix) 
 }
 
 void print_clocking_lines(std::FILE* out, const rtl_design& d, const char* prefix) {
-    const pipeline_plan p = plan_of(d.words.order, d.clocking, d.rate, d.channels);
+    pipeline_plan p = plan_of(d.words.order, d.clocking, d.rate, d.channels);
+    p.latency = latency_of(d);
     if (d.channels > 1) print_channel_lines(out, d, prefix);
     if (p.latency == 0 && d.channels == 1) return;
     const int sections = std::max(p.sections[1], p.sections[2]);

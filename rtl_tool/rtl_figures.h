@@ -11,6 +11,10 @@
 
 namespace wdf {
 
+// The low-rate steps from a sample taken to its output shown in the
+// output registers: the pipeline's (with channels, as its netlist has it).
+int latency_of(const rtl_design& d);
+
 // The names the figures and the Verilog header give the modes.
 const char* quantize_title(quantize_mode mode);
 const char* overflow_title(overflow_mode mode);

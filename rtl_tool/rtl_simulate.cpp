@@ -8,6 +8,7 @@
 #include "common/messages.h"
 #include "common/refusal.h"
 #include "fixedpoint/pipeline.h"
+#include "rtl_tool/rtl_figures.h"
 
 namespace wdf {
 
@@ -155,12 +156,12 @@ bool parse_sample(const char* line, std::size_t length, long long low, long long
 
 int simulate_stream(const lattice_words& l, const word_format& f, output_choice outputs, std::FILE* in,
                     const char* name, std::FILE* out, std::FILE* err, architecture clocking, sample_rate rate,
-                    int channels) {
+                    int channels, int latency) {
     const long long high = (1LL << (f.data_bits - 1)) - 1, low = -high - 1;
     // Both are large: on the heap, once.
     const auto reader = std::make_unique<line_reader>(in);
     const auto writer = std::make_unique<sample_writer>(out);
-    clocked_lattice model(l, f, clocking, rate, channels);
+    clocked_lattice model(l, f, clocking, rate, channels, latency);
     char line[SAMPLE_LINE_BOUND];
     std::size_t length = 0;
     bool too_long = false;
@@ -212,7 +213,7 @@ int simulate_file(const rtl_design& d, const char* path, std::FILE* out, std::FI
     // module hands over, which has no latency in samples.
     const architecture view = d.ports == INTERFACE_AXIS ? ARCHITECTURE_DIRECT : d.clocking;
     const int status = simulate_stream(d.words, d.format, d.outputs, in, from_stdin ? STANDARD_INPUT : path, out, err,
-                                       view, d.rate, d.channels);
+                                       view, d.rate, d.channels, view == ARCHITECTURE_DIRECT ? 0 : latency_of(d));
     if (!from_stdin) std::fclose(in);
     return status;
 }

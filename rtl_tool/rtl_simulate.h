@@ -23,7 +23,8 @@ constexpr std::size_t SAMPLE_LINE_BOUND = 64;
 // read error or a write error, each with the system's reason.
 int simulate_stream(const lattice_words& l, const word_format& f, output_choice outputs, std::FILE* in,
                     const char* name, std::FILE* out, std::FILE* err,
-                    architecture clocking = ARCHITECTURE_DIRECT, sample_rate rate = RATE_FULL, int channels = 1);
+                    architecture clocking = ARCHITECTURE_DIRECT, sample_rate rate = RATE_FULL, int channels = 1,
+                    int latency = -1);
 
 // The whole mode: exit status 0, or 2 after a refusal.
 int simulate_file(const rtl_design& d, const char* path, std::FILE* out, std::FILE* err);

@@ -125,7 +125,7 @@ std::vector<std::string> bench_texts(const rtl_design& d, const char* module, co
         return texts;
     }
     const std::vector<std::vector<std::int64_t>> y =
-        expected_registers(d.words, d.format, s, d.clocking, d.rate, d.outputs, d.channels);
+        expected_registers(d.words, d.format, s, d.clocking, d.rate, d.outputs, d.channels, latency_of(d));
     const std::vector<int> programs = program_takes(s, d.rate, d.channels);
     // Bit 2: the serial decimator's second sample of a pair, the plain
     // decimator's edge that writes the outputs: the same edges.
@@ -137,7 +137,7 @@ std::vector<std::string> bench_texts(const rtl_design& d, const char* module, co
     for (const std::vector<std::int64_t>& r : y) texts.push_back(hex_lines(r, bits));
     if (d.channels > 1)
         for (const std::vector<std::int64_t>& c :
-             expected_channels(s, d.rate, d.channels, plan_of(d.words.order, d.clocking, d.rate, d.channels).latency))
+             expected_channels(s, d.rate, d.channels, latency_of(d)))
             texts.push_back(hex_lines(c, channel_bits(d.channels)));
     return texts;
 }

@@ -50,7 +50,7 @@ std::string disagreement(const lattice_words& l, const word_format& f, output_ch
                          int samples, int channels = 1) {
     const hardware_netlist n = build_netlist(l, f, o, a, r, channels);
     netlist_machine m(n);
-    clocked_lattice model(l, f, a, r, channels);
+    clocked_lattice model(l, f, a, r, channels, n.latency);
     sample_source source(11);
     std::vector<long long> taken;
     const auto back = [&](int k) { return k <= static_cast<int>(taken.size()) ? taken[taken.size() - static_cast<std::size_t>(k)] : 0; };
