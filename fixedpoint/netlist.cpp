@@ -19,6 +19,22 @@ namespace {
 // d_i, a wave's raw value b1_raw_i or b2_raw_i (at the product's precision
 // b1_full_i or b2_full_i); the adaptor's nodes join its block when its
 // wave 2 is given.
+// Where every section's stage registers go, found from a first build with
+// the sections whole: by node (the order the flow forms them, stage
+// registers aside), the adders on the longest path to it from its
+// section's start (its level); by section, the levels its stages end at.
+struct stage_plan {
+    std::vector<int> level;
+    std::map<int, std::vector<int>> cuts;
+};
+
+// A section as the first build saw it: its nodes, its input and the values
+// its registers load at its end.
+struct stage_frame {
+    int section, begin, end, input;
+    std::vector<int> sinks;
+};
+
 class builder {
 public:
     struct value {
@@ -28,8 +44,9 @@ public:
         node_scale scale;
     };
 
-    builder(hardware_netlist& n, int budget)
+    builder(hardware_netlist& n, int budget, const stage_plan* plan = nullptr)
         : budget_(budget),
+          plan_(plan),
           n_(n),
           l_(*n.words),
           f_(n.format),
@@ -43,7 +60,8 @@ public:
     int add(node_kind kind, const std::string& name, int bits, node_operand a, node_operand b,
             node_scale scale = AT_SIGNAL) {
         int stage = 0, depth = 0;
-        if (staging_ && kind != NODE_SOURCE && kind != NODE_CONSTANT) place(kind, a, b, stage, depth);
+        const int logical = carrying_ ? -1 : logical_++;
+        if (staging_ && kind != NODE_SOURCE && kind != NODE_CONSTANT) place(kind, logical, a, b, stage, depth);
         net_node node{};
         node.kind = kind;
         node.name = name;
@@ -57,6 +75,7 @@ public:
         const int k = static_cast<int>(n_.nodes.size()) - 1;
         stage_.push_back(stage);
         depth_.push_back(depth);
+        if (logical >= 0) logical_depth_.push_back(depth);
         // A register's output belongs to no adaptor, and prints as no wire.
         if (block_ < 0 && kind != NODE_SOURCE) pending_.push_back(k);
         return k;
@@ -223,6 +242,7 @@ public:
     void begin_stages(int section, int input) {
         staging_ = n_.channels > 1;
         frame_ = static_cast<int>(n_.nodes.size());
+        if (staging_) frames_.push_back({section, frame_, frame_, input, {}});
         section_ = section;
         floating_ = input;
         entry_ = -1;
@@ -231,13 +251,21 @@ public:
     // The stage the section's input entered at: the section's steps from
     // its input to its output register are the channels less it.
     int entry_stage() const { return entry_ < 0 ? 0 : entry_; }
+    const std::vector<stage_frame>& frames() const { return frames_; }
+    const std::vector<int>& levels() const { return depth_; }
+    const std::vector<int>& logical_levels() const { return logical_depth_; }
     void end_stages() {
+        if (staging_) frames_.back().end = static_cast<int>(n_.nodes.size());
         staging_ = false;
         floating_ = -1;
     }
     // Node k's value at the last stage: what a register at the section's
     // end loads.
-    int at_last_stage(int k) { return staging_ ? carry(k, n_.channels - 1) : k; }
+    int at_last_stage(int k) {
+        if (!staging_) return k;
+        frames_.back().sinks.push_back(k);
+        return carry(k, n_.channels - 1);
+    }
     // The stage registers, named after what they hand on.
     std::vector<net_register> stage_registers() {
         for (const auto& c : origin_) {
@@ -272,7 +300,7 @@ private:
 
     // A node's stage: the latest of its operands', and the next one where
     // its adders would pass the budget; its operands handed on to it.
-    void place(node_kind kind, node_operand& a, node_operand& b, int& stage, int& depth) {
+    void place(node_kind kind, int logical, node_operand& a, node_operand& b, int& stage, int& depth) {
         const bool wrap = f_.overflow == OVERFLOW_WRAP;
         stage = 0;
         const auto counts = [&](const node_operand* o) {
@@ -284,7 +312,18 @@ private:
         for (const node_operand* o : {&a, &b})
             if (counts(o) && stage_of(o->node) == stage) d = std::max(d, depth_of(o->node));
         depth = d + cost(kind, wrap);
-        if (depth > budget_) {
+        if (plan_) {
+            // The planned stage: the cuts below the node's level.
+            const auto cuts = plan_->cuts.find(section_);
+            int planned = 0;
+            if (cuts != plan_->cuts.end())
+                for (const int level : cuts->second)
+                    if (level < plan_->level[static_cast<std::size_t>(logical)]) ++planned;
+            if (planned > stage) {
+                stage = planned;
+                depth = cost(kind, wrap);
+            }
+        } else if (depth > budget_) {
             if (stage + 1 < n_.channels) {
                 ++stage;
                 depth = cost(kind, wrap);
@@ -308,7 +347,9 @@ private:
         const int before = carry(k, s - 1);
         const bool was = staging_;
         staging_ = false;
+        carrying_ = true;
         const int reg = add(NODE_SOURCE, "", at(k).bits, {}, {});
+        carrying_ = false;
         staging_ = was;
         stage_[static_cast<std::size_t>(reg)] = s;
         at(reg).scale = at(k).scale;
@@ -319,10 +360,15 @@ private:
     }
 
     int budget_;
+    const stage_plan* plan_;
+    bool carrying_ = false;
+    int logical_ = 0;
+    std::vector<stage_frame> frames_;
     bool staging_ = false, overflow_ = false;
     int frame_ = 0, section_ = -1, deepest_ = 0;
     int floating_ = -1, entry_ = -1;
     std::vector<int> stage_, depth_;  // by node
+    std::vector<int> logical_depth_;  // by node, stage registers aside
     std::map<std::pair<int, int>, int> carried_;
     std::vector<std::pair<int, std::pair<int, int>>> origin_;  // a stage register's source: the node and stage it holds
     std::vector<net_register> stages_;
@@ -365,11 +411,12 @@ struct register_lists {
 
 class netlist_maker {
 public:
-    netlist_maker(hardware_netlist& n, int budget)
-        : n_(n), l_(*n.words), b_(n, budget), data_(n.format.data_bits), internal_(internal_bits(n.format)) {}
+    netlist_maker(hardware_netlist& n, int budget, const stage_plan* plan = nullptr)
+        : n_(n), l_(*n.words), b_(n, budget, plan), data_(n.format.data_bits), internal_(internal_bits(n.format)) {}
 
     bool overflowed() const { return b_.overflowed(); }
     int deepest() const { return b_.deepest(); }
+    const builder& built() const { return b_; }
 
     void make() {
         const bool pipelined = n_.clocking == ARCHITECTURE_PIPELINED, half = n_.rate != RATE_FULL;
@@ -580,12 +627,91 @@ std::vector<std::string> output_registers(output_choice outputs, sample_rate r) 
     return names;
 }
 
+namespace {
+
+// The stage registers' bits if a section's stages ended at each level: a
+// value crosses every level from the one it is formed at to the last that
+// reads it (its section's end where a register there loads it).
+std::vector<long long> crossing_bits(const hardware_netlist& n, const stage_frame& f, const std::vector<int>& level,
+                                     int top, bool wrap) {
+    const auto cost = [&](const net_node& x) {
+        switch (x.kind) {
+            case NODE_ADD:
+            case NODE_SUBTRACT:
+            case NODE_TOWARD_ZERO: return 1;
+            case NODE_LIMIT: return wrap ? 0 : 1;
+            case NODE_MULTIPLY: return 2;
+            default: return 0;
+        }
+    };
+    std::map<int, int> formed, last;  // by value: its level, the latest level that reads it
+    const auto read = [&](int u, int at, int start) {
+        if (u < 0 || n.nodes[static_cast<std::size_t>(u)].kind == NODE_CONSTANT) return;
+        // The input enters where it is first read; what is formed before
+        // the section, a register's output, at its start.
+        const int from = u == f.input ? start : u >= f.begin ? level[static_cast<std::size_t>(u)] : 0;
+        const auto had = formed.find(u);
+        formed[u] = had == formed.end() ? from : std::min(had->second, from);
+        last[u] = std::max(last.count(u) ? last[u] : 0, at);
+    };
+    for (int k = f.begin; k < f.end; ++k) {
+        const net_node& x = n.nodes[static_cast<std::size_t>(k)];
+        if (x.kind == NODE_SOURCE || x.kind == NODE_CONSTANT) continue;
+        const int at = level[static_cast<std::size_t>(k)];
+        for (const node_operand& o : {x.a, x.b}) read(o.node, at, at - cost(x));
+    }
+    for (const int s : f.sinks) read(s, top + 1, level[static_cast<std::size_t>(s)]);
+    std::vector<long long> bits(static_cast<std::size_t>(top) + 1, 0);
+    for (const auto& v : formed)
+        for (int l = v.second; l < last[v.first] && l <= top; ++l)
+            bits[static_cast<std::size_t>(l)] += n.nodes[static_cast<std::size_t>(v.first)].bits;
+    return bits;
+}
+
+// The M - 1 levels a section's stages end at, each stage at most `budget`
+// adders, with the fewest stage register bits (dynamic programming over
+// the levels).
+std::vector<int> cheapest_cuts(const std::vector<long long>& bits, int top, int stages, int budget) {
+    const long long none = -1;
+    const int cuts = stages - 1;
+    // best[k][l]: the fewest bits with cut k at level l; from[k][l] the level of cut k - 1.
+    std::vector<std::vector<long long>> best(static_cast<std::size_t>(cuts), std::vector<long long>(static_cast<std::size_t>(top) + 1, none));
+    std::vector<std::vector<int>> from(best.size(), std::vector<int>(static_cast<std::size_t>(top) + 1, -1));
+    for (int k = 0; k < cuts; ++k)
+        for (int l = 0; l <= top; ++l) {
+            if (k == 0) {
+                if (l <= budget) best[0][static_cast<std::size_t>(l)] = bits[static_cast<std::size_t>(l)];
+                continue;
+            }
+            for (int p = std::max(0, l - budget); p <= l; ++p) {
+                const long long b = best[static_cast<std::size_t>(k) - 1][static_cast<std::size_t>(p)];
+                if (b == none) continue;
+                const long long c = b + bits[static_cast<std::size_t>(l)];
+                if (best[static_cast<std::size_t>(k)][static_cast<std::size_t>(l)] == none || c < best[static_cast<std::size_t>(k)][static_cast<std::size_t>(l)]) {
+                    best[static_cast<std::size_t>(k)][static_cast<std::size_t>(l)] = c;
+                    from[static_cast<std::size_t>(k)][static_cast<std::size_t>(l)] = p;
+                }
+            }
+        }
+    int end = -1;
+    for (int l = std::max(0, top - budget); l <= top; ++l) {
+        const long long b = best[static_cast<std::size_t>(cuts) - 1][static_cast<std::size_t>(l)];
+        if (b != none && (end < 0 || b < best[static_cast<std::size_t>(cuts) - 1][static_cast<std::size_t>(end)])) end = l;
+    }
+    std::vector<int> levels(static_cast<std::size_t>(cuts), 0);
+    for (int k = cuts - 1; k >= 0 && end >= 0; --k) {
+        levels[static_cast<std::size_t>(k)] = end;
+        end = from[static_cast<std::size_t>(k)][static_cast<std::size_t>(end)];
+    }
+    return levels;
+}
+
+}  // namespace
+
 hardware_netlist build_netlist(const lattice_words& l, const word_format& f, output_choice outputs, architecture a,
                                sample_rate r, int channels) {
     hardware_netlist n;
-    // Builds n with stages of at most `budget` adders; whether a section
-    // needed more stages than it has, and the most adders a stage took.
-    const auto built = [&](int budget, int& deepest) {
+    const auto fresh = [&]() {
         n = hardware_netlist{};
         n.words = &l;
         n.format = f;
@@ -594,23 +720,38 @@ hardware_netlist build_netlist(const lattice_words& l, const word_format& f, out
         n.outputs = outputs;
         n.channels = channels;
         n.plan = plan_of(l.order, a, r, channels);
-        netlist_maker maker(n, budget);
-        maker.make();
-        deepest = maker.deepest();
-        return !maker.overflowed();
     };
-    int longest = 0;
-    built(INT_MAX, longest);
-    if (a != ARCHITECTURE_PIPELINED || channels == 1) return n;
-    // A section's adders in one stage first, then the fewest a stage holds
-    // that leave no section more than its M stages.
-    for (int budget = std::max(1, (longest + channels - 1) / channels);; ++budget) {
-        int deepest = 0;
-        if (built(budget, deepest) || budget >= longest) {
-            n.stage_adders = deepest;
-            return n;
-        }
+    fresh();
+    stage_plan plan;
+    std::vector<stage_frame> frames;
+    std::vector<int> levels;
+    {
+        netlist_maker maker(n, INT_MAX);
+        maker.make();
+        if (a != ARCHITECTURE_PIPELINED || channels == 1) return n;
+        frames = maker.built().frames();
+        levels = maker.built().levels();
+        plan.level = maker.built().logical_levels();
     }
+    // The sections whole: each section's levels, and the stage budget the
+    // longest leaves every section; then each section's cheapest cuts.
+    int budget = 1;
+    for (const stage_frame& s : frames) {
+        int top = 0;
+        for (int k = s.begin; k < s.end; ++k) top = std::max(top, levels[static_cast<std::size_t>(k)]);
+        budget = std::max(budget, (top + channels - 1) / channels);
+    }
+    for (const stage_frame& s : frames) {
+        int top = 0;
+        for (int k = s.begin; k < s.end; ++k) top = std::max(top, levels[static_cast<std::size_t>(k)]);
+        const std::vector<long long> bits = crossing_bits(n, s, levels, top, f.overflow == OVERFLOW_WRAP);
+        plan.cuts[s.section] = cheapest_cuts(bits, top, channels, budget);
+    }
+    fresh();
+    netlist_maker maker(n, INT_MAX, &plan);
+    maker.make();
+    n.stage_adders = maker.deepest();
+    return n;
 }
 
 }  // namespace wdf

@@ -369,9 +369,10 @@ TEST_P(Verilog, YosysSynthesizesItAndCountsItsAdders) {
     ASSERT_EQ(figures.status, 0) << figures.err;
     const int counted = figure(figures.out, "adders and subtractors: ");
     // The channel counters' own: x_channel's increment, and y_channel's
-    // two offsets where the latency is no whole number of turns.
-    const int m = GetParam().channels();
-    const int counters = m == 1 ? 0 : 1 + (latency() % m != 0 ? 2 : 0);
+    // two offsets where the latency is no whole number of turns (one where
+    // its increment is the same one).
+    const int m = GetParam().channels(), back = latency() % m;
+    const int counters = m == 1 ? 0 : 1 + (back == 0 ? 0 : m - back == 1 ? 1 : 2);
     EXPECT_EQ(cells(stat, "$add") + cells(stat, "$sub"), counted + counters) << stat.substr(stat.rfind("Number of cells"));
     std::printf("%s: wdf_rtl %d adders and subtractors, yosys %d $add + %d $sub\n", GetParam().name.c_str(), counted,
                 cells(stat, "$add"), cells(stat, "$sub"));
