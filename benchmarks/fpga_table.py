@@ -29,14 +29,26 @@ import threading
 import time
 
 # name, the designer's ten answers, data bits, the outputs, the rate (None:
-# the full rate).
+# the full rate), and further choices: more wdf_rtl options, the
+# architectures (default every one), the part and package (default the
+# command line's), and a pin harness for a part with too few pins.
+BIREC = "LP Ellip Birec 20000 28000 96000 0.001 80 0.5 17"
+BUTTER = "LP Butter Normal 1000 1400 8000 0.1 50 0.5 12"
+UP5K = {"device": "up5k", "package": "sg48", "harness": True, "architectures": ["direct"]}
 DESIGNS = [
-    ("ellip5", "LP Ellip Normal 4000 6000 48000 0.2 45 0.5 12", 16, None, None),
-    ("ellip-birec", "LP Ellip Birec 20000 28000 96000 0.001 80 0.5 17", 16, "both", None),
-    ("ellip-birec-decimate", "LP Ellip Birec 20000 28000 96000 0.001 80 0.5 17", 16, "both", "decimate"),
-    ("butter-1400", "LP Butter Normal 1000 1400 8000 0.1 50 0.5 12", 12, None, None),
-    ("butter-1300", "LP Butter Normal 1000 1300 8000 0.1 60 0.5 16", 12, None, None),
-    ("butter-1300-16", "LP Butter Normal 1000 1300 8000 0.1 60 0.5 16", 16, None, None),
+    ("ellip5", "LP Ellip Normal 4000 6000 48000 0.2 45 0.5 12", 16, None, None, {}),
+    ("ellip-birec", BIREC, 16, "both", None, {}),
+    ("ellip-birec-decimate", BIREC, 16, "both", "decimate", {}),
+    ("butter-1400", BUTTER, 12, None, None, {}),
+    ("butter-1300", "LP Butter Normal 1000 1300 8000 0.1 60 0.5 16", 12, None, None, {}),
+    ("butter-1300-16", "LP Butter Normal 1000 1300 8000 0.1 60 0.5 16", 16, None, None, {}),
+    ("butter-1400-4ch", BUTTER, 12, None, None, {"options": ["--channels", "4"], "architectures": ["pipelined"]}),
+    ("butter-1400-4ch-truncate", BUTTER, 12, None, None,
+     {"options": ["--channels", "4", "--quantize", "truncate"], "architectures": ["pipelined"]}),
+    ("butter-1400-truncate", BUTTER, 12, None, None, {"options": ["--quantize", "truncate"], "architectures": ["pipelined"]}),
+    ("ellip-birec-up5k", BIREC, 17, "both", None, dict(UP5K)),
+    ("ellip-birec-up5k-dsp", BIREC, 17, "both", None, dict(UP5K, options=["--multipliers", "dsp"])),
+    ("ellip-birec-up5k-dsp4", BIREC, 17, "both", None, dict(UP5K, options=["--multipliers", "dsp", "--dsp-products", "4"])),
 ]
 
 MODULE = "wdf_lattice"
@@ -129,6 +141,37 @@ def over_capacity(log):
             if int(used) > int(available)]
 
 
+def harness(verilog, module):
+    """A top module that gives the module's ports to a few pins, for a part
+    with fewer pins than the module has: every input word but the clock,
+    reset and enable shifted in from one pin, every output bit in one
+    registered parity pin (each bit changes it, so no logic is lost)."""
+    header = verilog[verilog.index(f"module {module} ("):]
+    header = header[:header.index(");")]
+    ports = re.findall(r"(input|output) (?:wire|reg) (?:signed )?(?:\[(\d+):0\] )?(\w+)", header)
+    inputs = [(n, int(w or 0) + 1) for d, w, n in ports if d == "input" and n not in ("clk", "aclk", "rst", "aresetn", "en")]
+    outputs = [(n, int(w or 0) + 1) for d, w, n in ports if d == "output"]
+    clock = "aclk" if any(n == "aclk" for _, _, n in ports) else "clk"
+    plain = [n for _, _, n in ports if n in ("rst", "aresetn", "en")]
+    lines = [f"module bench_top (input wire {clock}, " + "".join(f"input wire {n}, " for n in plain)
+             + "input wire sin, output reg sout);"]
+    total = sum(w for _, w in inputs)
+    lines.append(f"    reg [{total - 1}:0] shift;")
+    lines.append(f"    always @(posedge {clock}) shift <= {{shift[{total - 2}:0], sin}};" if total > 1
+                 else f"    always @(posedge {clock}) shift <= sin;")
+    at = 0
+    for n, w in inputs:
+        lines.append(f"    wire [{w - 1}:0] {n} = shift[{at + w - 1}:{at}];")
+        at += w
+    for n, w in outputs:
+        lines.append(f"    wire [{w - 1}:0] {n};")
+    connections = ", ".join(f".{n}({n})" for _, _, n in ports)
+    lines.append(f"    {module} dut ({connections});")
+    lines.append(f"    always @(posedge {clock}) sout <= ^{{{', '.join(n for n, _ in outputs)}}};")
+    lines.append("endmodule")
+    return "\n".join(lines) + "\n"
+
+
 def place_and_route(work, device, package, seeds, freq, timeout):
     """nextpnr on x.json, at each of `seeds` in turn until one finishes within
     `timeout` seconds; returns the figures (with the seed used) or 'does not
@@ -150,9 +193,11 @@ def place_and_route_once(work, device, package, seed, freq, timeout):
     for stale in ("report.json", "nextpnr.log"):
         if os.path.exists(os.path.join(work, stale)):
             os.remove(os.path.join(work, stale))
+    # The clock's target from wdf_rtl --pcf (its set_frequency); the pins
+    # left to the placer.
     cmd = ["nextpnr-ice40", f"--{device}", "--package", package, "--json", "x.json", "--seed", str(seed),
            "--freq", str(freq), "--timing-allow-fail", "--report", "report.json",
-           "-l", "nextpnr.log", "-q"]
+           "-l", "nextpnr.log", "-q", "--pcf", "x.pcf", "--pcf-allow-unconstrained"]
     status, out = run(cmd, work, timeout=timeout)
     log_path = os.path.join(work, "nextpnr.log")
     log = open(log_path).read() if os.path.exists(log_path) else out
@@ -174,12 +219,14 @@ def place_and_route_once(work, device, package, seed, freq, timeout):
         fmax = float(found[-1]) if found else None
     m = re.search(r"Max delay <async>\s*-> posedge [^:]*: ([0-9.]+) ns", log)
     return {"fits": True, "cells": used.get("ICESTORM_LC", 0),
-            "ram": used.get("ICESTORM_RAM", 0), "fmax": fmax,
+            "ram": used.get("ICESTORM_RAM", 0), "dsp": used.get("ICESTORM_DSP", 0), "fmax": fmax,
             "input_ns": float(m.group(1)) if m else None}
 
 
 def one_run(job, binaries, args, keep):
-    index, total, (name, answers, bits, output, rate), arch, arch_option = job
+    index, total, (name, answers, bits, output, rate, extra), arch, arch_option = job
+    device = extra.get("device", args.device)
+    package = extra.get("package", args.package)
     label = f"[{index}/{total}] {name} {bits}-bit {arch}"
     work = tempfile.mkdtemp(prefix=f"fpga_{name}_{arch}_")
     start = time.monotonic()
@@ -197,23 +244,36 @@ def one_run(job, binaries, args, keep):
             options += ["--architecture", arch]
         if rate:
             options += ["--rate", rate]
+        options += extra.get("options", [])
         status, summary = run([binaries["wdf_rtl"], *options], work, log="wdf_rtl.log")
         if status != 0:
             raise FlowError("wdf_rtl failed:\n" + tail(summary))
-        status, out = run([binaries["wdf_rtl"], *options, "--verilog", "x.v"], work)
+        status, out = run([binaries["wdf_rtl"], *options, "--verilog", "x.v", "--pcf", "x.pcf",
+                           "--clock-mhz", str(args.freq)], work)
         if status != 0:
             raise FlowError("wdf_rtl --verilog failed:\n" + tail(out))
         header = open(os.path.join(work, "x.v")).read(4000)
         cycles = cycles_per_sample(summary, out, header)
         progress(f"{label}: order {order_of(summary)}, synthesizing")
+        top, sources = MODULE, ["x.v"]
+        if extra.get("harness"):
+            with open(os.path.join(work, "top.v"), "w") as f:
+                f.write(harness(open(os.path.join(work, "x.v")).read(), MODULE))
+            top, sources = "bench_top", ["x.v", "top.v"]
+            clock = "aclk" if "aclk" in header else "clk"
+            with open(os.path.join(work, "x.pcf"), "w") as f:
+                f.write(f"set_frequency {clock} {args.freq:g}\n")
+        dsp = " -dsp" if device == "up5k" else ""
         status, out = run(["yosys", "-q", "-l", "yosys.log", "-p",
-                           f"synth_ice40 -top {MODULE} -json x.json", "x.v"], work)
+                           f"synth_ice40{dsp} -top {top} -json x.json", *sources], work)
         if status != 0:
             raise FlowError("yosys failed:\n" + tail(out))
         progress(f"{label}: placing and routing ({time.monotonic() - start:.0f} s so far)")
         seeds = [args.seed + k for k in range(max(1, args.tries))]
-        figures = place_and_route(work, args.device, args.package, seeds, args.freq, args.timeout)
+        figures = place_and_route(work, device, package, seeds, args.freq, args.timeout)
         figures.update(name=name, answers=answers, bits=bits, output=output, rate=rate, arch=arch,
+                       options=" ".join(extra.get("options", [])), part=f"{device.upper()}"
+                       + (" (pin harness)" if extra.get("harness") else ""),
                        order=order_of(summary), cycles=cycles, ffs=flip_flops(
                            os.path.join(work, "x.json")))
         took = f"({time.monotonic() - start:.0f} s)"
@@ -229,7 +289,8 @@ def one_run(job, binaries, args, keep):
         where = os.path.join(keep, os.path.basename(work)) if keep else work
         progress(f"{label}: {e}\n  (its files are in {where})")
         return {"name": name, "answers": answers, "bits": bits, "output": output, "rate": rate,
-                "arch": arch, "error": str(e).splitlines()[0]}
+                "arch": arch, "options": " ".join(extra.get("options", [])), "part": device.upper(),
+                "error": str(e).splitlines()[0]}
     finally:
         if keep:
             target = os.path.join(keep, os.path.basename(work))
@@ -248,25 +309,27 @@ def tool_version(cmd):
 
 
 def table(results):
-    lines = ["| design | order | data bits | architecture | cells | FFs | RAM | fmax MHz | MS/s | seed |",
-             "| --- | ---: | ---: | --- | ---: | ---: | ---: | ---: | ---: | ---: |"]
+    lines = ["| design | order | data bits | architecture | part | cells | FFs | RAM | MAC16 | fmax MHz | MS/s | seed |",
+             "| --- | ---: | ---: | --- | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"]
     for r in results:
         design = (f"`{r['answers']}`" + (f", `--output {r['output']}`" if r["output"] else "")
-                  + (f", `--rate {r['rate']}`" if r.get("rate") else ""))
+                  + (f", `--rate {r['rate']}`" if r.get("rate") else "")
+                  + (f", `{r['options']}`" if r.get("options") else ""))
+        arch = f"{r['arch']} | {r.get('part', '')}"
         order = r.get("order") or "?"
         if "error" in r:
-            lines.append(f"| {design} | {order} | {r['bits']} | {r['arch']} | "
-                         f"failed: {r['error']} | | | | | |")
+            lines.append(f"| {design} | {order} | {r['bits']} | {arch} | "
+                         f"failed: {r['error']} | | | | | | |")
         elif not r["fits"]:
-            lines.append(f"| {design} | {order} | {r['bits']} | {r['arch']} | "
-                         f"does not fit ({r['why']}) | {r['ffs']} | | | | {r.get('seed', '')} |")
+            lines.append(f"| {design} | {order} | {r['bits']} | {arch} | "
+                         f"does not fit ({r['why']}) | {r['ffs']} | | | | | {r.get('seed', '')} |")
         else:
             fmax = f"{r['fmax']:.2f}" if r["fmax"] else "?"
             # Three decimals below 1 MS/s: a serial module's rate keeps its digits.
             rate = r["fmax"] / r["cycles"] if r["fmax"] else None
             rate = "?" if rate is None else f"{rate:.2f}" if rate >= 1 else f"{rate:.3f}"
-            lines.append(f"| {design} | {order} | {r['bits']} | {r['arch']} | {r['cells']} | "
-                         f"{r['ffs']} | {r['ram']} | {fmax} | {rate} | {r['seed']} |")
+            lines.append(f"| {design} | {order} | {r['bits']} | {arch} | {r['cells']} | "
+                         f"{r['ffs']} | {r['ram']} | {r.get('dsp', 0)} | {fmax} | {rate} | {r['seed']} |")
     return "\n".join(lines)
 
 
@@ -328,7 +391,8 @@ def main():
     if not arch_option and archs != ["direct"]:
         sys.exit("fpga_table.py: this wdf_rtl has no --architecture; it builds direct only")
 
-    jobs = [(d, a) for d in designs for a in archs]
+    jobs = [(d, a) for d in designs for a in (d[5].get("architectures") if not args.architectures and
+                                                d[5].get("architectures") else archs)]
     jobs = [(i + 1, len(jobs), d, a, arch_option) for i, (d, a) in enumerate(jobs)]
     keep = os.path.abspath(args.keep) if args.keep else None
     if keep:

@@ -293,7 +293,7 @@ constexpr const char* CHANNELS_STAGE_LINE =
     "%schannels: %d streams interleaved, sample n of channel n mod %d: every section in %d stages, "
     "%d stage registers (%d bits)\n";
 constexpr const char* STAGE_LINE = "%slongest stage: %d adders in series between two registers: the bound on the clock period\n";
-constexpr const char* CHANNEL_LATENCY_PART = ", %d steps each";
+constexpr const char* CHANNEL_LATENCY_PART = ", each in %d stages";
 constexpr const char* EXPECT_CLOCK_MHZ = "a clock above 0 MHz, below 100000";
 constexpr const char* EXPECT_CONSTRAINTS = "--constraints or --pcf with it";
 constexpr const char* OPTION_ENABLE_EVERY = "--enable-every";
@@ -340,8 +340,11 @@ constexpr const char* RTL_SYNOPSIS =
     "               [--overflow MODE] [--output lp|hp|both] [--simulate FILE|-]\n"
     "               [--verilog FILE] [--module NAME] [--testbench DIR]\n"
     "               [--architecture direct|pipelined|serial]\n"
-    "               [--rate full|decimate|interpolate] [--interface plain|axis]\n"
-    "               [--axis-skid] [--multipliers csd|graph] [--answers A]\n";
+    "               [--rate full|decimate|interpolate] [--channels M]\n"
+    "               [--interface plain|axis] [--axis-skid] [--axis-last]\n"
+    "               [--axis-user N] [--aclken] [--constraints FILE] [--pcf FILE]\n"
+    "               [--clock-mhz F] [--enable-every N] [--multipliers csd|graph|dsp]\n"
+    "               [--dsp-products N] [--answers A]\n";
 constexpr const char* RTL_ABOUT =
     "Builds the lattice of a coefficient report (default Coeff.dat) as fixed-point\n"
     "hardware from its adaptor types and CSD words, and prints what it costs and\n"

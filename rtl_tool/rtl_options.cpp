@@ -49,7 +49,8 @@ constexpr entry RTL_ENTRIES[] = {
                 "the same realization as a synthesizable Verilog-2005 module:\n"
                 "clk, rst (synchronous, clears the delays), en, x, and the\n"
                 "registered output y (y_lp and y_hp with both); every\n"
-                "product as shifts and adds (--multipliers)\n"),
+                "product as shifts and adds, or one multiplication\n"
+                "(--multipliers)\n"),
     text_option("--module", &O::module, "NAME", EXPECT_MODULE_NAME, module_name,
                 "the module's name (default wdf_lattice)\n"),
     directory_option("--testbench", &O::testbench, "DIR",
