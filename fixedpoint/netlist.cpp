@@ -411,8 +411,9 @@ struct register_lists {
 
 class netlist_maker {
 public:
-    netlist_maker(hardware_netlist& n, int budget, const stage_plan* plan = nullptr)
-        : n_(n), l_(*n.words), b_(n, budget, plan), data_(n.format.data_bits), internal_(internal_bits(n.format)) {}
+    netlist_maker(hardware_netlist& n, int budget, const stage_plan* plan = nullptr, bool bubbles = false)
+        : n_(n), l_(*n.words), b_(n, budget, plan), data_(n.format.data_bits), internal_(internal_bits(n.format)),
+          bubbles_(bubbles) {}
 
     bool overflowed() const { return b_.overflowed(); }
     int deepest() const { return b_.deepest(); }
@@ -505,7 +506,9 @@ private:
             lists_.delays.push_back({REGISTER_DELAY, reads, next, depth, i});
             return;
         }
-        lists_.delays.push_back({REGISTER_DELAY, delay_[i], next, depth, i});
+        net_register reg{REGISTER_DELAY, delay_[i], next, depth, i};
+        if (bubbles_ && n_.clocking == ARCHITECTURE_PIPELINED && n_.channels > 1) reg.hold = b_.at_last_stage(delay_[i]);
+        lists_.delays.push_back(reg);
     }
 
     int branch(int which, int input) {
@@ -607,6 +610,7 @@ private:
     int data_, internal_;
     int delay_[GAMMA_CAPACITY];
     int steps_[3] = {0, 0, 0};  // with channels, each branch's steps through its sections
+    bool bubbles_;
     register_lists lists_;
 };
 
@@ -708,8 +712,44 @@ std::vector<int> cheapest_cuts(const std::vector<long long>& bits, int top, int 
 
 }  // namespace
 
+// The registers' depths in a staged netlist: a register is one step past
+// what it loads, a node as deep as its operands (a delay's output, a
+// channel's state, is of no step).
+void token_depths(hardware_netlist& n) {
+    const std::vector<int> reg = register_of_source(n);
+    std::vector<int> depth(n.nodes.size(), -1);
+    std::vector<int> known(n.registers.size(), -1);
+    for (std::size_t pass = 0; pass <= n.registers.size(); ++pass) {
+        bool changed = false;
+        for (std::size_t k = 0; k < n.nodes.size(); ++k) {
+            const net_node& x = n.nodes[k];
+            int d = -1;
+            if (x.kind == NODE_SOURCE) {
+                const int r = reg[k];
+                if (static_cast<int>(k) == n.input || static_cast<int>(k) == n.pair[0] || static_cast<int>(k) == n.pair[1]) d = 0;
+                else if (r >= 0 && n.registers[static_cast<std::size_t>(r)].kind != REGISTER_DELAY) d = known[static_cast<std::size_t>(r)];
+            } else if (x.kind != NODE_CONSTANT) {
+                for (const node_operand& o : {x.a, x.b})
+                    if (o.node >= 0) d = std::max(d, depth[static_cast<std::size_t>(o.node)]);
+            }
+            depth[k] = d;
+        }
+        for (std::size_t r = 0; r < n.registers.size(); ++r) {
+            const int next = n.registers[r].next;
+            const int d = next >= 0 && depth[static_cast<std::size_t>(next)] >= 0 ? depth[static_cast<std::size_t>(next)] + 1 : -1;
+            if (d != known[r]) {
+                known[r] = d;
+                changed = true;
+            }
+        }
+        if (!changed) break;
+    }
+    for (std::size_t r = 0; r < n.registers.size(); ++r)
+        if (known[r] >= 0) n.registers[r].depth = known[r];
+}
+
 hardware_netlist build_netlist(const lattice_words& l, const word_format& f, output_choice outputs, architecture a,
-                               sample_rate r, int channels) {
+                               sample_rate r, int channels, bool bubbles) {
     hardware_netlist n;
     const auto fresh = [&]() {
         n = hardware_netlist{};
@@ -748,9 +788,10 @@ hardware_netlist build_netlist(const lattice_words& l, const word_format& f, out
         plan.cuts[s.section] = cheapest_cuts(bits, top, channels, budget);
     }
     fresh();
-    netlist_maker maker(n, INT_MAX, &plan);
+    netlist_maker maker(n, INT_MAX, &plan, bubbles);
     maker.make();
     n.stage_adders = maker.deepest();
+    token_depths(n);
     return n;
 }
 

@@ -100,6 +100,10 @@ struct net_register {
     int depth;  // the low-rate steps from the sample taken to it: 1 in the direct module
     int adaptor = -1;  // a delay's adaptor
     int section = -1;  // a pipeline register's section, where it holds a section's output
+    // With channels in a stream, the node a delay loads instead where a
+    // bubble (no sample) reaches its section's end: its own state, handed
+    // on by stage registers, so that the bubble's channel keeps it. -1: none.
+    int hold = -1;
 };
 
 struct hardware_netlist {
@@ -135,8 +139,12 @@ std::vector<std::string> output_registers(output_choice outputs, sample_rate r);
 // its section, whose nodes are placed as soon as they can be in stages of
 // at most `stage_adders` adders (the fewest that fit), each value a later
 // stage reads handed on by a stage register (<name>_st<k>).
+// `bubbles`: the pipelined module moves with a stream that has gaps, so
+// every delay gets its hold. The registers' depths are then the steps from
+// the input to them, stage by stage.
 hardware_netlist build_netlist(const lattice_words& l, const word_format& f, output_choice outputs,
-                               architecture a = ARCHITECTURE_DIRECT, sample_rate r = RATE_FULL, int channels = 1);
+                               architecture a = ARCHITECTURE_DIRECT, sample_rate r = RATE_FULL, int channels = 1,
+                               bool bubbles = false);
 
 // The most adders in series between two registers (or from an input).
 int longest_stage_of(const hardware_netlist& n);

@@ -30,15 +30,26 @@ std::vector<module_port> module_ports(const verilog_design& v) {
     if (v.clocking == ARCHITECTURE_SERIAL) p.push_back({"ready", 1, false});
     for (const std::string& o : outs) p.push_back({o, data, false});
     if (v.clocking != ARCHITECTURE_SERIAL && v.rate == RATE_DECIMATE) p.push_back({"y_valid", 1, false});
+    if (v.channels > 1) {
+        p.push_back({"x_channel", channel_bits(v.channels), false});
+        p.push_back({"y_channel", channel_bits(v.channels), false});
+    }
     return p;
 }
 
 std::vector<std::string> enabled_registers(const verilog_design& v) {
-    const hardware_netlist n = build_netlist(*v.words, v.format, v.outputs, v.clocking, v.rate);
+    const hardware_netlist n = build_netlist(*v.words, v.format, v.outputs, v.clocking, v.rate, v.channels);
     std::vector<std::string> names;
     for (const net_register& r : n.registers) names.push_back(n.nodes[static_cast<std::size_t>(r.node)].name);
-    if (v.rate == RATE_DECIMATE)
-        for (const char* pair : {"x_first", "x_second", "phase"}) names.push_back(pair);
+    // The decimator's pair (with channels, the samples taken before, which
+    // x_first and x_second read) and its phase; the channel counters.
+    if (v.rate == RATE_DECIMATE && v.channels > 1)
+        for (int k = 1; k <= 2 * v.channels; ++k) names.push_back("x_back_" + std::to_string(k));
+    if (v.rate == RATE_DECIMATE && v.channels == 1)
+        for (const char* pair : {"x_first", "x_second"}) names.push_back(pair);
+    if (v.rate == RATE_DECIMATE) names.push_back("phase");
+    if (v.channels > 1)
+        for (const char* counter : {"x_channel", "y_channel"}) names.push_back(counter);
     return names;
 }
 

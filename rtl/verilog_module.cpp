@@ -113,9 +113,11 @@ private:
             put(out_, "    output reg signed [%d:0] %s%s\n", data_ - 1, outs[k].c_str(),
                 k + 1 < outs.size() || strobed() || channels() ? "," : "");
         if (strobed()) put(out_, "    output reg y_valid%s\n", channels() ? "," : "");
-        if (channels())
-            put(out_, "    output reg [%d:0] x_channel,\n    output reg [%d:0] y_channel\n", channel_bits(v_.channels) - 1,
-                channel_bits(v_.channels) - 1);
+        if (channels()) {
+            const int c = channel_bits(v_.channels);
+            const std::string range = c == 1 ? "" : "[" + std::to_string(c - 1) + ":0] ";
+            put(out_, "    output reg %sx_channel,\n    output reg %sy_channel\n", range.c_str(), range.c_str());
+        }
         out_ += ");\n\n";
     }
 

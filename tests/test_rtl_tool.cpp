@@ -174,6 +174,8 @@ TEST_F(RtlTool, ConstraintsNameThePinsAndTheRegistersEnLoads) {
         {"", true},
         {"--architecture pipelined --rate decimate", true},
         {"--architecture pipelined --rate interpolate --output both", true},
+        {"--architecture pipelined --rate decimate --channels 3", true},
+        {"--channels 2 --rate interpolate", true},
         {"--architecture serial --rate decimate", false},
         {"--interface axis --axis-last --axis-user 2 --aclken --output both", false},
     };
@@ -205,7 +207,8 @@ TEST_F(RtlTool, ConstraintsNameThePinsAndTheRegistersEnLoads) {
         for (std::string line; std::getline(v_lines, line);) {
             const std::size_t at = line.find(" <= ");
             if (at == std::string::npos) continue;
-            const std::string name = line.substr(line.find_first_not_of(' '), at - line.find_first_not_of(' '));
+            const std::string target = line.substr(0, at);
+            const std::string name = target.substr(target.find_last_of(' ') + 1);
             if (name != "y_valid" && std::find(loaded.begin(), loaded.end(), name) == loaded.end()) loaded.push_back(name);
         }
         const std::size_t open = sdc.find("[get_cells {"), close = sdc.find("}]", open);
