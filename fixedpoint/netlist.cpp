@@ -482,6 +482,17 @@ public:
     }
 
 private:
+    // With channels: the section's stage 0 holds the sample `token` less
+    // the stage its input entered at; its delays load at its last stage,
+    // M steps on (a delay whose next value is its section's state alone
+    // included), and its output register too, which the next section reads.
+    void staged_depths(std::size_t loads, int& token) {
+        if (n_.channels == 1 || n_.clocking != ARCHITECTURE_PIPELINED) return;
+        const int start = token - b_.entry_stage();
+        for (std::size_t k = loads; k < lists_.delays.size(); ++k) lists_.delays[k].depth = start + n_.channels;
+        token = start + n_.channels;
+    }
+
     // A section's output: in the pipeline registered (sec_<section>), the
     // next section reading the register.
     builder::value staged(int section, int depth, const builder::value& out) {
@@ -518,12 +529,15 @@ private:
         b_.open(BLOCK_BRANCH, which);
         builder::value signal = b_.signal(input);
         int depth = n_.plan.input + n_.plan.balance[which];
+        int token = n_.plan.input;  // with channels, the step of the sample at the section's input
         if (which == 1 && !half) {
             b_.open(BLOCK_FIRST_ORDER, 0);
             b_.start_adaptors();
             if (pipelined) b_.begin_stages(0, signal.node);
+            const std::size_t loads = lists_.delays.size();
             signal = staged(0, ++depth, first_order_step(l_, b_, delay, signal));
             delay_loads(0, delay[0].node, pipelined ? depth : 1);
+            staged_depths(loads, token);
             steps_[which] += n_.channels - b_.entry_stage();
             b_.end_stages();
         }
@@ -534,16 +548,16 @@ private:
             b_.open(BLOCK_SECTION, i);
             b_.start_adaptors();
             if (pipelined) b_.begin_stages(i, signal.node);
+            const std::size_t loads = lists_.delays.size();
             if (half) {
                 signal = staged(i, depth, half_rate_section_step(l_, i, b_, delay[outer], signal));
                 delay_loads(outer, delay[outer].node, at);
-                steps_[which] += n_.channels - b_.entry_stage();
-                b_.end_stages();
-                return;
+            } else {
+                signal = staged(i, depth, section_step(l_, i, b_, delay, signal));
+                delay_loads(outer, delay[outer].node, at);
+                delay_loads(inner, delay[inner].node, at);
             }
-            signal = staged(i, depth, section_step(l_, i, b_, delay, signal));
-            delay_loads(outer, delay[outer].node, at);
-            delay_loads(inner, delay[inner].node, at);
+            staged_depths(loads, token);
             steps_[which] += n_.channels - b_.entry_stage();
             b_.end_stages();
         });
@@ -712,42 +726,6 @@ std::vector<int> cheapest_cuts(const std::vector<long long>& bits, int top, int 
 
 }  // namespace
 
-// The registers' depths in a staged netlist: a register is one step past
-// what it loads, a node as deep as its operands (a delay's output, a
-// channel's state, is of no step).
-void token_depths(hardware_netlist& n) {
-    const std::vector<int> reg = register_of_source(n);
-    std::vector<int> depth(n.nodes.size(), -1);
-    std::vector<int> known(n.registers.size(), -1);
-    for (std::size_t pass = 0; pass <= n.registers.size(); ++pass) {
-        bool changed = false;
-        for (std::size_t k = 0; k < n.nodes.size(); ++k) {
-            const net_node& x = n.nodes[k];
-            int d = -1;
-            if (x.kind == NODE_SOURCE) {
-                const int r = reg[k];
-                if (static_cast<int>(k) == n.input || static_cast<int>(k) == n.pair[0] || static_cast<int>(k) == n.pair[1]) d = 0;
-                else if (r >= 0 && n.registers[static_cast<std::size_t>(r)].kind != REGISTER_DELAY) d = known[static_cast<std::size_t>(r)];
-            } else if (x.kind != NODE_CONSTANT) {
-                for (const node_operand& o : {x.a, x.b})
-                    if (o.node >= 0) d = std::max(d, depth[static_cast<std::size_t>(o.node)]);
-            }
-            depth[k] = d;
-        }
-        for (std::size_t r = 0; r < n.registers.size(); ++r) {
-            const int next = n.registers[r].next;
-            const int d = next >= 0 && depth[static_cast<std::size_t>(next)] >= 0 ? depth[static_cast<std::size_t>(next)] + 1 : -1;
-            if (d != known[r]) {
-                known[r] = d;
-                changed = true;
-            }
-        }
-        if (!changed) break;
-    }
-    for (std::size_t r = 0; r < n.registers.size(); ++r)
-        if (known[r] >= 0) n.registers[r].depth = known[r];
-}
-
 hardware_netlist build_netlist(const lattice_words& l, const word_format& f, output_choice outputs, architecture a,
                                sample_rate r, int channels, bool bubbles) {
     hardware_netlist n;
@@ -791,7 +769,6 @@ hardware_netlist build_netlist(const lattice_words& l, const word_format& f, out
     netlist_maker maker(n, INT_MAX, &plan, bubbles);
     maker.make();
     n.stage_adders = maker.deepest();
-    token_depths(n);
     return n;
 }
 

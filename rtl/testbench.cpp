@@ -106,31 +106,39 @@ std::vector<std::vector<std::int64_t>> expected_channels(const stimulus& s, samp
 
 stream_vectors stream_vectors_of(const lattice_words& l, const word_format& f, const stimulus& s, sample_rate rate,
                                  output_choice outputs, stream_side side) {
-    rate_lattice model(l, f, rate);
+    std::vector<rate_lattice> model(static_cast<std::size_t>(side.channels), rate_lattice(l, f, rate));
     stream_vectors v;
     bool reset_before = false;
     sample_source sides(23);
-    const std::int64_t mask = side.bits() >= 63 ? -1 : (std::int64_t{1} << side.bits()) - 1;
-    std::int64_t first_side = 0;
+    const int input = side.input_bits(), low = side.last ? 1 : 0;
+    const std::int64_t mask = input >= 63 ? -1 : (std::int64_t{1} << input) - 1;
+    std::vector<std::int64_t> first_side(static_cast<std::size_t>(side.channels), 0);
+    int channel = 0;
     for (std::size_t n = 0; n < s.x.size(); ++n) {
         if (s.rst[n]) {
-            model.reset();
+            for (rate_lattice& m : model) m.reset();
+            channel = 0;
             reset_before = !v.x.empty();
             continue;
         }
         v.x.push_back(s.x[n]);
         v.ctrl.push_back(reset_before ? 1 + 2 * static_cast<std::int64_t>(v.want.size()) : 0);
         reset_before = false;
-        const std::int64_t own = side.bits() > 0 ? static_cast<std::int64_t>(sides.next()) & mask : 0;
-        if (side.bits() > 0) v.side.push_back(own);
+        const std::int64_t given = input > 0 ? static_cast<std::int64_t>(sides.next()) & mask : 0;
+        if (input > 0) v.side.push_back(given);
+        // As the output carries it: the channel between TLAST and TUSER.
+        const std::int64_t own = (given & low) | (static_cast<std::int64_t>(channel) << low) |
+                                 ((given >> low) << (low + side.id_bits()));
         sample_out out[2];
-        const int count = model.step(s.x[n], out);
-        if (rate == RATE_DECIMATE && count == 0) first_side = own;
+        const int count = model[static_cast<std::size_t>(channel)].step(s.x[n], out);
+        if (rate == RATE_DECIMATE && count == 0) first_side[static_cast<std::size_t>(channel)] = own;
+        const std::int64_t pair_first = first_side[static_cast<std::size_t>(channel)];
+        channel = (channel + 1) % side.channels;
         for (int k = 0; k < count; ++k) {
             v.want.push_back(outputs == OUTPUT_HP ? out[k].hp : out[k].lp);
             if (outputs == OUTPUT_BOTH) v.want_hp.push_back(out[k].hp);
             if (side.bits() == 0) continue;
-            std::int64_t carried = rate == RATE_DECIMATE ? first_side | own : own;
+            std::int64_t carried = rate == RATE_DECIMATE ? pair_first | own : own;
             if (rate == RATE_INTERPOLATE && side.last && k == 0) carried &= ~std::int64_t{1};
             v.want_side.push_back(carried);
         }
@@ -338,8 +346,8 @@ std::string stream_testbench_module(const bench_design& b, int samples, int outp
     const bool both = b.outputs == OUTPUT_BOTH;
     const int top = b.data_bits - 1, lane = tdata_lane_bits(b.data_bits), tdata = both ? 2 * lane : lane;
     const int last = samples - 1, last_out = outputs > 0 ? outputs - 1 : 0;
-    const stream_side sides{b.last, b.user_bits};
-    const int side = sides.bits(), word = tdata + side;
+    const stream_side sides{b.last, b.user_bits, b.channels};
+    const int side = sides.bits(), word = tdata + side, given = sides.input_bits();
     const std::string x_file = bench_file(m, "x.mem"), ctrl_file = bench_file(m, "ctrl.mem"),
                       y_file = bench_file(m, "y.mem");
     char buf[1024];
@@ -361,17 +369,17 @@ std::string stream_testbench_module(const bench_design& b, int samples, int outp
     t += buf;
     // The sideband: each sample's from side.mem, what comes out beside TDATA.
     std::string side_ports, side_in = "", side_out = "";
-    if (side > 0) {
-        put(t, "    reg [%d:0] ss [0:%d];\n    reg [%d:0] s_side;\n    wire [%d:0] m_side;\n", side - 1, last, side - 1,
-            side - 1);
-        if (b.last) {
-            side_ports += ", .s_axis_tlast(s_side[0]), .m_axis_tlast(m_side[0])";
-        }
-        if (b.user_bits > 0) {
-            const std::string range = "[" + std::to_string(side - 1) + ":" + std::to_string(b.last ? 1 : 0) + "]";
-            side_ports += ",\n        .s_axis_tuser(s_side" + range + "), .m_axis_tuser(m_side" + range + ")";
-        }
-    }
+    if (side > 0) put(t, "    wire [%d:0] m_side;\n", side - 1);
+    if (given > 0) put(t, "    reg [%d:0] ss [0:%d];\n    reg [%d:0] s_side;\n", given - 1, last, given - 1);
+    const auto range = [](int high, int low) {
+        return "[" + std::to_string(high) + ":" + std::to_string(low) + "]";
+    };
+    const int low = b.last ? 1 : 0, id = sides.id_bits();
+    if (b.last) side_ports += ", .s_axis_tlast(s_side[0]), .m_axis_tlast(m_side[0])";
+    if (id > 0) side_ports += ", .m_axis_tid(m_side" + range(low + id - 1, low) + ")";
+    if (b.user_bits > 0)
+        side_ports += ",\n        .s_axis_tuser(s_side" + range(given - 1, low) + "), .m_axis_tuser(m_side" +
+                      range(side - 1, low + id) + ")";
     if (b.aclken) t += "    reg aclken;\n";
     t += "\n";
     t += "    " + m + " dut (.aclk(aclk), .aresetn(aresetn), .s_axis_tdata(s_axis_tdata), .s_axis_tvalid(s_axis_tvalid),\n"
@@ -387,7 +395,7 @@ std::string stream_testbench_module(const bench_design& b, int samples, int outp
          "        end\n    endtask\n\n";
     t += "    initial begin\n";
     t += "        $readmemh(\"" + x_file + "\", xs);\n        $readmemh(\"" + ctrl_file + "\", cs);\n";
-    if (side > 0) t += "        $readmemh(\"" + bench_file(m, "side.mem") + "\", ss);\n        s_side = 0;\n";
+    if (given > 0) t += "        $readmemh(\"" + bench_file(m, "side.mem") + "\", ss);\n        s_side = 0;\n";
     if (b.aclken) t += "        aclken = 1'b1;\n";
     if (outputs > 0) t += "        $readmemh(\"" + y_file + "\", want);\n";
     t += "        out = $fopen(\"" + bench_file(m, "out.txt") + "\", \"w\");\n";
@@ -405,8 +413,8 @@ std::string stream_testbench_module(const bench_design& b, int samples, int outp
                   "            end else if (sent <= %d && !cs[sent][0] && rnd[2:0] != 3'd0) begin\n"
                   "                s_axis_tvalid = 1'b1;\n                s_axis_tdata = xs[sent];\n%s            end\n"
                   "            m_axis_tready = rnd[9:8] != 2'd0;\n%s            tick;\n",
-                  side > 0 ? "            s_side = ~s_side;\n" : "", last, last,
-                  side > 0 ? "                s_side = ss[sent];\n" : "",
+                  given > 0 ? "            s_side = ~s_side;\n" : "", last, last,
+                  given > 0 ? "                s_side = ss[sent];\n" : "",
                   // aclken low on about one edge in four, with the sample on
                   // offer: the module must not take it there.
                   b.aclken ? "            aclken = rnd[12:11] != 2'd0;\n" : "");

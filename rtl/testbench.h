@@ -50,7 +50,12 @@ struct bench_design {
 struct stream_side {
     bool last = false;
     int user_bits = 0;
-    int bits() const { return (last ? 1 : 0) + user_bits; }
+    int channels = 1;  // with several, the output carries its channel (m_axis_tid) above TLAST
+    int id_bits() const { return channels > 1 ? channel_bits(channels) : 0; }
+    // What the bench gives a sample (TUSER above TLAST), and what an
+    // output carries (TUSER above the channel above TLAST).
+    int input_bits() const { return (last ? 1 : 0) + user_bits; }
+    int bits() const { return input_bits() + id_bits(); }
 };
 
 // The output registers (output_registers' order) after each edge: cleared
@@ -78,7 +83,8 @@ struct stream_vectors {
     std::vector<std::int64_t> x, ctrl;
     // With a sideband: each sample's, and each output's as the module hands
     // it over (decimating the OR of the pair's; interpolating both outputs
-    // the sample's, TLAST on the second only).
+    // the sample's, TLAST on the second only). With channels the samples
+    // are the channels' in turn, each channel its own lattice.
     std::vector<std::int64_t> side, want_side;
     // Every output handed over: the one output's word, or with both the
     // low-pass word and the high-pass one.

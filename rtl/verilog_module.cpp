@@ -48,7 +48,8 @@ class emitter {
 public:
     emitter(const verilog_design& v)
         : v_(v),
-          n_(build_netlist(*v.words, v.format, v.outputs, v.clocking, v.rate, v.channels)),
+          n_(build_netlist(*v.words, v.format, v.outputs, v.clocking, v.rate, v.channels,
+                           v.ports == INTERFACE_AXIS && v.clocking == ARCHITECTURE_PIPELINED)),
           data_(v.format.data_bits),
           internal_(internal_bits(v.format)) {}
 
@@ -319,10 +320,8 @@ private:
             }
             out_ += "            phase <= 1'b0;\n";
         }
-        if (channels()) {
-            cleared("x_channel", channel_bits(v_.channels));
-            cleared("y_channel", channel_bits(v_.channels));
-        }
+        if (channels()) cleared("x_channel", channel_bits(v_.channels));
+        if (channels() && !axis()) cleared("y_channel", channel_bits(v_.channels));
         for (const net_register& r : n_.registers)
             if (r.kind != REGISTER_DELAY) cleared(name(r.node), n_.nodes[static_cast<std::size_t>(r.node)].bits);
     }
@@ -390,7 +389,7 @@ private:
 
     static std::string valid(int depth) { return depth == 0 ? "taken" : indexed("valid", depth); }
 
-    int output_depth() const { return pipelined() ? n_.plan.latency + 1 : 1; }
+    int output_depth() const { return pipelined() ? n_.latency + 1 : 1; }
 
     // AXI4-Stream: valid_<d> marks the registers of depth d as holding a
     // sample. Every depth moves at once when the output registers are free
@@ -407,10 +406,22 @@ private:
         for (int d = 1; d < top && side > 0; ++d)
             put(out_, "    reg %s%s;\n", side == 1 ? "" : ("[" + std::to_string(side - 1) + ":0] ").c_str(), indexed("side", d).c_str());
         put(out_, "    wire advance = %s;\n", stream_free(v_).c_str());
-        put(out_, "    wire taken = %s%s;\n\n", stream_valid(v_), v_.rate == RATE_DECIMATE ? " && phase" : "");
+        // With channels the pipeline's steps are the channels' in turn,
+        // slot the one of the step that enters: a sample goes in only at its
+        // channel's, after a gap once the slot comes round (a decimator's
+        // first of a pair, which only is kept, at any).
+        const bool slotted = channels() && pipelined();
+        const char* offered = slotted ? "offered" : stream_valid(v_);
+        if (slotted) {
+            put(out_, "    reg %sslot;\n", channel_bits(v_.channels) == 1 ? "" : ("[" + std::to_string(channel_bits(v_.channels) - 1) + ":0] ").c_str());
+            put(out_, "    wire in_turn = %sslot == x_channel;\n    wire offered = %s && in_turn;\n",
+                v_.rate == RATE_DECIMATE ? "!phase || " : "", stream_valid(v_));
+        }
+        put(out_, "    wire taken = %s%s;\n\n", offered, v_.rate == RATE_DECIMATE ? " && phase" : "");
         out_ += "    always @(posedge clk) begin\n        if (rst) begin\n";
         reset_lines();
         for (int d = 1; d < top; ++d) put(out_, "            %s <= 1'b0;\n", valid(d).c_str());
+        if (slotted) put(out_, "            slot <= {%d{1'b0}};\n", channel_bits(v_.channels));
         out_ += two ? "            out_valid <= 1'b0;\n            out_second <= 1'b0;\n" : "            out_valid <= 1'b0;\n";
         out_ += "        end else begin\n            if (advance) begin\n";
         for (int d = 1; d < top; ++d) put(out_, "                %s <= %s;\n", valid(d).c_str(), valid(d - 1).c_str());
@@ -419,23 +430,52 @@ private:
         for (int d = 1; d <= top && side > 0; ++d)
             put(out_, "                %s <= %s;\n", d == top ? "out_side" : indexed("side", d).c_str(),
                 d == 1 ? taken_side(v_).c_str() : indexed("side", d - 1).c_str());
-        for (int d = 1; d <= top; ++d) {
-            put(out_, "                if (%s) begin\n", valid(d - 1).c_str());
-            step_lines(d, "                    ");
-            out_ += "                end\n";
+        if (channels() && pipelined()) {
+            // Every register moves with the stream, so that each channel's
+            // state goes round its loop; where a bubble reaches a section's
+            // end its delays take back their own state instead.
+            out_ += "                // every register with the stream; a delay keeps its state for a bubble\n";
+            put(out_, "                slot <= slot == %s ? %s : slot + %s;\n", channel_constant(v_.channels - 1).c_str(),
+                channel_constant(0).c_str(), channel_constant(1).c_str());
+            for (const net_register& r : n_.registers) {
+                if (r.next < 0) continue;
+                if (r.hold >= 0)
+                    put(out_, "                %s <= %s ? %s : %s;\n", name(r.node).c_str(), valid(r.depth - 1).c_str(),
+                        name(r.next).c_str(), name(r.hold).c_str());
+                else
+                    put(out_, "                %s <= %s;\n", name(r.node).c_str(), name(r.next).c_str());
+            }
+        } else {
+            for (int d = 1; d <= top; ++d) {
+                put(out_, "                if (%s) begin\n", valid(d - 1).c_str());
+                step_lines(d, "                    ");
+                out_ += "                end\n";
+            }
         }
-        if (v_.rate == RATE_DECIMATE)
+        if (v_.rate == RATE_DECIMATE && channels()) {
+            // A turn of the channels' firsts, then one of their seconds.
+            put(out_, "                if (%s) begin\n                    if (x_channel == %s) phase <= !phase;\n",
+                offered, channel_constant(v_.channels - 1).c_str());
+            for (int k = 2 * v_.channels; k >= 1; --k)
+                put(out_, "                    %s <= %s;\n", back(k).c_str(), k == 1 ? "x" : back(k - 1).c_str());
+            out_ += sample_side_lines(v_, "                    ") + channel_lines("                    ") + "                end\n";
+        } else if (v_.rate == RATE_DECIMATE) {
             out_ += std::string("                if (") + stream_valid(v_) + ") begin\n                    phase <= !phase;\n"
                     "                    if (phase) begin\n                        x_second <= x;\n"
                     "                    end else begin\n                        x_first <= x;\n" +
                     first_side_line(v_, "                        ") + "                    end\n                end\n";
+        } else if (channels()) {
+            out_ += "                if (taken) begin\n" + channel_lines("                    ") + "                end\n";
+        }
         out_ += "            end\n";
         out_ += stream_second_text(v_, "advance", "            ");
         out_ += "        end\n    end\n\n";
     }
 
     // The stream's ports from the registers.
-    void stream_ports() { out_ += stream_ready_text(v_, "advance") + stream_data_text(v_) + "\n"; }
+    void stream_ports() {
+        out_ += stream_ready_text(v_, channels() && pipelined() ? "advance && in_turn" : "advance") + stream_data_text(v_) + "\n";
+    }
 
     const verilog_design& v_;
     hardware_netlist n_;

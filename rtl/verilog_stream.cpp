@@ -6,14 +6,20 @@
 
 namespace wdf {
 
-int side_bits(const verilog_design& v) { return (v.last ? 1 : 0) + v.user_bits; }
-
 namespace {
 
-// What the port offers with a sample: {s_axis_tuser, s_axis_tlast}.
+int id_bits(const verilog_design& v) { return v.channels > 1 ? channel_bits(v.channels) : 0; }
+
+// What a sample carries: {s_axis_tuser, its channel, s_axis_tlast}.
 std::string offered_side(const verilog_design& v) {
-    if (v.last && v.user_bits > 0) return "{s_axis_tuser, s_axis_tlast}";
-    return v.last ? "s_axis_tlast" : "s_axis_tuser";
+    std::vector<std::string> parts;
+    if (v.user_bits > 0) parts.push_back("s_axis_tuser");
+    if (id_bits(v) > 0) parts.push_back("x_channel");
+    if (v.last) parts.push_back("s_axis_tlast");
+    if (parts.size() == 1) return parts[0];
+    std::string t = "{";
+    for (std::size_t k = 0; k < parts.size(); ++k) t += (k == 0 ? "" : ", ") + parts[k];
+    return t + "}";
 }
 
 const char* offered_valid(const verilog_design& v) { return v.aclken ? "s_valid" : "s_axis_tvalid"; }
@@ -21,7 +27,16 @@ const char* accepted(const verilog_design& v) { return v.aclken ? "m_ready" : "m
 
 std::string side_range(int bits) { return bits == 1 ? "" : "[" + std::to_string(bits - 1) + ":0] "; }
 
+// out_side's bits from `low`, `bits` of them.
+std::string side_field(const verilog_design& v, int low, int bits) {
+    if (side_bits(v) == 1) return "out_side";
+    if (bits == 1) return "out_side[" + std::to_string(low) + "]";
+    return "out_side[" + std::to_string(low + bits - 1) + ":" + std::to_string(low) + "]";
+}
+
 }  // namespace
+
+int side_bits(const verilog_design& v) { return (v.last ? 1 : 0) + id_bits(v) + v.user_bits; }
 
 std::string stream_ports_text(const verilog_design& v) {
     const int data = v.format.data_bits, lane = tdata_lane_bits(data), side = side_bits(v);
@@ -38,6 +53,7 @@ std::string stream_ports_text(const verilog_design& v) {
     if (v.user_bits > 0) put(t, "    input wire [%d:0] s_axis_tuser,\n", v.user_bits - 1);
     put(t, "    output wire s_axis_tready,\n    output wire %s[%d:0] m_axis_tdata,\n    output wire m_axis_tvalid,\n",
         v.outputs == OUTPUT_BOTH ? "" : "signed ", tdata - 1);
+    if (id_bits(v) > 0) put(t, "    output wire %sm_axis_tid,\n", side_range(id_bits(v)).c_str());
     if (v.last) t += "    output wire m_axis_tlast,\n";
     if (v.user_bits > 0) put(t, "    output wire [%d:0] m_axis_tuser,\n", v.user_bits - 1);
     t += "    input wire m_axis_tready\n);\n\n";
@@ -45,6 +61,8 @@ std::string stream_ports_text(const verilog_design& v) {
     // A transfer happens at an edge with ACLKEN high only; the core itself
     // runs at every edge.
     if (v.aclken) t += "    wire s_valid = s_axis_tvalid && aclken;\n    wire m_ready = m_axis_tready && aclken;\n";
+    // The channels are taken in turn; x_channel is the next sample's.
+    if (id_bits(v) > 0) put(t, "    reg %sx_channel;\n", side_range(id_bits(v)).c_str());
     if (v.skid) {
         // The skid buffer: a sample let in while the module cannot take it
         // waits in skid_data, and s_axis_tready is low while it does.
@@ -65,7 +83,9 @@ std::string stream_ports_text(const verilog_design& v) {
         put(t, "    reg signed [%d:0] %s;\n", data - 1, o.c_str());
     t += v.rate == RATE_INTERPOLATE ? "    reg out_valid, out_second;\n" : "    reg out_valid;\n";
     if (side > 0) put(t, "    reg %sout_side;\n", side_range(side).c_str());
-    if (side > 0 && v.rate == RATE_DECIMATE) put(t, "    reg %sside_first;\n", side_range(side).c_str());
+    if (side > 0 && v.rate == RATE_DECIMATE && v.channels == 1) put(t, "    reg %sside_first;\n", side_range(side).c_str());
+    for (int k = 1; side > 0 && v.rate == RATE_DECIMATE && k <= (v.channels > 1 ? v.channels : 0); ++k)
+        put(t, "    reg %sside_back_%d;\n", side_range(side).c_str(), k);
     return t;
 }
 
@@ -83,11 +103,22 @@ std::string stream_second_text(const verilog_design& v, const char* free, const 
     return t;
 }
 
-std::string taken_side(const verilog_design& v) { return v.rate == RATE_DECIMATE ? "side_first | in_side" : "in_side"; }
+std::string taken_side(const verilog_design& v) {
+    if (v.rate != RATE_DECIMATE) return "in_side";
+    return v.channels > 1 ? "side_back_" + std::to_string(v.channels) + " | in_side" : "side_first | in_side";
+}
 
 std::string first_side_line(const verilog_design& v, const char* indent) {
-    if (side_bits(v) == 0 || v.rate != RATE_DECIMATE) return "";
+    if (side_bits(v) == 0 || v.rate != RATE_DECIMATE || v.channels > 1) return "";
     return std::string(indent) + "side_first <= in_side;\n";
+}
+
+std::string sample_side_lines(const verilog_design& v, const char* indent) {
+    std::string t;
+    if (side_bits(v) == 0 || v.rate != RATE_DECIMATE || v.channels == 1) return t;
+    for (int k = v.channels; k >= 1; --k)
+        put(t, "%sside_back_%d <= %s;\n", indent, k, k == 1 ? "in_side" : ("side_back_" + std::to_string(k - 1)).c_str());
+    return t;
 }
 
 std::string stream_ready_text(const verilog_design& v, const char* takes) {
@@ -123,12 +154,10 @@ std::string stream_data_text(const verilog_design& v) {
         put(t, "    assign m_axis_tdata = %s;\n", word(0).c_str());
     // The interpolator's sample ends with its second output.
     if (v.last)
-        put(t, "    assign m_axis_tlast = %s%s;\n", side_bits(v) == 1 ? "out_side" : "out_side[0]",
-            v.rate == RATE_INTERPOLATE ? " && out_second" : "");
-    const int user_at = v.last ? 1 : 0;
-    if (v.user_bits > 0)
-        put(t, "    assign m_axis_tuser = out_side%s;\n",
-            side_bits(v) == 1 ? "" : ("[" + std::to_string(user_at + v.user_bits - 1) + ":" + std::to_string(user_at) + "]").c_str());
+        put(t, "    assign m_axis_tlast = %s%s;\n", side_field(v, 0, 1).c_str(), v.rate == RATE_INTERPOLATE ? " && out_second" : "");
+    const int id_at = v.last ? 1 : 0, user_at = id_at + id_bits(v);
+    if (id_bits(v) > 0) put(t, "    assign m_axis_tid = %s;\n", side_field(v, id_at, id_bits(v)).c_str());
+    if (v.user_bits > 0) put(t, "    assign m_axis_tuser = %s;\n", side_field(v, user_at, v.user_bits).c_str());
     return t;
 }
 

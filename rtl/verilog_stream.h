@@ -44,8 +44,11 @@ std::string stream_second_text(const verilog_design& v, const char* free, const 
 std::string taken_side(const verilog_design& v);
 
 // The decimator's line that keeps the pair's first side, where the core
-// stores the pair's first sample (empty without a sideband).
+// stores the pair's first sample (empty without a sideband). With channels
+// the sides of a turn back are kept (side_back_<k>), moved at every sample
+// by sample_side_lines. The sideband holds the channel too: m_axis_tid.
 std::string first_side_line(const verilog_design& v, const char* indent);
+std::string sample_side_lines(const verilog_design& v, const char* indent);
 
 // s_axis_tready: `takes`, the condition under which the core takes what is
 // offered, or with a skid buffer the buffer's register and its loads.

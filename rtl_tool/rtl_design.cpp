@@ -57,7 +57,7 @@ bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err) {
             return false;
         }
     d.channels = o.channels;
-    if (d.channels > 1 && (d.ports == INTERFACE_AXIS || d.clocking == ARCHITECTURE_SERIAL)) {
+    if (d.channels > 1 && d.clocking == ARCHITECTURE_SERIAL) {
         char expected[160];
         std::snprintf(expected, sizeof expected, EXPECT_CHANNELS,
                       d.ports == INTERFACE_AXIS ? "--interface axis" : "--architecture serial");

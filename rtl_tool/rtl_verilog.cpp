@@ -114,14 +114,14 @@ std::vector<std::string> bench_texts(const rtl_design& d, const char* module, co
     const bench_design b{module, bits,        d.outputs, d.rate,      d.ports,  cycles,
                          serial.clear_cycles, d.last, d.user_bits, d.aclken, d.channels};
     if (d.ports == INTERFACE_AXIS) {
-        const stream_side side{d.last, d.user_bits};
+        const stream_side side{d.last, d.user_bits, d.channels};
         const stream_vectors v = stream_vectors_of(d.words, d.format, s, d.rate, d.outputs, side);
         const int outputs = static_cast<int>(v.want.size()), samples = static_cast<int>(v.x.size());
         // Enough clocks for every sample and output at the gaps' rates, with room to spare.
         const long long limit = 8LL * (samples + outputs) * (cycles + 4) + 1000;
         std::vector<std::string> texts{stream_testbench_module(b, samples, outputs, limit), hex_lines(v.x, bits),
                                        hex_lines(v.ctrl, 32), lane_lines(v, bits)};
-        if (side.bits() > 0) texts.push_back(hex_lines(v.side, side.bits()));
+        if (side.input_bits() > 0) texts.push_back(hex_lines(v.side, side.input_bits()));
         return texts;
     }
     const std::vector<std::vector<std::int64_t>> y =
