@@ -116,11 +116,13 @@ std::vector<verilog_run> side_runs(std::initializer_list<const char*> architectu
 }
 
 // Several channels through one datapath (--channels 3) on the same
-// designs, direct and pipelined at every rate: the benches check the
-// outputs and both channel counters after every edge.
+// designs, direct and pipelined at every rate, plain and streaming (with
+// and without the sidebands): the plain benches check the outputs and both
+// channel counters after every edge, the streaming ones every output's
+// m_axis_tid, through gaps that leave the pipeline's slots empty.
 std::vector<verilog_run> channel_runs() {
     std::vector<verilog_run> all;
-    for (verilog_run r : runs({"direct", "pipelined"}))
+    for (verilog_run r : runs({"direct", "pipelined"}, {"plain", "axis", "side"}))
         for (const char* d : {"ellip_lp_12bit_both", "ellip_birec_24bit_wrap", "butter_hp_zero_type3"})
             if (r.name.compare(0, std::strlen(d), d) == 0 && (r.name.size() == std::strlen(d) || r.name[std::strlen(d)] == '_')) {
                 r.options += " --channels 3";
@@ -371,8 +373,11 @@ TEST_P(Verilog, YosysSynthesizesItAndCountsItsAdders) {
     // The channel counters' own: x_channel's increment, and y_channel's
     // two offsets where the latency is no whole number of turns (one where
     // its increment is the same one).
+    // In the stream, x_channel's increment and the pipelined one's slot's.
     const int m = GetParam().channels(), back = latency() % m;
-    const int counters = m == 1 ? 0 : 1 + (back == 0 ? 0 : m - back == 1 ? 1 : 2);
+    const int counters = m == 1                ? 0
+                         : GetParam().axis() ? 1 + (GetParam().pipelined() ? 1 : 0)
+                                             : 1 + (back == 0 ? 0 : m - back == 1 ? 1 : 2);
     EXPECT_EQ(cells(stat, "$add") + cells(stat, "$sub"), counted + counters) << stat.substr(stat.rfind("Number of cells"));
     std::printf("%s: wdf_rtl %d adders and subtractors, yosys %d $add + %d $sub\n", GetParam().name.c_str(), counted,
                 cells(stat, "$add"), cells(stat, "$sub"));
