@@ -285,10 +285,11 @@ constexpr const char* OPTION_AXIS_LAST = "--axis-last";
 constexpr const char* OPTION_AXIS_USER = "--axis-user";
 constexpr const char* OPTION_ACLKEN = "--aclken";
 constexpr const char* OPTION_CLOCK_MHZ = "--clock-mhz";
-constexpr const char* OPTION_CHANNELS = "--channels";
-constexpr const char* EXPECT_CHANNELS = "1 with %s (several channels are built for the direct and pipelined modules)";
 constexpr const char* CHANNELS_CHAIN_LINE =
     "%schannels: %d streams interleaved, sample n of channel n mod %d: every delay a chain of %d registers\n";
+constexpr const char* CHANNELS_RAM_LINE =
+    "%schannels: %d streams interleaved, sample n of channel n mod %d: every channel's delays in the RAM, "
+    "rst clearing them a channel after another\n";
 constexpr const char* CHANNELS_STAGE_LINE =
     "%schannels: %d streams interleaved, sample n of channel n mod %d: every section in %d stages, "
     "%d stage registers (%d bits)\n";

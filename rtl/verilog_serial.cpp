@@ -454,6 +454,10 @@ struct serial_plan {
     std::vector<serial_op> sample, clear;
     int words;
     int input_word;
+    // Words 0 to state_words - 1 hold what a channel keeps from sample to
+    // sample: the delays, and the decimator's first of a pair and second of
+    // the pair before. With channels each channel has its own.
+    int state_words;
     bool negated_reads;  // an operation reads RAM port b shifted (B_RAM_WIDE)
 };
 
@@ -504,6 +508,7 @@ serial_plan serial_plan_of(const lattice_words& l, output_choice outputs, sample
     }
     p.words = ar.words();
     p.input_word = input;
+    p.state_words = l.order + (rate == RATE_DECIMATE ? 2 : 0);
     p.negated_reads = negated_reads;
     return p;
 }
@@ -568,10 +573,15 @@ struct serial_build {
     control_layout layout;
     std::vector<row> rom;
     int clear_row, start_row;
+    int channels;
+    // The RAM's words: with channels, region c (the address's high bits)
+    // holds channel c's state words and region M the words every channel's
+    // program shares.
+    int ram_words() const { return channels == 1 ? plan.words : (channels + 1) << layout.address; }
 };
 
-serial_build build_of(const lattice_words& l, output_choice outputs, sample_rate rate) {
-    serial_build b{serial_plan_of(l, outputs, rate), {}, {}, 1, 0};
+serial_build build_of(const lattice_words& l, output_choice outputs, sample_rate rate, int channels = 1) {
+    serial_build b{serial_plan_of(l, outputs, rate), {}, {}, 1, 0, channels};
     b.layout = control_layout{bits_for(b.plan.words), static_cast<int>(output_registers(outputs, rate).size())};
     // Row 0 is the idle row: it does nothing, and its write address is the
     // input word's, which en writes the sample to.
@@ -604,12 +614,13 @@ serial_figures figures_of(const serial_build& b, const lattice_words& l, const w
                           port_interface ports) {
     const int operations = static_cast<int>(b.plan.sample.size());
     const int handover = ports == INTERFACE_AXIS && rate == RATE_INTERPOLATE ? 1 : 0;
+    // The clearing program runs once a channel.
     return serial_figures{product_bits(f, l.bits),
                           operations,
                           operations + 3 + handover,
                           operations + 2,
-                          static_cast<int>(b.plan.clear.size()) + 2,
-                          b.plan.words,
+                          b.channels * (static_cast<int>(b.plan.clear.size()) + 2),
+                          b.ram_words(),
                           internal_bits(f),
                           static_cast<int>(b.rom.size()),
                           b.layout.bits()};
@@ -619,7 +630,7 @@ class serial_emitter {
 public:
     serial_emitter(const verilog_design& v)
         : v_(v),
-          b_(build_of(*v.words, v.outputs, v.rate)),
+          b_(build_of(*v.words, v.outputs, v.rate, v.channels)),
           data_(v.format.data_bits),
           internal_(internal_bits(v.format)),
           sum_(sum_bits(v.format)),
@@ -641,6 +652,14 @@ public:
 private:
     bool axis() const { return v_.ports == INTERFACE_AXIS; }
     bool pairs() const { return v_.rate == RATE_DECIMATE; }
+    bool channels() const { return v_.channels > 1; }
+    std::string channel_range() const {
+        const int c = channel_bits(v_.channels);
+        return c == 1 ? "" : "[" + std::to_string(c - 1) + ":0] ";
+    }
+    std::string channel_constant(int c) const { return std::to_string(channel_bits(v_.channels)) + "'d" + std::to_string(c); }
+    // Bits of a RAM region's number: the channels' and the shared one.
+    int region_bits() const { return bits_for(v_.channels + 1); }
 
     void header() {
         for (const std::string& line : v_.header) put(out_, "// %s\n", printable(line.c_str()).c_str());
@@ -700,7 +719,10 @@ private:
         put(out_, "module %s (\n    input wire clk,\n    input wire rst,\n    input wire en,\n", v_.module.c_str());
         put(out_, "    input wire signed [%d:0] x,\n    output wire ready,\n", data_ - 1);
         for (std::size_t k = 0; k < outs.size(); ++k)
-            put(out_, "    output reg signed [%d:0] %s%s\n", data_ - 1, outs[k].c_str(), k + 1 < outs.size() ? "," : "");
+            put(out_, "    output reg signed [%d:0] %s%s\n", data_ - 1, outs[k].c_str(),
+                k + 1 < outs.size() || channels() ? "," : "");
+        if (channels())
+            put(out_, "    output reg %sx_channel,\n    output reg %sy_channel\n", channel_range().c_str(), channel_range().c_str());
         out_ += ");\n\n";
     }
 
@@ -729,15 +751,40 @@ private:
                     "    wire run = take && phase;\n";
             run = "run";
         }
-        put(out_,
-            "    wire [%d:0] step_next = rst ? %d'd%d : %s ? %d'd%d : (busy && !last) ? step + %d'd1 : %d'd0;\n",
-            step - 1, step, b_.clear_row, run, step, b_.start_row, step, step);
+        if (channels()) {
+            // The program runs for one channel's words (run_channel); rst
+            // clears them a channel after another.
+            put(out_, "    reg %srun_channel;\n    reg clearing;\n", channel_range().c_str());
+            put(out_, "    wire again = clearing && last && run_channel != %s;\n", channel_constant(v_.channels - 1).c_str());
+            put(out_,
+                "    wire [%d:0] step_next = rst ? %d'd%d : %s ? %d'd%d : again ? %d'd%d : (busy && !last) ? step + %d'd1 : %d'd0;\n",
+                step - 1, step, b_.clear_row, run, step, b_.start_row, step, b_.clear_row, step, step);
+        } else {
+            put(out_,
+                "    wire [%d:0] step_next = rst ? %d'd%d : %s ? %d'd%d : (busy && !last) ? step + %d'd1 : %d'd0;\n",
+                step - 1, step, b_.clear_row, run, step, b_.start_row, step, step);
+        }
         out_ += "    assign ready = !busy;\n\n";
         put(out_,
             "    always @(posedge clk) begin\n        step <= step_next;\n        ctrl <= schedule[step_next];\n"
-            "        busy <= rst || %s || (busy && !last);\n",
-            run);
-        if (pairs()) out_ += "        if (rst) phase <= 1'b0;\n        else if (take) phase <= !phase;\n";
+            "        busy <= rst || %s || %s(busy && !last);\n",
+            run, channels() ? "again || " : "");
+        if (pairs() && !channels()) out_ += "        if (rst) phase <= 1'b0;\n        else if (take) phase <= !phase;\n";
+        if (channels()) {
+            const std::string top = channel_constant(v_.channels - 1), zero = channel_constant(0), one = channel_constant(1);
+            put(out_,
+                "        if (rst) begin\n            x_channel <= %s;\n            run_channel <= %s;\n            clearing <= 1'b1;\n%s"
+                "        end else begin\n"
+                "            if (take) x_channel <= x_channel == %s ? %s : x_channel + %s;\n"
+                "            if (again) run_channel <= run_channel + %s;\n            else if (%s) run_channel <= x_channel;\n"
+                "            if (clearing && last && !again) clearing <= 1'b0;\n%s%s"
+                "        end\n",
+                zero.c_str(), zero.c_str(), pairs() ? "            phase <= 1'b0;\n" : "", top.c_str(), zero.c_str(), one.c_str(),
+                one.c_str(), run,
+                pairs() ? ("            if (take && x_channel == " + top + ") phase <= !phase;\n").c_str() : "",
+                axis() ? "" : "            if (busy && last && !clearing) y_channel <= run_channel;\n");
+            if (!axis()) out_ += "        if (rst) y_channel <= " + zero + ";\n";
+        }
         out_ += "    end\n\n";
     }
 
@@ -747,7 +794,12 @@ private:
                   "    // signals between adaptors. No operation uses a word read at the edge\n"
                   "    // it is written.\n",
             b_.plan.input_word);
-        put(out_, "    (* no_rw_check *)\n    reg signed [%d:0] ram [0:%d];\n", internal_ - 1, (1 << c.address) - 1);
+        if (channels())
+            put(out_,
+                "    // With channels: region c (the high address bits) holds channel c's\n"
+                "    // words 0 to %d, region %d the words every program shares.\n",
+                b_.plan.state_words - 1, v_.channels);
+        put(out_, "    (* no_rw_check *)\n    reg signed [%d:0] ram [0:%d];\n", internal_ - 1, b_.ram_words() - 1);
         put(out_, "    reg signed [%d:0] ram_a, ram_b;\n", internal_ - 1);
         put(out_, "    wire signed [%d:0] wave;\n", internal_ - 1);
         put(out_, "    wire write = take || %s;\n", field(c.write(), 1).c_str());
@@ -760,10 +812,25 @@ private:
                 at.c_str());
             at = "write_at";
         }
+        std::string ra = field(c.ra(), c.address), rb = field(c.rb(), c.address);
+        if (channels()) {
+            const int r = region_bits();
+            put(out_, "    wire [%d:0] region = {%s%s};\n", r - 1,
+                r > channel_bits(v_.channels) ? (std::to_string(r - channel_bits(v_.channels)) + "'b0, ").c_str() : "",
+                "busy ? run_channel : x_channel");
+            const auto physical = [&](const std::string& name, const std::string& logical) {
+                put(out_, "    wire [%d:0] %s = {%s < %d'd%d ? region : %d'd%d, %s};\n", r + c.address - 1, name.c_str(),
+                    logical.c_str(), c.address, b_.plan.state_words, r, v_.channels, logical.c_str());
+                return name;
+            };
+            at = physical("write_word", at);
+            ra = physical("read_a", ra);
+            rb = physical("read_b", rb);
+        }
         put(out_,
             "    always @(posedge clk) begin\n        if (write) ram[%s] <= written;\n"
             "        ram_a <= ram[%s];\n        ram_b <= ram[%s];\n    end\n\n",
-            at.c_str(), field(c.ra(), c.address).c_str(), field(c.rb(), c.address).c_str());
+            at.c_str(), ra.c_str(), rb.c_str());
     }
 
     std::string sign_extended(const std::string& name, int from) const {
@@ -862,7 +929,9 @@ private:
         if (side > 0) {
             put(sides, "            if (%s) side_run <= %s;\n            if (computing && last) out_side <= side_run;\n",
                 pairs() ? "run" : "take", taken_side(v_).c_str());
-            if (pairs()) sides += "            if (take && !phase) begin\n" + first_side_line(v_, "                ") + "            end\n";
+            if (pairs() && !channels())
+                sides += "            if (take && !phase) begin\n" + first_side_line(v_, "                ") + "            end\n";
+            if (pairs() && channels()) sides += "            if (take) begin\n" + sample_side_lines(v_, "                ") + "            end\n";
             put(out_, "    reg %sside_run;\n", side == 1 ? "" : ("[" + std::to_string(side - 1) + ":0] ").c_str());
         }
         put(out_, "    // The stream: computing while a sample's program runs (not the clearing one).\n"
@@ -886,8 +955,8 @@ private:
 }  // namespace
 
 serial_figures serial_figures_of(const lattice_words& l, const word_format& f, output_choice outputs,
-                                 sample_rate rate, port_interface ports) {
-    return figures_of(build_of(l, outputs, rate), l, f, rate, ports);
+                                 sample_rate rate, port_interface ports, int channels) {
+    return figures_of(build_of(l, outputs, rate, channels), l, f, rate, ports);
 }
 
 std::string verilog_serial_module(const verilog_design& v) { return serial_emitter(v).text(); }

@@ -28,8 +28,10 @@ struct serial_figures {
 // pair, which runs the operations (the first takes one clock). The
 // AXI4-Stream interpolator hands its two outputs over one clock apart and
 // takes the next sample only once both are out: a clock more a sample.
+// With channels the RAM holds every channel's delays, and rst clears them
+// one channel after another.
 serial_figures serial_figures_of(const lattice_words& l, const word_format& f, output_choice outputs,
-                                 sample_rate rate = RATE_FULL, port_interface ports = INTERFACE_PLAIN);
+                                 sample_rate rate = RATE_FULL, port_interface ports = INTERFACE_PLAIN, int channels = 1);
 
 // The module's text: ports clk, rst, en, x, ready and the output
 // registers (output_registers), or the AXI4-Stream ports.

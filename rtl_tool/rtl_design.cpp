@@ -57,14 +57,6 @@ bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err) {
             return false;
         }
     d.channels = o.channels;
-    if (d.channels > 1 && d.clocking == ARCHITECTURE_SERIAL) {
-        char expected[160];
-        std::snprintf(expected, sizeof expected, EXPECT_CHANNELS,
-                      d.ports == INTERFACE_AXIS ? "--interface axis" : "--architecture serial");
-        char read[16];
-        std::snprintf(read, sizeof read, "%d", d.channels);
-        return refuse_option(err, RTL_PROGRAM, OPTION_CHANNELS, expected, read);
-    }
     d.clock_mhz = o.clock_mhz;
     d.enable_every = o.enable_every;
     if (!(o.clock_mhz > 0 && o.clock_mhz < 1e5)) {

@@ -143,6 +143,10 @@ std::string text_of_format(const char* format, const char* prefix, const pipelin
 
 // How the channels share the datapath.
 void print_channel_lines(std::FILE* out, const rtl_design& d, const char* prefix) {
+    if (d.clocking == ARCHITECTURE_SERIAL) {
+        std::fprintf(out, CHANNELS_RAM_LINE, prefix, d.channels, d.channels);
+        return;
+    }
     if (d.clocking != ARCHITECTURE_PIPELINED) {
         std::fprintf(out, CHANNELS_CHAIN_LINE, prefix, d.channels, d.channels, d.channels);
         return;
@@ -231,7 +235,7 @@ void print_count_lines(std::FILE* out, const rtl_design& d, const char* prefix) 
                          balancing);
     }
     if (d.clocking != ARCHITECTURE_SERIAL) return;
-    const serial_figures s = serial_figures_of(d.words, d.format, d.outputs, d.rate, d.ports);
+    const serial_figures s = serial_figures_of(d.words, d.format, d.outputs, d.rate, d.ports, d.channels);
     std::fprintf(out, SERIAL_LINE, prefix, s.adder_bits, s.operations, s.rom_words, s.rom_bits, s.ram_words,
                  s.ram_bits);
     if (d.rate == RATE_DECIMATE)

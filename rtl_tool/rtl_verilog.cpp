@@ -108,7 +108,7 @@ std::vector<std::string> bench_texts(const rtl_design& d, const char* module, co
     const int bits = d.format.data_bits;
     // The serial module takes its samples by its own handshake; its
     // outputs are the direct ones.
-    const serial_figures serial = d.clocking == ARCHITECTURE_SERIAL ? serial_figures_of(d.words, d.format, d.outputs, d.rate, d.ports)
+    const serial_figures serial = d.clocking == ARCHITECTURE_SERIAL ? serial_figures_of(d.words, d.format, d.outputs, d.rate, d.ports, d.channels)
                                                                     : serial_figures{};
     const int cycles = serial.cycles;
     const bench_design b{module, bits,        d.outputs, d.rate,      d.ports,  cycles,

@@ -120,9 +120,9 @@ std::vector<verilog_run> side_runs(std::initializer_list<const char*> architectu
 // and without the sidebands): the plain benches check the outputs and both
 // channel counters after every edge, the streaming ones every output's
 // m_axis_tid, through gaps that leave the pipeline's slots empty.
-std::vector<verilog_run> channel_runs() {
+std::vector<verilog_run> channel_runs(std::initializer_list<const char*> architectures) {
     std::vector<verilog_run> all;
-    for (verilog_run r : runs({"direct", "pipelined"}, {"plain", "axis", "side"}))
+    for (verilog_run r : runs(architectures, {"plain", "axis", "side"}))
         for (const char* d : {"ellip_lp_12bit_both", "ellip_birec_24bit_wrap", "butter_hp_zero_type3"})
             if (r.name.compare(0, std::strlen(d), d) == 0 && (r.name.size() == std::strlen(d) || r.name[std::strlen(d)] == '_')) {
                 r.options += " --channels 3";
@@ -397,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(Skid, Verilog, ::testing::ValuesIn(skid_runs({"direct",
                          [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
 INSTANTIATE_TEST_SUITE_P(Sidebands, Verilog, ::testing::ValuesIn(side_runs({"direct", "pipelined"})),
                          [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
-INSTANTIATE_TEST_SUITE_P(Channels, Verilog, ::testing::ValuesIn(channel_runs()),
+INSTANTIATE_TEST_SUITE_P(Channels, Verilog, ::testing::ValuesIn(channel_runs({"direct", "pipelined"})),
                          [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
 
 // The products as hard multipliers (--multipliers dsp, one with a budget
@@ -491,7 +491,9 @@ TEST_P(SerialVerilog, YosysSynthesizesItWithOneDatapathAdder) {
     std::string stat;
     synthesize(stat);
     if (HasFatalFailure()) return;
-    EXPECT_EQ(cells(stat, "$add") + cells(stat, "$sub"), 4) << stat.substr(stat.rfind("Number of cells"));
+    // With channels, the counters of the sample's channel and the one cleared.
+    EXPECT_EQ(cells(stat, "$add") + cells(stat, "$sub"), GetParam().channels() > 1 ? 6 : 4)
+        << stat.substr(stat.rfind("Number of cells"));
 }
 
 #else
@@ -506,6 +508,8 @@ INSTANTIATE_TEST_SUITE_P(Designs, SerialVerilog, ::testing::ValuesIn(runs({"seri
 INSTANTIATE_TEST_SUITE_P(Skid, SerialVerilog, ::testing::ValuesIn(skid_runs({"serial"})),
                          [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
 INSTANTIATE_TEST_SUITE_P(Sidebands, SerialVerilog, ::testing::ValuesIn(side_runs({"serial"})),
+                         [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Channels, SerialVerilog, ::testing::ValuesIn(channel_runs({"serial"})),
                          [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
 
 // Each kind of bench is shown to fail on a module that is wrong in one way:
