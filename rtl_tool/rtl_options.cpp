@@ -89,8 +89,10 @@ constexpr entry RTL_ENTRIES[] = {
                  "M independent streams through one datapath, interleaved:\n"
                  "sample n is channel n mod M's, for --simulate and the\n"
                  "module alike (C-slow: every delay's loop holds M registers,\n"
-                 "the pipelined sections cut into M stages; the plain module\n"
-                 "counts the channels in x_channel and y_channel; default 1)\n"),
+                 "the pipelined sections cut into M stages, the serial\n"
+                 "module's RAM holding every channel's delays; the plain\n"
+                 "module counts the channels in x_channel and y_channel, the\n"
+                 "stream gives each output's in m_axis_tid; default 1)\n"),
     flag_option("--axis-skid", nullptr, &O::axis_skid,
                 "with --interface axis, s_axis_tready from a register: a\n"
                 "skid buffer of one sample takes the sample it lets in\n"
