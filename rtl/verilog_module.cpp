@@ -459,6 +459,10 @@ private:
             for (int k = 2 * v_.channels; k >= 1; --k)
                 put(out_, "                    %s <= %s;\n", back(k).c_str(), k == 1 ? "x" : back(k - 1).c_str());
             out_ += sample_side_lines(v_, "                    ") + channel_lines("                    ") + "                end\n";
+        } else if (v_.rate == RATE_DECIMATE && first_side_line(v_, "").empty()) {
+            out_ += std::string("                if (") + stream_valid(v_) + ") begin\n                    phase <= !phase;\n"
+                    "                    if (phase) x_second <= x;\n                    else x_first <= x;\n"
+                    "                end\n";
         } else if (v_.rate == RATE_DECIMATE) {
             out_ += std::string("                if (") + stream_valid(v_) + ") begin\n                    phase <= !phase;\n"
                     "                    if (phase) begin\n                        x_second <= x;\n"

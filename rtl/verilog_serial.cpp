@@ -799,7 +799,8 @@ private:
                 "    // With channels: region c (the high address bits) holds channel c's\n"
                 "    // words 0 to %d, region %d the words every program shares.\n",
                 b_.plan.state_words - 1, v_.channels);
-        put(out_, "    (* no_rw_check *)\n    reg signed [%d:0] ram [0:%d];\n", internal_ - 1, b_.ram_words() - 1);
+        put(out_, "    (* no_rw_check *)\n    reg signed [%d:0] ram [0:%d];\n", internal_ - 1,
+            (channels() ? b_.ram_words() : 1 << c.address) - 1);
         put(out_, "    reg signed [%d:0] ram_a, ram_b;\n", internal_ - 1);
         put(out_, "    wire signed [%d:0] wave;\n", internal_ - 1);
         put(out_, "    wire write = take || %s;\n", field(c.write(), 1).c_str());
