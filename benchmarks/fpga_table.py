@@ -2,11 +2,13 @@
 """The figures of the emitted Verilog on a real FPGA flow, as a Markdown table.
 
 For each design and each architecture wdf_rtl offers: the designer's report,
-the module from `wdf_rtl --verilog`, Yosys's synth_ice40, then nextpnr-ice40
-on an iCE40HX8K (ct256), each run bounded in time and tried at the next
-seed when nextpnr does not finish; from these the logic cells,
-flip-flops and RAM blocks used, the largest clock frequency and the sample
-rate it allows (fmax over the clock cycles a sample takes). A design too large
+the module from `wdf_rtl --verilog` with its PCF from `--pcf` (the clock's
+target), Yosys's synth_ice40 (with -dsp on an UltraPlus), then nextpnr-ice40
+on an iCE40HX8K (ct256) or the design's own part, each run bounded in time
+and tried at the next seed when nextpnr does not finish; from these the
+logic cells, flip-flops, RAM and MAC16 blocks used, the largest clock
+frequency and the sample rate it allows (fmax over the clock cycles a
+sample takes; with channels, all channels' samples together). A design too large
 for the part is reported as not fitting. This is a benchmark: the figures
 depend on the tools' versions and the seed, and no test asserts them.
 
@@ -403,7 +405,9 @@ def main():
 
     versions = [tool_version(["yosys", "-V"]), tool_version(["nextpnr-ice40", "--version"])]
     used = sorted({r["seed"] for r in results if "seed" in r})
-    print(f"iCE40 {args.device.upper()} ({args.package}), nextpnr seeds {', '.join(map(str, used)) or args.seed} "
+    others = sorted({f"{d[5]['device'].upper()} ({d[5]['package']})" for d in designs if d[5].get("device")})
+    print(f"iCE40 {args.device.upper()} ({args.package})" + (f" unless the part says {', '.join(others)}" if others else "")
+          + f", nextpnr seeds {', '.join(map(str, used)) or args.seed} "
           f"(from {args.seed}, {args.timeout:g} s each), target {args.freq:g} MHz; "
           + "; ".join(v for v in versions if v))
     print()
