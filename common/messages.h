@@ -285,16 +285,6 @@ constexpr const char* OPTION_AXIS_LAST = "--axis-last";
 constexpr const char* OPTION_AXIS_USER = "--axis-user";
 constexpr const char* OPTION_ACLKEN = "--aclken";
 constexpr const char* OPTION_CLOCK_MHZ = "--clock-mhz";
-constexpr const char* CHANNELS_CHAIN_LINE =
-    "%schannels: %d streams interleaved, sample n of channel n mod %d: every delay a chain of %d registers\n";
-constexpr const char* CHANNELS_RAM_LINE =
-    "%schannels: %d streams interleaved, sample n of channel n mod %d: every channel's delays in the RAM, "
-    "rst clearing them a channel after another\n";
-constexpr const char* CHANNELS_STAGE_LINE =
-    "%schannels: %d streams interleaved, sample n of channel n mod %d: every section in %d stages, "
-    "%d stage registers (%d bits)\n";
-constexpr const char* STAGE_LINE = "%slongest stage: %d adders in series between two registers: the bound on the clock period\n";
-constexpr const char* CHANNEL_LATENCY_PART = ", each in %d stages";
 constexpr const char* EXPECT_CLOCK_MHZ = "a clock above 0 MHz, below 100000";
 constexpr const char* EXPECT_CONSTRAINTS = "--constraints or --pcf with it";
 constexpr const char* OPTION_ENABLE_EVERY = "--enable-every";
@@ -410,6 +400,13 @@ constexpr const char* INTERPOLATE_LINE =
 constexpr const char* DECIMATED_CYCLES_LINE =
     "%scycles per sample: %d for the second of each pair (ready again %d clocks after it is taken), 1 for the "
     "first; %d after rst\n";
+// The channels' line: its head, then how the datapath holds them.
+constexpr const char* CHANNELS_HEAD = "%schannels: %d streams interleaved, sample n of channel n mod %d: ";
+constexpr const char* CHANNELS_CHAIN = "every delay a chain of %d registers\n";
+constexpr const char* CHANNELS_RAM = "every channel's delays in the RAM, rst clearing them a channel after another\n";
+constexpr const char* CHANNELS_STAGES = "every section in %d stages, %d stage registers (%d bits)\n";
+constexpr const char* STAGE_LINE = "%slongest stage: %d adders in series between two registers: the bound on the clock period\n";
+constexpr const char* CHANNEL_LATENCY_PART = ", each in %d stages";
 constexpr const char* LOOP_LINE = "%slongest loop: %d adders in series, %s: the bound on the clock period\n";
 constexpr const char* NO_LOOP_LINE = "%slongest loop: none (no delay drives the output)\n";
 // Where the longest loop lies.

@@ -19,6 +19,20 @@ namespace {
 // d_i, a wave's raw value b1_raw_i or b2_raw_i (at the product's precision
 // b1_full_i or b2_full_i); the adaptor's nodes join its block when its
 // wave 2 is given.
+// How many adders a node counts for in a stage: a sum, a difference or
+// a rounding one, a saturation one (its comparison), a hard multiplier
+// two; shifts and bit selections none.
+int stage_cost(node_kind kind, bool wrap) {
+    switch (kind) {
+        case NODE_ADD:
+        case NODE_SUBTRACT:
+        case NODE_TOWARD_ZERO: return 1;
+        case NODE_LIMIT: return wrap ? 0 : 1;
+        case NODE_MULTIPLY: return 2;
+        default: return 0;
+    }
+}
+
 // Where every section's stage registers go, found from a first build with
 // the sections whole: by node (the order the flow forms them, stage
 // registers aside), the adders on the longest path to it from its
@@ -278,19 +292,7 @@ public:
     int deepest() const { return deepest_; }
 
 private:
-    // How many adders a node counts for in a stage: a sum, a difference or
-    // a rounding one, a saturation one (its comparison), a hard multiplier
-    // two; shifts and bit selections none.
-    static int cost(node_kind kind, bool wrap) {
-        switch (kind) {
-            case NODE_ADD:
-            case NODE_SUBTRACT:
-            case NODE_TOWARD_ZERO: return 1;
-            case NODE_LIMIT: return wrap ? 0 : 1;
-            case NODE_MULTIPLY: return 2;
-            default: return 0;
-        }
-    }
+    static int cost(node_kind kind, bool wrap) { return stage_cost(kind, wrap); }
     int stage_of(int k) const {
         if (k == floating_) return entry_stage();
         return k < frame_ ? 0 : stage_[static_cast<std::size_t>(k)];
@@ -652,16 +654,7 @@ namespace {
 // reads it (its section's end where a register there loads it).
 std::vector<long long> crossing_bits(const hardware_netlist& n, const stage_frame& f, const std::vector<int>& level,
                                      int top, bool wrap) {
-    const auto cost = [&](const net_node& x) {
-        switch (x.kind) {
-            case NODE_ADD:
-            case NODE_SUBTRACT:
-            case NODE_TOWARD_ZERO: return 1;
-            case NODE_LIMIT: return wrap ? 0 : 1;
-            case NODE_MULTIPLY: return 2;
-            default: return 0;
-        }
-    };
+    const auto cost = [&](const net_node& x) { return stage_cost(x.kind, wrap); };
     std::map<int, int> formed, last;  // by value: its level, the latest level that reads it
     const auto read = [&](int u, int at, int start) {
         if (u < 0 || n.nodes[static_cast<std::size_t>(u)].kind == NODE_CONSTANT) return;

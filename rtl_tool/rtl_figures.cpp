@@ -143,12 +143,13 @@ std::string text_of_format(const char* format, const char* prefix, const pipelin
 
 // How the channels share the datapath.
 void print_channel_lines(std::FILE* out, const rtl_design& d, const char* prefix) {
+    std::fprintf(out, CHANNELS_HEAD, prefix, d.channels, d.channels);
     if (d.clocking == ARCHITECTURE_SERIAL) {
-        std::fprintf(out, CHANNELS_RAM_LINE, prefix, d.channels, d.channels);
+        std::fputs(CHANNELS_RAM, out);
         return;
     }
     if (d.clocking != ARCHITECTURE_PIPELINED) {
-        std::fprintf(out, CHANNELS_CHAIN_LINE, prefix, d.channels, d.channels, d.channels);
+        std::fprintf(out, CHANNELS_CHAIN, d.channels);
         return;
     }
     const hardware_netlist n = netlist_of(d);
@@ -158,7 +159,7 @@ void print_channel_lines(std::FILE* out, const rtl_design& d, const char* prefix
             ++count;
             bits += n.nodes[static_cast<std::size_t>(r.node)].bits;
         }
-    std::fprintf(out, CHANNELS_STAGE_LINE, prefix, d.channels, d.channels, d.channels, count, bits);
+    std::fprintf(out, CHANNELS_STAGES, d.channels, count, bits);
 }
 
 }  // namespace
