@@ -92,7 +92,7 @@ int clocked_lattice::step(std::int64_t x, sample_out out[2]) {
     const int count = rated_[static_cast<std::size_t>(channel_)].step(x, out);
     channel_ = (channel_ + 1) % static_cast<int>(rated_.size());
     if (latency_ == 0 || count == 0) return count;
-    for (int k = 0; k < count; ++k) std::swap(out[k], line_[next_][k]);
+    for (int k = 0; k < count; ++k) std::swap(out[k], line_[static_cast<std::size_t>(next_)][static_cast<std::size_t>(k)]);
     next_ = (next_ + 1) % latency_;
     return count;
 }
