@@ -65,7 +65,8 @@ constexpr int DEFAULT_DATA_BITS = 16;
 // --data-bits auto.
 constexpr int DATA_BITS_AUTO = MIN_DATA_BITS - 1;
 // --axis-user.
-constexpr int MAX_AXIS_USER_BITS = 64;
+// With TLAST and the channel (at most 7 bits), a sideband a bench holds in 64 bits.
+constexpr int MAX_AXIS_USER_BITS = 32;
 // --clock-mhz and --enable-every.
 constexpr double DEFAULT_CLOCK_MHZ = 100;
 constexpr int MAX_ENABLE_EVERY = 1 << 20;

@@ -116,6 +116,7 @@ TEST_F(RtlTool, OptionsThatNeedAnotherAreRefusedWithoutIt) {
         {"--axis-last", "--axis-last: expected --interface axis with it, read plain"},
         {"--axis-user 2 --interface plain", "--axis-user: expected --interface axis with it, read plain"},
         {"--aclken", "--aclken: expected --interface axis with it, read plain"},
+        {"--interface axis --axis-user 33", "--axis-user: expected a whole number from 1 to 32, read '33'"},
         {"--dsp-products 2", "--dsp-products: expected --multipliers dsp with it, read --multipliers graph"},
         {"--multipliers csd --dsp-products 0", "--dsp-products: expected --multipliers dsp with it, read --multipliers csd"},
         {"--interface axis --constraints c.sdc --enable-every 4",
