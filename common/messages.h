@@ -143,12 +143,15 @@ constexpr const char* REPORT_PRECISION_HELD =
     "at that order a report carries a transition band of %s or more (the typed one is %s)";
 constexpr const char* REPORT_PRECISION_NONE = "at that order no transition band a report carries was found";
 
-// wdf_coeff's command line: none, or --help alone.
+// Every program's --version: its name and the project's version.
+constexpr const char* VERSION_LINE = "%s %s\n";
+
+// wdf_coeff's command line: none, or --help or --version alone.
 constexpr const char* ANSWER_ARGUMENT = "argument";
-constexpr const char* EXPECT_ARGUMENT = "--help or none";
-constexpr const char* COEFF_USAGE = "usage: wdf_coeff [--help] < answers\n";
+constexpr const char* EXPECT_ARGUMENT = "--help, --version or none";
+constexpr const char* COEFF_USAGE = "usage: wdf_coeff [--help] [--version] < answers\n";
 constexpr const char* COEFF_HELP =
-    "usage: wdf_coeff [--help] < answers\n"
+    "usage: wdf_coeff [--help] [--version] < answers\n"
     "\n"
     "Designs an odd-order lattice wave digital filter and writes its coefficients\n"
     "to Coeff.dat in the current directory. Ten answers are read from standard\n"
@@ -183,7 +186,7 @@ constexpr const char* COEFF_HELP =
     "Exit status: 0 the report is written; 1 an answer, the scheme or the report\n"
     "file was refused with one line on standard error and an earlier Coeff.dat\n"
     "left as it was (an unknown design name still writes its error report);\n"
-    "2 a command-line argument other than --help.\n";
+    "2 a command-line argument other than --help or --version.\n";
 
 // Report file failures; the second "%s" is the system's reason.
 constexpr const char* MSG_REPORT_CREATE = "cannot create a report file in the current directory: %s";
@@ -335,7 +338,7 @@ constexpr const char* RTL_SYNOPSIS =
     "               [--interface plain|axis] [--axis-skid] [--axis-last]\n"
     "               [--axis-user N] [--aclken] [--constraints FILE] [--pcf FILE]\n"
     "               [--clock-mhz F] [--enable-every N] [--multipliers csd|graph|dsp]\n"
-    "               [--dsp-products N] [--answers A]\n";
+    "               [--dsp-products N] [--answers A] [--version]\n";
 constexpr const char* RTL_ABOUT =
     "Builds the lattice of a coefficient report (default Coeff.dat) as fixed-point\n"
     "hardware from its adaptor types and CSD words, and prints what it costs and\n"
@@ -490,7 +493,7 @@ constexpr const char* RESPONSE_SYNOPSIS =
     "                    [--against REPORT] [--log-freq] [--group-delay]\n"
     "                    [--csv FILE] [--json FILE|-]\n"
     "                    [--fewest-adders FILE] [--multipliers csd|graph]\n"
-    "                    [--points N] [--help]\n";
+    "                    [--points N] [--help] [--version]\n";
 constexpr const char* RESPONSE_ABOUT =
     "Reads a coefficient report (default Coeff.dat) and measures the filter its exact\n"
     "gammas and its coefficient words describe, on the output the report names\n"

@@ -91,6 +91,7 @@ constexpr entry RESPONSE_ENTRIES[] = {
                 "the results for a script (- for standard output, in place of\n"
                 "the text); the README gives its fields\n"),
     flag_option("--help", "-h", &O::help, "this text\n"),
+    flag_option("--version", nullptr, &O::version, "the program's name and version\n"),
     whole_option("--points", &O::points, MIN_POINTS, MAX_POINTS, "N",
                  "grid points per band before the extremes are refined between\n"
                  "them (default 2048, as the designer's check; at most 262144)\n"),

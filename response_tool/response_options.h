@@ -22,6 +22,7 @@ struct response_options {
     int points;
     bool log_freq, group_delay;
     bool help;
+    bool version;
 };
 
 // --help, but for the allowance line.

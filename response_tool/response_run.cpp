@@ -14,9 +14,9 @@
 #include "common/messages.h"
 #include "common/output_file.h"
 #include "common/refusal.h"
+#include "common/version.h"
 #include "report/report_layout.h"
 #include "report/report_reader.h"
-#include "run/answer_scheme.h"
 #include "report/report_writer.h"
 #include "response_tool/adder_search.h"
 #include "response_tool/bit_search.h"
@@ -24,6 +24,7 @@
 #include "response_tool/response_json.h"
 #include "response_tool/response_options.h"
 #include "response_tool/response_plot.h"
+#include "run/answer_scheme.h"
 
 namespace wdf {
 
@@ -77,6 +78,10 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
     if (o.help) {
         std::fputs(response_usage().c_str(), out);
         std::fprintf(out, HELP_ALLOWANCE, ALLOWANCE_RULE);
+        return 0;
+    }
+    if (o.version) {
+        std::fprintf(out, VERSION_LINE, RESPONSE_PROGRAM, wdf_version());
         return 0;
     }
     if (!outputs_apart(o, out, err)) return 2;

@@ -144,6 +144,7 @@ constexpr entry RTL_ENTRIES[] = {
                 "model) are set against the scheme's stop band attenuation,\n"
                 "with a note when the data word cannot reach it\n"),
     flag_option("--help", "-h", &O::help, nullptr),
+    flag_option("--version", nullptr, &O::version, "the program's name and version\n"),
 };
 
 constexpr option_table<rtl_options> RTL_TABLE{

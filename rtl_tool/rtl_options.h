@@ -27,6 +27,7 @@ struct rtl_options {
     int ports;         // a port_interface
     const char* answers;  // the ten answers the design was made from, or null
     bool help;
+    bool version;
     bool axis_skid;  // s_axis_tready from a register, a skid buffer taking the sample it lets in
     int channels;    // streams interleaved through the one datapath
     bool axis_last;  // TLAST carried with its sample

@@ -11,6 +11,7 @@
 #include "common/messages.h"
 #include "common/output_file.h"
 #include "common/refusal.h"
+#include "common/version.h"
 #include "rtl_tool/rtl_design.h"
 #include "rtl_tool/rtl_figures.h"
 #include "rtl_tool/rtl_options.h"
@@ -50,6 +51,10 @@ int run_rtl(int argc, char** argv, std::FILE* out, std::FILE* err, bool out_clos
     if (out_closed && prints && !refuse_closed_output(RTL_PROGRAM, err)) return 2;
     if (o.help) {
         std::fputs(rtl_usage().c_str(), out);
+        return 0;
+    }
+    if (o.version) {
+        std::fprintf(out, VERSION_LINE, RTL_PROGRAM, wdf_version());
         return 0;
     }
     if (!outputs_apart(o, prints && fileno(out) == STDOUT_FILENO, err)) return 2;

@@ -4,15 +4,16 @@
 
 #include "common/design_state.h"
 #include "common/messages.h"
+#include "common/output_file.h"
 #include "common/refusal.h"
+#include "common/version.h"
+#include "report/report_file.h"
+#include "report/report_layout.h"
+#include "report/report_writer.h"
 #include "run/answer_check.h"
 #include "run/console.h"
-#include "report/report_layout.h"
 #include "run/design_pipeline.h"
 #include "run/dialogue.h"
-#include "report/report_writer.h"
-#include "report/report_file.h"
-#include "common/output_file.h"
 
 namespace wdf {
 
@@ -84,6 +85,13 @@ int coeff_main(int argc, char** argv, design_state& s, std::FILE* in, std::FILE*
         std::fputs(COEFF_HELP, out);
         std::fprintf(out, HELP_ALLOWANCE, ALLOWANCE_RULE);
         // A help that does not reach standard output says why.
+        message_list m;
+        const bool written = flush_console(out, m);
+        print_messages(err, PROGRAM_NAME, m);
+        return written ? 0 : 1;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fprintf(out, VERSION_LINE, PROGRAM_NAME, wdf_version());
         message_list m;
         const bool written = flush_console(out, m);
         print_messages(err, PROGRAM_NAME, m);

@@ -396,8 +396,24 @@ TEST_F(Run, HelpAndArguments) {
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.out, "") << args;
         const std::string wrong = std::string(args) == "--help extra" ? "extra" : args;
-        EXPECT_EQ(r.err, "wdf_coeff: argument: expected --help or none, read '" + wrong + "'\n" + COEFF_USAGE) << args;
+        EXPECT_EQ(r.err, "wdf_coeff: argument: expected --help, --version or none, read '" + wrong + "'\n" + COEFF_USAGE)
+            << args;
         EXPECT_FALSE(exists(dir + "/Coeff.dat")) << args;
+    }
+}
+
+// Every program names itself and the project's version, and does nothing else.
+TEST_F(Run, EveryProgramPrintsItsVersion) {
+    const struct {
+        const char* binary;
+        const char* name;
+    } programs[] = {{WDF_COEFF_BIN, "wdf_coeff"}, {WDF_RESPONSE_BIN, "wdf_response"}, {WDF_RTL_BIN, "wdf_rtl"}};
+    for (const auto& p : programs) {
+        const program_result r = run_in(dir, p.binary, "LP Ellip Normal 1 1.5 8 0.5 40 0.5 12", "--version");
+        EXPECT_EQ(r.status, 0) << p.name << r.err;
+        EXPECT_EQ(r.out, std::string(p.name) + " " + WDF_PROJECT_VERSION + "\n");
+        EXPECT_EQ(r.err, "");
+        EXPECT_FALSE(exists(dir + "/Coeff.dat")) << p.name;
     }
 }
 
