@@ -146,12 +146,13 @@ constexpr const char* REPORT_PRECISION_NONE = "at that order no transition band 
 // Every program's --version: its name and the project's version.
 constexpr const char* VERSION_LINE = "%s %s\n";
 
-// wdf_coeff's command line: none, or --help or --version alone.
+// wdf_coeff's command line: none, --help or --version alone, or
+// --answers A.
 constexpr const char* ANSWER_ARGUMENT = "argument";
-constexpr const char* EXPECT_ARGUMENT = "--help, --version or none";
-constexpr const char* COEFF_USAGE = "usage: wdf_coeff [--help] [--version] < answers\n";
+constexpr const char* EXPECT_ARGUMENT = "--help, --version, --answers A or none";
+constexpr const char* COEFF_USAGE = "usage: wdf_coeff [--help] [--version] [--answers A] [< answers]\n";
 constexpr const char* COEFF_HELP =
-    "usage: wdf_coeff [--help] [--version] < answers\n"
+    "usage: wdf_coeff [--help] [--version] [--answers A] [< answers]\n"
     "\n"
     "Designs an odd-order lattice wave digital filter and writes its coefficients\n"
     "to Coeff.dat in the current directory. Ten answers are read from standard\n"
@@ -176,6 +177,10 @@ constexpr const char* COEFF_HELP =
     "attenuation; each is taken as the stricter of the typed figure and the\n"
     "mirror of its partner.\n"
     "\n"
+    "--answers A takes the answers from A instead: a file of them, - for\n"
+    "standard input, or the ten answers as one argument, as wdf_response and\n"
+    "wdf_rtl take them (--answers=A too); the prompts are written as ever.\n"
+    "\n"
     "The report holds the response, the approximation, the order, the gamma\n"
     "coefficients, the adaptor type and alpha of each, and every alpha as a\n"
     "truncated binary word and in canonical signed digit form. Every design is\n"
@@ -186,7 +191,7 @@ constexpr const char* COEFF_HELP =
     "Exit status: 0 the report is written; 1 an answer, the scheme or the report\n"
     "file was refused with one line on standard error and an earlier Coeff.dat\n"
     "left as it was (an unknown design name still writes its error report);\n"
-    "2 a command-line argument other than --help or --version.\n";
+    "2 a command-line argument refused, or answers that cannot be read.\n";
 
 // Report file failures; the second "%s" is the system's reason.
 constexpr const char* MSG_REPORT_CREATE = "cannot create a report file in the current directory: %s";

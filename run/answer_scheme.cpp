@@ -24,7 +24,23 @@ bool has_blank(const char* text) {
     return false;
 }
 
-// The stream the answers come from; null after a refusal on `err`.
+// The design the answers describe is the report's: the same response and
+// approximation.
+bool same_design(const char* program, const design_state& s, const lattice_design& r, std::FILE* err) {
+    const approximation* typed = approximation_named(s.design_name);
+    const bool highpass = is_highpass(s);
+    if (typed && typed->kind == r.filter_name && highpass == r.highpass) return true;
+    const char* const responses[] = {"low-pass", "high-pass"};
+    char expected[128], read[128];
+    std::snprintf(expected, sizeof expected, EXPECT_ANSWERS_OF_REPORT, approximation_of(r.filter_name)->title,
+                  responses[r.highpass]);
+    std::snprintf(read, sizeof read, READ_ANSWERS_OF, typed ? typed->title : s.design_name, responses[highpass]);
+    refuse_answer(err, program, ANSWER_ANSWERS, expected, read);
+    return false;
+}
+
+}  // namespace
+
 std::FILE* open_answers(const char* program, const char* source, std::FILE* in, bool& owned, std::FILE* err) {
     owned = false;
     if (std::strcmp(source, "-") == 0) return in;
@@ -45,23 +61,6 @@ std::FILE* open_answers(const char* program, const char* source, std::FILE* in, 
     owned = f != nullptr;
     return f;
 }
-
-// The design the answers describe is the report's: the same response and
-// approximation.
-bool same_design(const char* program, const design_state& s, const lattice_design& r, std::FILE* err) {
-    const approximation* typed = approximation_named(s.design_name);
-    const bool highpass = is_highpass(s);
-    if (typed && typed->kind == r.filter_name && highpass == r.highpass) return true;
-    const char* const responses[] = {"low-pass", "high-pass"};
-    char expected[128], read[128];
-    std::snprintf(expected, sizeof expected, EXPECT_ANSWERS_OF_REPORT, approximation_of(r.filter_name)->title,
-                  responses[r.highpass]);
-    std::snprintf(read, sizeof read, READ_ANSWERS_OF, typed ? typed->title : s.design_name, responses[highpass]);
-    refuse_answer(err, program, ANSWER_ANSWERS, expected, read);
-    return false;
-}
-
-}  // namespace
 
 bool scheme_from_answers(const char* program, const char* source, std::FILE* in, const lattice_design& r,
                          tolerance& t, std::FILE* err) {

@@ -20,4 +20,8 @@ namespace wdf {
 bool scheme_from_answers(const char* program, const char* source, std::FILE* in, const lattice_design& r,
                          tolerance& t, std::FILE* err);
 
+// The stream the answers of `source` (as above) come from, `owned` where the
+// caller closes it; null after a refusal on `err`.
+std::FILE* open_answers(const char* program, const char* source, std::FILE* in, bool& owned, std::FILE* err);
+
 }  // namespace wdf

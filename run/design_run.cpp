@@ -11,6 +11,7 @@
 #include "report/report_layout.h"
 #include "report/report_writer.h"
 #include "run/answer_check.h"
+#include "run/answer_scheme.h"
 #include "run/console.h"
 #include "run/design_pipeline.h"
 #include "run/dialogue.h"
@@ -97,9 +98,28 @@ int coeff_main(int argc, char** argv, design_state& s, std::FILE* in, std::FILE*
         print_messages(err, PROGRAM_NAME, m);
         return written ? 0 : 1;
     }
+    // --answers A, or --answers=A.
+    const char* source = nullptr;
+    if (argc == 3 && std::strcmp(argv[1], "--answers") == 0) source = argv[2];
+    if (argc == 2 && std::strncmp(argv[1], "--answers=", 10) == 0) source = argv[1] + 10;
+    if (source && *source == '\0') {
+        char read[160];
+        quote_text(read, sizeof read, source, 0, 32);
+        refuse_answer(err, PROGRAM_NAME, "--answers", EXPECT_ANSWERS, read);
+        return 2;
+    }
+    if (source) {
+        bool owned = false;
+        std::FILE* answers = open_answers(PROGRAM_NAME, source, in, owned, err);
+        if (!answers) return 2;
+        const int status = run_design(s, answers, out, err);
+        if (owned) std::fclose(answers);
+        return status;
+    }
     if (argc > 1) {
-        // The first argument that is not a lone --help.
-        const char* wrong = argc > 2 && std::strcmp(argv[1], "--help") == 0 ? argv[2] : argv[1];
+        // The first argument that is not a lone --help, or --answers and its value.
+        const bool answers = std::strcmp(argv[1], "--answers") == 0 && argc > 3;
+        const char* wrong = answers ? argv[3] : argc > 2 && std::strcmp(argv[1], "--help") == 0 ? argv[2] : argv[1];
         char read[160];
         quote_text(read, sizeof read, wrong, std::strlen(wrong), 32);
         refuse_answer(err, PROGRAM_NAME, ANSWER_ARGUMENT, EXPECT_ARGUMENT, read);

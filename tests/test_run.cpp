@@ -396,9 +396,58 @@ TEST_F(Run, HelpAndArguments) {
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.out, "") << args;
         const std::string wrong = std::string(args) == "--help extra" ? "extra" : args;
-        EXPECT_EQ(r.err, "wdf_coeff: argument: expected --help, --version or none, read '" + wrong + "'\n" + COEFF_USAGE)
+        EXPECT_EQ(r.err, "wdf_coeff: argument: expected --help, --version, --answers A or none, read '" + wrong + "'\n" + COEFF_USAGE)
             << args;
         EXPECT_FALSE(exists(dir + "/Coeff.dat")) << args;
+    }
+}
+
+// --answers gives the dialogue its answers as the tools take them (the
+// text, a file, - for standard input, and the --opt=value form): the same
+// prompts, notes and report as the answers piped in; what it cannot read,
+// and a further argument, are refused before anything is written.
+TEST_F(Run, AnswersOptionIsThePipedDialogue) {
+    const std::string answers = "LP Ellip Normal 1 1.5 8 0.5 40 0.5 12";
+    std::string lines = answers;
+    for (char& c : lines)
+        if (c == ' ') c = '\n';
+    const program_result piped = run_in(dir, WDF_COEFF_BIN, lines + "\n", "");
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    const std::string report_piped = read_text(dir + "/Coeff.dat");
+    write_text(dir + "/answers.txt", lines + "\n");
+    struct row {
+        std::string args, input;
+    } const rows[] = {
+        {"--answers '" + answers + "'", ""},
+        {"'--answers=" + answers + "'", ""},
+        {"--answers answers.txt", ""},
+        {"--answers -", lines + "\n"},
+    };
+    for (const row& r : rows) {
+        std::remove((dir + "/Coeff.dat").c_str());
+        const program_result p = run_in(dir, WDF_COEFF_BIN, r.input, r.args);
+        EXPECT_EQ(p.status, 0) << r.args << p.err;
+        EXPECT_EQ(p.out, piped.out) << r.args;
+        EXPECT_EQ(p.err, piped.err) << r.args;
+        EXPECT_EQ(read_text(dir + "/Coeff.dat"), report_piped) << r.args;
+    }
+    const struct {
+        const char* args;
+        const char* err;
+    } refused[] = {
+        {"--answers=", "wdf_coeff: --answers: expected the ten answers, a file of them or - for standard input, read ''\n"},
+        {"--answers missing.txt", "wdf_coeff: cannot read missing.txt: No such file or directory\n"},
+        {"--answers answers.txt extra",
+         "wdf_coeff: argument: expected --help, --version, --answers A or none, read 'extra'\n"
+         "usage: wdf_coeff [--help] [--version] [--answers A] [< answers]\n"},
+    };
+    for (const auto& r : refused) {
+        std::remove((dir + "/Coeff.dat").c_str());
+        const program_result p = run_in(dir, WDF_COEFF_BIN, lines + "\n", r.args);
+        EXPECT_EQ(p.status, 2) << r.args;
+        EXPECT_EQ(p.out, "") << r.args;
+        EXPECT_EQ(p.err, r.err) << r.args;
+        EXPECT_FALSE(exists(dir + "/Coeff.dat")) << r.args;
     }
 }
 
