@@ -1,7 +1,6 @@
 #include "fixedpoint/netlist.h"
 
 #include <algorithm>
-#include <climits>
 #include <map>
 #include <utility>
 
@@ -12,13 +11,6 @@ namespace wdf {
 
 namespace {
 
-// The signal flow run in an arithmetic whose values are nodes: each + and -
-// of the flow a node, each product its shifted terms, each wave its
-// quantization and its limit. An adaptor's sums are named by what they
-// become, known only once its waves are given: the first is its difference
-// d_i, a wave's raw value b1_raw_i or b2_raw_i (at the product's precision
-// b1_full_i or b2_full_i); the adaptor's nodes join its block when its
-// wave 2 is given.
 // How many adders a node counts for in a stage: a sum, a difference or
 // a rounding one, a saturation one (its comparison), a hard multiplier
 // two; shifts and bit selections none.
@@ -49,6 +41,13 @@ struct stage_frame {
     std::vector<int> sinks;
 };
 
+// The signal flow run in an arithmetic whose values are nodes: each + and -
+// of the flow a node, each product its shifted terms, each wave its
+// quantization and its limit. An adaptor's sums are named by what they
+// become, known only once its waves are given: the first is its difference
+// d_i, a wave's raw value b1_raw_i or b2_raw_i (at the product's precision
+// b1_full_i or b2_full_i); the adaptor's nodes join its block when its
+// wave 2 is given.
 class builder {
 public:
     struct value {
@@ -58,9 +57,8 @@ public:
         node_scale scale;
     };
 
-    builder(hardware_netlist& n, int budget, const stage_plan* plan = nullptr)
-        : budget_(budget),
-          plan_(plan),
+    builder(hardware_netlist& n, const stage_plan* plan = nullptr)
+        : plan_(plan),
           n_(n),
           l_(*n.words),
           f_(n.format),
@@ -248,8 +246,9 @@ public:
 
     // With channels: the nodes formed from here on are placed in the
     // stages of `section` (what was formed before is stage 0, the output of
-    // a register), until end_stages.
-    // The section's input floats: it is a register's output the section
+    // a register), until end_stages: all in stage 0 without a plan, so
+    // that their levels can be measured, else in the plan's. The section's
+    // input floats: it is a register's output the section
     // needs only at some stage, which the section then starts that many
     // steps before (a channel's state is the same however the stream is
     // offset), so that no stage register hands it on to its first use.
@@ -288,11 +287,9 @@ public:
         }
         return stages_;
     }
-    bool overflowed() const { return overflow_; }
     int deepest() const { return deepest_; }
 
 private:
-    static int cost(node_kind kind, bool wrap) { return stage_cost(kind, wrap); }
     int stage_of(int k) const {
         if (k == floating_) return entry_stage();
         return k < frame_ ? 0 : stage_[static_cast<std::size_t>(k)];
@@ -300,8 +297,8 @@ private:
     bool floats(int k) const { return k == floating_ && entry_ < 0; }
     int depth_of(int k) const { return k < frame_ ? 0 : depth_[static_cast<std::size_t>(k)]; }
 
-    // A node's stage: the latest of its operands', and the next one where
-    // its adders would pass the budget; its operands handed on to it.
+    // A node's stage: the latest of its operands', or the plan's where
+    // later; its operands handed on to it.
     void place(node_kind kind, int logical, node_operand& a, node_operand& b, int& stage, int& depth) {
         const bool wrap = f_.overflow == OVERFLOW_WRAP;
         stage = 0;
@@ -313,7 +310,7 @@ private:
         int d = 0;
         for (const node_operand* o : {&a, &b})
             if (counts(o) && stage_of(o->node) == stage) d = std::max(d, depth_of(o->node));
-        depth = d + cost(kind, wrap);
+        depth = d + stage_cost(kind, wrap);
         if (plan_) {
             // The planned stage: the cuts below the node's level.
             const auto cuts = plan_->cuts.find(section_);
@@ -323,14 +320,7 @@ private:
                     if (level < plan_->level[static_cast<std::size_t>(logical)]) ++planned;
             if (planned > stage) {
                 stage = planned;
-                depth = cost(kind, wrap);
-            }
-        } else if (depth > budget_) {
-            if (stage + 1 < n_.channels) {
-                ++stage;
-                depth = cost(kind, wrap);
-            } else {
-                overflow_ = true;
+                depth = stage_cost(kind, wrap);
             }
         }
         deepest_ = std::max(deepest_, depth);
@@ -361,12 +351,11 @@ private:
         return reg;
     }
 
-    int budget_;
     const stage_plan* plan_;
     bool carrying_ = false;
     int logical_ = 0;
     std::vector<stage_frame> frames_;
-    bool staging_ = false, overflow_ = false;
+    bool staging_ = false;
     int frame_ = 0, section_ = -1, deepest_ = 0;
     int floating_ = -1, entry_ = -1;
     std::vector<int> stage_, depth_;  // by node
@@ -413,11 +402,10 @@ struct register_lists {
 
 class netlist_maker {
 public:
-    netlist_maker(hardware_netlist& n, int budget, const stage_plan* plan = nullptr, bool bubbles = false)
-        : n_(n), l_(*n.words), b_(n, budget, plan), data_(n.format.data_bits), internal_(internal_bits(n.format)),
+    netlist_maker(hardware_netlist& n, const stage_plan* plan = nullptr, bool bubbles = false)
+        : n_(n), l_(*n.words), b_(n, plan), data_(n.format.data_bits), internal_(internal_bits(n.format)),
           bubbles_(bubbles) {}
 
-    bool overflowed() const { return b_.overflowed(); }
     int deepest() const { return b_.deepest(); }
     const builder& built() const { return b_; }
 
@@ -683,38 +671,33 @@ std::vector<long long> crossing_bits(const hardware_netlist& n, const stage_fram
 // adders, with the fewest stage register bits (dynamic programming over
 // the levels).
 std::vector<int> cheapest_cuts(const std::vector<long long>& bits, int top, int stages, int budget) {
-    const long long none = -1;
-    const int cuts = stages - 1;
+    constexpr long long NONE = -1;
+    const std::size_t cuts = static_cast<std::size_t>(stages - 1), levels = static_cast<std::size_t>(top) + 1;
+    const std::size_t most = static_cast<std::size_t>(budget);
     // best[k][l]: the fewest bits with cut k at level l; from[k][l] the level of cut k - 1.
-    std::vector<std::vector<long long>> best(static_cast<std::size_t>(cuts), std::vector<long long>(static_cast<std::size_t>(top) + 1, none));
-    std::vector<std::vector<int>> from(best.size(), std::vector<int>(static_cast<std::size_t>(top) + 1, -1));
-    for (int k = 0; k < cuts; ++k)
-        for (int l = 0; l <= top; ++l) {
-            if (k == 0) {
-                if (l <= budget) best[0][static_cast<std::size_t>(l)] = bits[static_cast<std::size_t>(l)];
-                continue;
-            }
-            for (int p = std::max(0, l - budget); p <= l; ++p) {
-                const long long b = best[static_cast<std::size_t>(k) - 1][static_cast<std::size_t>(p)];
-                if (b == none) continue;
-                const long long c = b + bits[static_cast<std::size_t>(l)];
-                if (best[static_cast<std::size_t>(k)][static_cast<std::size_t>(l)] == none || c < best[static_cast<std::size_t>(k)][static_cast<std::size_t>(l)]) {
-                    best[static_cast<std::size_t>(k)][static_cast<std::size_t>(l)] = c;
-                    from[static_cast<std::size_t>(k)][static_cast<std::size_t>(l)] = p;
+    std::vector<std::vector<long long>> best(cuts, std::vector<long long>(levels, NONE));
+    std::vector<std::vector<std::size_t>> from(cuts, std::vector<std::size_t>(levels, 0));
+    for (std::size_t l = 0; l < levels && l <= most; ++l) best[0][l] = bits[l];
+    for (std::size_t k = 1; k < cuts; ++k)
+        for (std::size_t l = 0; l < levels; ++l)
+            for (std::size_t p = l > most ? l - most : 0; p <= l; ++p) {
+                if (best[k - 1][p] == NONE) continue;
+                const long long c = best[k - 1][p] + bits[l];
+                if (best[k][l] == NONE || c < best[k][l]) {
+                    best[k][l] = c;
+                    from[k][l] = p;
                 }
             }
-        }
-    int end = -1;
-    for (int l = std::max(0, top - budget); l <= top; ++l) {
-        const long long b = best[static_cast<std::size_t>(cuts) - 1][static_cast<std::size_t>(l)];
-        if (b != none && (end < 0 || b < best[static_cast<std::size_t>(cuts) - 1][static_cast<std::size_t>(end)])) end = l;
+    // The last stage, from the last cut to the section's end, within the budget too.
+    std::size_t end = levels;
+    for (std::size_t l = levels - 1 > most ? levels - 1 - most : 0; l < levels; ++l)
+        if (best[cuts - 1][l] != NONE && (end == levels || best[cuts - 1][l] < best[cuts - 1][end])) end = l;
+    std::vector<int> chosen(cuts, 0);
+    for (std::size_t k = cuts; k-- > 0 && end < levels;) {
+        chosen[k] = static_cast<int>(end);
+        end = from[k][end];
     }
-    std::vector<int> levels(static_cast<std::size_t>(cuts), 0);
-    for (int k = cuts - 1; k >= 0 && end >= 0; --k) {
-        levels[static_cast<std::size_t>(k)] = end;
-        end = from[static_cast<std::size_t>(k)][static_cast<std::size_t>(end)];
-    }
-    return levels;
+    return chosen;
 }
 
 }  // namespace
@@ -737,7 +720,7 @@ hardware_netlist build_netlist(const lattice_words& l, const word_format& f, out
     std::vector<stage_frame> frames;
     std::vector<int> levels;
     {
-        netlist_maker maker(n, INT_MAX);
+        netlist_maker maker(n);
         maker.make();
         if (a != ARCHITECTURE_PIPELINED || channels == 1) return n;
         frames = maker.built().frames();
@@ -746,20 +729,19 @@ hardware_netlist build_netlist(const lattice_words& l, const word_format& f, out
     }
     // The sections whole: each section's levels, and the stage budget the
     // longest leaves every section; then each section's cheapest cuts.
+    std::vector<int> tops;
     int budget = 1;
     for (const stage_frame& s : frames) {
         int top = 0;
         for (int k = s.begin; k < s.end; ++k) top = std::max(top, levels[static_cast<std::size_t>(k)]);
+        tops.push_back(top);
         budget = std::max(budget, (top + channels - 1) / channels);
     }
-    for (const stage_frame& s : frames) {
-        int top = 0;
-        for (int k = s.begin; k < s.end; ++k) top = std::max(top, levels[static_cast<std::size_t>(k)]);
-        const std::vector<long long> bits = crossing_bits(n, s, levels, top, f.overflow == OVERFLOW_WRAP);
-        plan.cuts[s.section] = cheapest_cuts(bits, top, channels, budget);
-    }
+    for (std::size_t s = 0; s < frames.size(); ++s)
+        plan.cuts[frames[s].section] =
+            cheapest_cuts(crossing_bits(n, frames[s], levels, tops[s], f.overflow == OVERFLOW_WRAP), tops[s], channels, budget);
     fresh();
-    netlist_maker maker(n, INT_MAX, &plan, bubbles);
+    netlist_maker maker(n, &plan, bubbles);
     maker.make();
     n.stage_adders = maker.deepest();
     return n;

@@ -60,4 +60,18 @@ std::string shifted(const std::string& name, int from, int shift, int to) {
     return "$signed({" + fitted(name, from, to - shift) + ", " + std::to_string(shift) + "'b0})";
 }
 
+int bits_for(int count) {
+    int bits = 1;
+    while ((1 << bits) < count) ++bits;
+    return bits;
+}
+
+std::string range_of(int bits) { return bits == 1 ? "" : "[" + std::to_string(bits - 1) + ":0] "; }
+
+std::string counted(int bits, int value) { return std::to_string(bits) + "'d" + std::to_string(value); }
+
+std::string round_next(const std::string& reg, int count, int bits) {
+    return reg + " == " + counted(bits, count - 1) + " ? " + counted(bits, 0) + " : " + reg + " + " + counted(bits, 1);
+}
+
 }  // namespace wdf

@@ -36,4 +36,16 @@ std::string fitted(const std::string& name, int from, int to);
 // `name` shifted left by `shift` places (zeros below) as `to` bits.
 std::string shifted(const std::string& name, int from, int shift, int to);
 
+// The fewest bits (at least 1) that number `count` things from 0.
+int bits_for(int count);
+
+// A declaration's range, with its blank: "[3:0] ", nothing for one bit.
+std::string range_of(int bits);
+
+// An unsigned constant: "<bits>'d<value>".
+std::string counted(int bits, int value);
+
+// The next value of a counter `reg` of `bits` bits round 0 to count - 1.
+std::string round_next(const std::string& reg, int count, int bits);
+
 }  // namespace wdf

@@ -115,8 +115,7 @@ private:
                 k + 1 < outs.size() || strobed() || channels() ? "," : "");
         if (strobed()) put(out_, "    output reg y_valid%s\n", channels() ? "," : "");
         if (channels()) {
-            const int c = channel_bits(v_.channels);
-            const std::string range = c == 1 ? "" : "[" + std::to_string(c - 1) + ":0] ";
+            const std::string range = range_of(channel_bits(v_.channels));
             put(out_, "    output reg %sx_channel,\n    output reg %sy_channel\n", range.c_str(), range.c_str());
         }
         out_ += ");\n\n";
@@ -341,8 +340,7 @@ private:
             // channels' firsts, then one of their seconds, each second a step.
             out_ += "            y_valid <= 1'b0;\n        end else begin\n            y_valid <= en && phase;\n"
                     "            if (en) begin\n";
-            for (int k = 2 * v_.channels; k >= 1; --k)
-                put(out_, "                %s <= %s;\n", back(k).c_str(), k == 1 ? "x" : back(k - 1).c_str());
+            out_ += back_lines("                ");
             put(out_, "                if (x_channel == %s) phase <= !phase;\n", channel_constant(v_.channels - 1).c_str());
             out_ += channel_lines("                ");
             out_ += "                if (phase) begin\n";
@@ -362,15 +360,20 @@ private:
         out_ += "        end\n    end\n\n";
     }
 
-    std::string channel_constant(int c) const {
-        return std::to_string(channel_bits(v_.channels)) + "'d" + std::to_string(c);
-    }
+    std::string channel_constant(int c) const { return counted(channel_bits(v_.channels), c); }
 
     // x_channel counts the samples taken, round the channels.
     std::string channel_lines(const char* indent) const {
         std::string t;
-        put(t, "%sx_channel <= x_channel == %s ? %s : x_channel + %s;\n", indent, channel_constant(v_.channels - 1).c_str(),
-            channel_constant(0).c_str(), channel_constant(1).c_str());
+        put(t, "%sx_channel <= %s;\n", indent, round_next("x_channel", v_.channels, channel_bits(v_.channels)).c_str());
+        return t;
+    }
+
+    // With channels the samples taken move down x_back, the decimator's
+    // firsts and seconds read a turn and two turns back.
+    std::string back_lines(const char* indent) const {
+        std::string t;
+        for (int k = 2 * v_.channels; k >= 1; --k) put(t, "%s%s <= %s;\n", indent, back(k).c_str(), k == 1 ? "x" : back(k - 1).c_str());
         return t;
     }
 
@@ -404,7 +407,7 @@ private:
         const int side = side_bits(v_);
         for (int d = 1; d < top; ++d) put(out_, "    reg %s;\n", valid(d).c_str());
         for (int d = 1; d < top && side > 0; ++d)
-            put(out_, "    reg %s%s;\n", side == 1 ? "" : ("[" + std::to_string(side - 1) + ":0] ").c_str(), indexed("side", d).c_str());
+            put(out_, "    reg %s%s;\n", range_of(side).c_str(), indexed("side", d).c_str());
         put(out_, "    wire advance = %s;\n", stream_free(v_).c_str());
         // With channels the pipeline's steps are the channels' in turn,
         // slot the one of the step that enters: a sample goes in only at its
@@ -413,7 +416,7 @@ private:
         const bool slotted = channels() && pipelined();
         const char* offered = slotted ? "offered" : stream_valid(v_);
         if (slotted) {
-            put(out_, "    reg %sslot;\n", channel_bits(v_.channels) == 1 ? "" : ("[" + std::to_string(channel_bits(v_.channels) - 1) + ":0] ").c_str());
+            put(out_, "    reg %sslot;\n", range_of(channel_bits(v_.channels)).c_str());
             put(out_, "    wire in_turn = %sslot == x_channel;\n    wire offered = %s && in_turn;\n",
                 v_.rate == RATE_DECIMATE ? "!phase || " : "", stream_valid(v_));
         }
@@ -435,8 +438,7 @@ private:
             // state goes round its loop; where a bubble reaches a section's
             // end its delays take back their own state instead.
             out_ += "                // every register with the stream; a delay keeps its state for a bubble\n";
-            put(out_, "                slot <= slot == %s ? %s : slot + %s;\n", channel_constant(v_.channels - 1).c_str(),
-                channel_constant(0).c_str(), channel_constant(1).c_str());
+            put(out_, "                slot <= %s;\n", round_next("slot", v_.channels, channel_bits(v_.channels)).c_str());
             for (const net_register& r : n_.registers) {
                 if (r.next < 0) continue;
                 if (r.hold >= 0)
@@ -456,8 +458,7 @@ private:
             // A turn of the channels' firsts, then one of their seconds.
             put(out_, "                if (%s) begin\n                    if (x_channel == %s) phase <= !phase;\n",
                 offered, channel_constant(v_.channels - 1).c_str());
-            for (int k = 2 * v_.channels; k >= 1; --k)
-                put(out_, "                    %s <= %s;\n", back(k).c_str(), k == 1 ? "x" : back(k - 1).c_str());
+            out_ += back_lines("                    ");
             out_ += sample_side_lines(v_, "                    ") + channel_lines("                    ") + "                end\n";
         } else if (v_.rate == RATE_DECIMATE && first_side_line(v_, "").empty()) {
             out_ += std::string("                if (") + stream_valid(v_) + ") begin\n                    phase <= !phase;\n"
@@ -491,10 +492,6 @@ private:
 
 std::string verilog_module(const verilog_design& v) { return emitter(v).text(); }
 
-int channel_bits(int channels) {
-    int bits = 1;
-    while ((1 << bits) < channels) ++bits;
-    return bits;
-}
+int channel_bits(int channels) { return bits_for(channels); }
 
 }  // namespace wdf

@@ -439,12 +439,6 @@ std::vector<serial_op> schedule(const std::vector<serial_block>& blocks) {
     return program;
 }
 
-int bits_for(int count) {
-    int bits = 1;
-    while ((1 << bits) < count) ++bits;
-    return bits;
-}
-
 // The whole plan: the sample's operations and the words they use. The
 // decimator's program runs at the second sample of each pair: branch 2 on
 // the first (word `input_word`), branch 1 on the second of the pair before
@@ -653,11 +647,8 @@ private:
     bool axis() const { return v_.ports == INTERFACE_AXIS; }
     bool pairs() const { return v_.rate == RATE_DECIMATE; }
     bool channels() const { return v_.channels > 1; }
-    std::string channel_range() const {
-        const int c = channel_bits(v_.channels);
-        return c == 1 ? "" : "[" + std::to_string(c - 1) + ":0] ";
-    }
-    std::string channel_constant(int c) const { return std::to_string(channel_bits(v_.channels)) + "'d" + std::to_string(c); }
+    std::string channel_range() const { return range_of(channel_bits(v_.channels)); }
+    std::string channel_constant(int c) const { return counted(channel_bits(v_.channels), c); }
     // Bits of a RAM region's number: the channels' and the shared one.
     int region_bits() const { return bits_for(v_.channels + 1); }
 
@@ -775,12 +766,12 @@ private:
             put(out_,
                 "        if (rst) begin\n            x_channel <= %s;\n            run_channel <= %s;\n            clearing <= 1'b1;\n%s"
                 "        end else begin\n"
-                "            if (take) x_channel <= x_channel == %s ? %s : x_channel + %s;\n"
+                "            if (take) x_channel <= %s;\n"
                 "            if (again) run_channel <= run_channel + %s;\n            else if (%s) run_channel <= x_channel;\n"
                 "            if (clearing && last && !again) clearing <= 1'b0;\n%s%s"
                 "        end\n",
-                zero.c_str(), zero.c_str(), pairs() ? "            phase <= 1'b0;\n" : "", top.c_str(), zero.c_str(), one.c_str(),
-                one.c_str(), run,
+                zero.c_str(), zero.c_str(), pairs() ? "            phase <= 1'b0;\n" : "",
+                round_next("x_channel", v_.channels, channel_bits(v_.channels)).c_str(), one.c_str(), run,
                 pairs() ? ("            if (take && x_channel == " + top + ") phase <= !phase;\n").c_str() : "",
                 axis() ? "" : "            if (busy && last && !clearing) y_channel <= run_channel;\n");
             if (!axis()) out_ += "        if (rst) y_channel <= " + zero + ";\n";
@@ -933,7 +924,7 @@ private:
             if (pairs() && !channels())
                 sides += "            if (take && !phase) begin\n" + first_side_line(v_, "                ") + "            end\n";
             if (pairs() && channels()) sides += "            if (take) begin\n" + sample_side_lines(v_, "                ") + "            end\n";
-            put(out_, "    reg %sside_run;\n", side == 1 ? "" : ("[" + std::to_string(side - 1) + ":0] ").c_str());
+            put(out_, "    reg %sside_run;\n", range_of(side).c_str());
         }
         put(out_, "    // The stream: computing while a sample's program runs (not the clearing one).\n"
                   "    reg computing;\n    always @(posedge clk) begin\n        if (rst) begin\n"

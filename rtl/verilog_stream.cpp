@@ -25,8 +25,6 @@ std::string offered_side(const verilog_design& v) {
 const char* offered_valid(const verilog_design& v) { return v.aclken ? "s_valid" : "s_axis_tvalid"; }
 const char* accepted(const verilog_design& v) { return v.aclken ? "m_ready" : "m_axis_tready"; }
 
-std::string side_range(int bits) { return bits == 1 ? "" : "[" + std::to_string(bits - 1) + ":0] "; }
-
 // out_side's bits from `low`, `bits` of them.
 std::string side_field(const verilog_design& v, int low, int bits) {
     if (side_bits(v) == 1) return "out_side";
@@ -53,7 +51,7 @@ std::string stream_ports_text(const verilog_design& v) {
     if (v.user_bits > 0) put(t, "    input wire [%d:0] s_axis_tuser,\n", v.user_bits - 1);
     put(t, "    output wire s_axis_tready,\n    output wire %s[%d:0] m_axis_tdata,\n    output wire m_axis_tvalid,\n",
         v.outputs == OUTPUT_BOTH ? "" : "signed ", tdata - 1);
-    if (id_bits(v) > 0) put(t, "    output wire %sm_axis_tid,\n", side_range(id_bits(v)).c_str());
+    if (id_bits(v) > 0) put(t, "    output wire %sm_axis_tid,\n", range_of(id_bits(v)).c_str());
     if (v.last) t += "    output wire m_axis_tlast,\n";
     if (v.user_bits > 0) put(t, "    output wire [%d:0] m_axis_tuser,\n", v.user_bits - 1);
     t += "    input wire m_axis_tready\n);\n\n";
@@ -62,7 +60,7 @@ std::string stream_ports_text(const verilog_design& v) {
     // runs at every edge.
     if (v.aclken) t += "    wire s_valid = s_axis_tvalid && aclken;\n    wire m_ready = m_axis_tready && aclken;\n";
     // The channels are taken in turn; x_channel is the next sample's.
-    if (id_bits(v) > 0) put(t, "    reg %sx_channel;\n", side_range(id_bits(v)).c_str());
+    if (id_bits(v) > 0) put(t, "    reg %sx_channel;\n", range_of(id_bits(v)).c_str());
     if (v.skid) {
         // The skid buffer: a sample let in while the module cannot take it
         // waits in skid_data, and s_axis_tready is low while it does.
@@ -73,19 +71,19 @@ std::string stream_ports_text(const verilog_design& v) {
             lane - 1, offered_valid(v), lane - 1);
         if (lane > data) t += "    // verilator lint_on UNUSEDSIGNAL\n";
         if (side > 0)
-            put(t, "    reg %sskid_side;\n    wire %sin_side = skid_valid ? skid_side : %s;\n", side_range(side).c_str(),
-                side_range(side).c_str(), offered_side(v).c_str());
+            put(t, "    reg %sskid_side;\n    wire %sin_side = skid_valid ? skid_side : %s;\n", range_of(side).c_str(),
+                range_of(side).c_str(), offered_side(v).c_str());
     } else if (side > 0) {
-        put(t, "    wire %sin_side = %s;\n", side_range(side).c_str(), offered_side(v).c_str());
+        put(t, "    wire %sin_side = %s;\n", range_of(side).c_str(), offered_side(v).c_str());
     }
     put(t, "    wire signed [%d:0] x = %s[%d:0];\n", data - 1, v.skid ? "in_data" : "s_axis_tdata", data - 1);
     for (const std::string& o : output_registers(v.outputs, v.rate))
         put(t, "    reg signed [%d:0] %s;\n", data - 1, o.c_str());
     t += v.rate == RATE_INTERPOLATE ? "    reg out_valid, out_second;\n" : "    reg out_valid;\n";
-    if (side > 0) put(t, "    reg %sout_side;\n", side_range(side).c_str());
-    if (side > 0 && v.rate == RATE_DECIMATE && v.channels == 1) put(t, "    reg %sside_first;\n", side_range(side).c_str());
+    if (side > 0) put(t, "    reg %sout_side;\n", range_of(side).c_str());
+    if (side > 0 && v.rate == RATE_DECIMATE && v.channels == 1) put(t, "    reg %sside_first;\n", range_of(side).c_str());
     for (int k = 1; side > 0 && v.rate == RATE_DECIMATE && k <= (v.channels > 1 ? v.channels : 0); ++k)
-        put(t, "    reg %sside_back_%d;\n", side_range(side).c_str(), k);
+        put(t, "    reg %sside_back_%d;\n", range_of(side).c_str(), k);
     return t;
 }
 
