@@ -21,6 +21,7 @@ constexpr int MAX_ORDER = 99;
 constexpr int ROW_DIGITS = 30;       // integer digit and up to 29 fraction digits
 constexpr int MAX_FRAC_BITS = 29;
 constexpr int WORD_CAPACITY = 9;     // characters of a typed word
+constexpr int ANSWER_COUNT = 10;     // the dialogue's answers
 
 // The angle constant: bit pattern 0x40490FDA (3.1415925), one unit in the
 // last place below the float nearest to pi (0x40490FDB). It is the constant
@@ -133,6 +134,9 @@ struct design_state {
     // documented record: the run turns it into a refusal message).
     int refusal;
     int refusal_index;
+    // The step of the design ladder (run/design_ladder.h) that gave the
+    // design, 2 to 4; 0 where the single-precision design met the scheme.
+    int ladder_step;
 };
 
 // True when the structure word asks for the bireciprocal structure.

@@ -147,12 +147,17 @@ constexpr const char* REPORT_PRECISION_NONE = "at that order no transition band 
 constexpr const char* VERSION_LINE = "%s %s\n";
 
 // wdf_coeff's command line: none, --help or --version alone, or
-// --answers A.
+// --answers A and --json FILE in either order. A command line without
+// --json is refused as it was before there was one.
 constexpr const char* ANSWER_ARGUMENT = "argument";
 constexpr const char* EXPECT_ARGUMENT = "--help, --version, --answers A or none";
-constexpr const char* COEFF_USAGE = "usage: wdf_coeff [--help] [--version] [--answers A] [< answers]\n";
+constexpr const char* EXPECT_ARGUMENT_BESIDE_JSON = "--answers A beside --json FILE";
+constexpr const char* OPTION_JSON = "--json";
+constexpr const char* EXPECT_JSON_NOT_REPORT = "a file other than the report Coeff.dat";
+constexpr const char* EXPECT_JSON_FILE = "a file name (standard output holds the prompts)";
+constexpr const char* COEFF_USAGE = "usage: wdf_coeff [--help] [--version] [--answers A] [--json FILE] [< answers]\n";
 constexpr const char* COEFF_HELP =
-    "usage: wdf_coeff [--help] [--version] [--answers A] [< answers]\n"
+    "usage: wdf_coeff [--help] [--version] [--answers A] [--json FILE] [< answers]\n"
     "\n"
     "Designs an odd-order lattice wave digital filter and writes its coefficients\n"
     "to Coeff.dat in the current directory. Ten answers are read from standard\n"
@@ -180,6 +185,12 @@ constexpr const char* COEFF_HELP =
     "--answers A takes the answers from A instead: a file of them, - for\n"
     "standard input, or the ten answers as one argument, as wdf_response and\n"
     "wdf_rtl take them (--answers=A too); the prompts are written as ever.\n"
+    "\n"
+    "--json FILE also writes, once the report is written, the design with its\n"
+    "context as one JSON object (--json=FILE too): the answers as typed, the\n"
+    "scheme, every value of the report and its whole text. wdf_response FILE\n"
+    "and wdf_rtl FILE read it as the report with --answers; FILE and Coeff.dat\n"
+    "are replaced together or not at all.\n"
     "\n"
     "The report holds the response, the approximation, the order, the gamma\n"
     "coefficients, the adaptor type and alpha of each, and every alpha as a\n"
@@ -275,7 +286,18 @@ constexpr const char* EXPECT_CSD_VALUE = "a CSD word of the value of binary word
 // A line that ends in a carriage return (a file with CR LF line ends).
 constexpr const char* READ_CARRIAGE_RETURN = "%s ending in a carriage return (report lines end in a line feed alone)";
 constexpr const char* MSG_REPORT_TOO_LARGE = "%s: larger than any report (more than %d bytes)";
+// A design context (wdf_coeff --json) read in place of a report: bounded
+// as a report is, with room for its escapes and its values.
+constexpr int CONTEXT_SIZE_BOUND = 4 * REPORT_SIZE_BOUND;
+constexpr const char* MSG_CONTEXT_TOO_LARGE = "%s: larger than any design context (more than %d bytes)";
+constexpr const char* CONTEXT_REPORT_MEMBER = "%s: \"report\"";
+constexpr const char* EXPECT_CONTEXT_REPORT = "a member \"report\" holding the report's text (a string)";
+constexpr const char* EXPECT_CONTEXT_ANSWERS =
+    "a member \"answers\" holding \"text\", the ten answers the design was made from (a string)";
+constexpr const char* READ_NO_MEMBER = "none";
+constexpr const char* READ_EMPTY_STRING = "an empty string";
 constexpr const char* MSG_REPORT_NO_DESIGN = "%s: the report holds no design (Error in Filter specifications)";
+constexpr const char* MSG_EXPORT_FAILED = "%s: --export: %s";
 constexpr const char* MSG_SEARCH_PROGRESS = "searching for fewer adders: %d lattices tried, %d %s";
 
 // wdf_rtl: options, reports and sample files. The options are refused in

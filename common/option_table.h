@@ -97,6 +97,14 @@ constexpr option_entry<O> choice_option(const char* name, int O::*field, const c
     return {{name, nullptr, OPTION_CHOICE, value_name, 0, 0, nullptr, names, N, nullptr, nullptr, help}, nullptr, nullptr, field,
             nullptr};
 }
+// A choice and then a file: "--export sos FILE". The file is the next
+// argument, also after "--export=sos".
+template <class O, int N>
+constexpr option_entry<O> choice_file_option(const char* name, int O::*field, const char* const (&names)[N],
+                                             const char* O::*file, const char* value_name, const char* help) {
+    return {{name, nullptr, OPTION_CHOICE, value_name, 0, 0, nullptr, names, N, nullptr, nullptr, help}, nullptr, nullptr,
+            field, file};
+}
 template <class O>
 constexpr option_entry<O> file_option(const char* name, const char* O::*field, const char* value_name, const char* help,
                                       const char* expected = nullptr) {
@@ -177,6 +185,15 @@ bool parse_options(const option_table<Options>& t, int argc, char** argv, Option
             text = argv[++i];
         option_value v{};
         if (!p::read_value(e->rule, t.program, a.name.c_str(), a.inline_value != nullptr, text, v, err)) return false;
+        if (e->rule.kind == OPTION_CHOICE && e->text != nullptr) {
+            // Its file, the argument after the choice.
+            const char* file = i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0 ? argv[++i] : nullptr;
+            option_rule f = e->rule;
+            f.kind = OPTION_FILE;
+            option_value fv{};
+            if (!p::read_value(f, t.program, a.name.c_str(), false, file, fv, err)) return false;
+            o.*e->text = fv.text;
+        }
         switch (e->rule.kind) {
             case OPTION_FLAG: o.*e->flag = true; break;
             case OPTION_NUMBER: o.*e->number = v.number; break;

@@ -15,6 +15,7 @@
 #include "common/messages.h"
 #include "common/refusal.h"
 #include "realization/realization.h"
+#include "report/design_context.h"
 #include "report/report_layout.h"
 
 namespace wdf {
@@ -300,16 +301,45 @@ bool read_report(const std::string& text, lattice_design& r, std::string& error)
     return true;
 }
 
-bool load_report(const char* path, lattice_design& r, std::string& error) {
+namespace {
+
+// A context's report, its faults named by the context's path: its JSON's by
+// line and column, its report's by the line of the report's text.
+bool read_context_report(const char* path, const std::string& text, lattice_design& r, std::string& error,
+                         std::string* answers) {
+    std::string report, typed, fault;
+    if (!read_context(text, report, typed, fault)) {
+        error = formatted(MSG_REPORT_LINE, path, fault.c_str());
+        return false;
+    }
+    const std::string member = formatted(CONTEXT_REPORT_MEMBER, path);
+    if (report.size() > REPORT_SIZE_BOUND) {
+        error = formatted(MSG_REPORT_TOO_LARGE, member.c_str(), REPORT_SIZE_BOUND);
+        return false;
+    }
+    if (!read_report(report, r, fault)) {
+        error = formatted(MSG_REPORT_LINE, member.c_str(), fault.c_str());
+        return false;
+    }
+    if (answers) *answers = typed;
+    return true;
+}
+
+}  // namespace
+
+bool load_report(const char* path, lattice_design& r, std::string& error, std::string* answers) {
+    if (answers) answers->clear();
     // Read with the system's calls, so a directory, a device or a file that
     // cannot be read gives the system's reason, and no more than a report
-    // can hold is read, so a device that never ends does not keep it reading.
+    // (or a context) can hold is read, so a device that never ends does not
+    // keep it reading.
     const int fd = open(path, O_RDONLY);
     if (fd < 0) {
         error = formatted(MSG_CANNOT_READ, path, std::strerror(errno));
         return false;
     }
     std::string text;
+    bool decided = false, context = false;
     char block[8192];
     for (;;) {
         const ssize_t n = read(fd, block, sizeof block);
@@ -321,13 +351,21 @@ bool load_report(const char* path, lattice_design& r, std::string& error) {
         }
         if (n == 0) break;
         text.append(block, static_cast<std::size_t>(n));
-        if (text.size() > REPORT_SIZE_BOUND) {
-            error = formatted(MSG_REPORT_TOO_LARGE, path, REPORT_SIZE_BOUND);
+        // Which it is shows at its first character that is not a blank.
+        const std::size_t block_start = text.size() - static_cast<std::size_t>(n);
+        if (!decided && text.find_first_not_of(" \t\n\r", block_start) != std::string::npos) {
+            decided = true;
+            context = is_context_text(text);
+        }
+        if (text.size() > static_cast<std::size_t>(context ? CONTEXT_SIZE_BOUND : REPORT_SIZE_BOUND)) {
+            error = context ? formatted(MSG_CONTEXT_TOO_LARGE, path, CONTEXT_SIZE_BOUND)
+                            : formatted(MSG_REPORT_TOO_LARGE, path, REPORT_SIZE_BOUND);
             close(fd);
             return false;
         }
     }
     close(fd);
+    if (context) return read_context_report(path, text, r, error, answers);
     std::string line_error;
     if (!read_report(text, r, line_error)) {
         error = formatted(MSG_REPORT_LINE, path, line_error.c_str());

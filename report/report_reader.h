@@ -16,7 +16,10 @@ bool read_report(const std::string& text, lattice_design& r, std::string& error)
 
 // Reads the report file at `path`; a file that cannot be read gives the
 // system's reason, a malformed one the line, both prefixed with the path.
-bool load_report(const char* path, lattice_design& r, std::string& error);
+// A design context (report/design_context.h, what wdf_coeff --json writes)
+// is read as the report it holds, its answers' text given in `answers`
+// where asked for (a report leaves it empty).
+bool load_report(const char* path, lattice_design& r, std::string& error, std::string* answers = nullptr);
 
 // The values a report stands for, as the design that wrote it held them:
 // the floats its decimals were printed from where every gamma and alpha is

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/json_value.h"
 #include "common/messages.h"
 #include "common/output_file.h"
 #include "common/refusal.h"
@@ -35,26 +36,9 @@ std::string maybe(bool present, double v) { return present ? number(v) : "null";
 
 std::string boolean(bool v) { return v ? "true" : "false"; }
 
-// A name as JSON shows it: as printable() shows it (so always valid UTF-8),
-// with the quote, the backslash and controls escaped.
-std::string string_value(const char* name) {
-    const std::string text = printable(name);
-    std::string s = "\"";
-    for (const char* p = text.c_str(); *p; ++p) {
-        const unsigned char ch = static_cast<unsigned char>(*p);
-        if (ch == '"' || ch == '\\') {
-            s += '\\';
-            s += static_cast<char>(ch);
-        } else if (ch < 0x20) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", ch);
-            s += esc;
-        } else {
-            s += static_cast<char>(ch);
-        }
-    }
-    return s + "\"";
-}
+// A name as JSON shows it: as printable() shows it (so always valid UTF-8,
+// no control byte), quoted and escaped.
+std::string string_value(const char* name) { return json_string(printable(name)); }
 
 std::string coefficient_set(const response_results& res, const achieved& a, double crossover) {
     const bool meets_it = meets(a, res.scheme);
@@ -84,6 +68,39 @@ std::string lengths(const lattice_design& r, const word_length_report* w) {
            ",\n    \"meeting_lengths\": " + meeting + "\n  }";
 }
 
+// The exported form, every number with 17 digits as in its CSV.
+std::string transfer_member(const transfer_function& t, transfer_form form) {
+    const auto full = [](double v) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", v);
+        return std::string(text);
+    };
+    const auto row = [&](const double* v, std::size_t n) {
+        std::string s = "[";
+        for (std::size_t k = 0; k < n; ++k) s += (k ? ", " : "") + full(v[k]);
+        return s + "]";
+    };
+    const auto roots = [&](const std::vector<std::complex<double>>& z) {
+        std::string s = "[";
+        for (std::size_t k = 0; k < z.size(); ++k) s += (k ? ", [" : "[") + full(z[k].real()) + ", " + full(z[k].imag()) + "]";
+        return s + "]";
+    };
+    std::string s = std::string("{\"form\": \"") + TRANSFER_FORM_NAMES[form] + "\", ";
+    switch (form) {
+        case FORM_SOS: {
+            s += "\"sos\": [";
+            for (std::size_t k = 0; k < t.sos.size(); ++k) s += (k ? ", " : "") + row(t.sos[k].data(), 6);
+            s += "]";
+            break;
+        }
+        case FORM_ZPK:
+            s += "\"zeros\": " + roots(t.zeros) + ", \"poles\": " + roots(t.poles) + ", \"gain\": " + full(t.gain);
+            break;
+        case FORM_BA: s += "\"b\": " + row(t.b.data(), t.b.size()) + ", \"a\": " + row(t.a.data(), t.a.size()); break;
+    }
+    return s + "}";
+}
+
 }  // namespace
 
 std::string json_text(const response_results& res) {
@@ -104,6 +121,7 @@ std::string json_text(const response_results& res) {
     json += "  \"exact_gammas\": " + coefficient_set(res, res.exact, res.crossover_exact) + ",\n";
     json += "  \"coefficient_words\": " + coefficient_set(res, res.words, res.crossover_words) + ",\n";
     json += "  \"min_bits\": " + lengths(r, res.lengths) + ",\n";
+    if (res.transfer) json += "  \"export\": " + transfer_member(*res.transfer, res.form) + ",\n";
     json += "  \"status\": " + std::to_string(res.status) + "\n}\n";
     return json;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "analysis/scheme_measure.h"
+#include "analysis/transfer_function.h"
 #include "report/report_reader.h"
 #include "response_tool/bit_search.h"
 
@@ -19,6 +20,8 @@ struct response_results {
     double crossover_exact, crossover_words;  // NaN where never reached
     const word_length_report* lengths;             // null without --min-bits
     int status;
+    const transfer_function* transfer;  // with --export: the exported form in the JSON too
+    transfer_form form;
 };
 
 // The object's text.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/scheme_measure.h"
+#include "analysis/transfer_function.h"
 #include "common/messages.h"
 #include "common/option_table.h"
 #include "common/refusal.h"
@@ -87,6 +88,11 @@ constexpr entry RESPONSE_ENTRIES[] = {
     file_option("--csv", &O::csv, "FILE",
                 "the plotted numbers: frequency, attenuation of both sets (dB),\n"
                 "group delay of both sets (samples)\n"),
+    choice_file_option("--export", &O::export_form, TRANSFER_FORM_NAMES, &O::export_file, "FORM FILE",
+                       "the exact gammas' transfer function as CSV: sos (scipy's\n"
+                       "second-order sections b0,b1,b2,a0,a1,a2), zpk (zeros,\n"
+                       "poles, gain) or ba (numerator and denominator in z^-1);\n"
+                       "with --json, in the JSON too\n"),
     file_option("--json", &O::json, "FILE",
                 "the results for a script (- for standard output, in place of\n"
                 "the text); the README gives its fields\n"),

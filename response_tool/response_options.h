@@ -16,6 +16,8 @@ struct response_options {
     const char* svg;
     const char* csv;
     const char* json;  // FILE or "-"
+    int export_form;          // a transfer_form
+    const char* export_file;  // its CSV, or null
     const char* fewest_adders;  // the report of the chosen words
     int multipliers;            // what --fewest-adders counts: 0 CSD digits, 1 adder graphs
     const char* against;        // a second report whose words the plot draws too

@@ -21,6 +21,7 @@
 #include "response_tool/adder_search.h"
 #include "response_tool/bit_search.h"
 #include "response_tool/judgement.h"
+#include "analysis/transfer_function.h"
 #include "response_tool/response_json.h"
 #include "response_tool/response_options.h"
 #include "response_tool/response_plot.h"
@@ -42,8 +43,9 @@ bool outputs_apart(const response_options& o, std::FILE* out, std::FILE* err) {
     const named_file outputs[] = {{"--svg", o.svg, nullptr},
                                   {"--csv", o.csv, nullptr},
                                   {"--json", o.json && std::strcmp(o.json, "-") ? o.json : nullptr, nullptr},
-                                  {"--fewest-adders", o.fewest_adders, nullptr}};
-    return files_apart(RESPONSE_PROGRAM, outputs, 4, inputs, 3, fileno(out) == STDOUT_FILENO, err);
+                                  {"--fewest-adders", o.fewest_adders, nullptr},
+                                  {"--export", o.export_file, nullptr}};
+    return files_apart(RESPONSE_PROGRAM, outputs, 5, inputs, 3, fileno(out) == STDOUT_FILENO, err);
 }
 
 // The words chosen for the fewest adders, printed, and the report of them
@@ -89,7 +91,9 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
     const auto report = std::make_unique<lattice_design>();
     lattice_design& r = *report;
     std::string error;
-    if (!load_report(o.report, r, error)) {
+    // A design context's answers, read as --answers is (empty for a report).
+    std::string context_answers;
+    if (!load_report(o.report, r, error, &context_answers)) {
         report_error(err, RESPONSE_PROGRAM, "%s", error.c_str());
         return 2;
     }
@@ -120,9 +124,13 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
             return 2;
         }
     }
-    if (o.answers) {
+    // --answers typed beside a design context wins, as every option typed does.
+    const bool from_answers = o.answers || !context_answers.empty();
+    if (from_answers) {
         tolerance held{};
-        if (!scheme_from_answers(RESPONSE_PROGRAM, o.answers, in, r, held, err)) return 2;
+        if (o.answers ? !scheme_from_answers(RESPONSE_PROGRAM, o.answers, in, r, held, err)
+                      : !scheme_from_answer_text(RESPONSE_PROGRAM, context_answers, r, held, err))
+            return 2;
         fill_from_answers(o, held);
     }
     tolerance t{};
@@ -152,7 +160,7 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
     const lattice words = lattice_of_digit_rows(r.order, r.adaptor_type, r.bin, r.bits);
     print_report_design(text, o.report, r);
 
-    response_results res{o.report, &r, t, edges, judged, o.answers != nullptr, {}, {}, 0, 0, nullptr, 0};
+    response_results res{o.report, &r, t, edges, judged, from_answers, {}, {}, 0, 0, nullptr, 0, nullptr, FORM_SOS};
     res.crossover_exact = crossover(exact, t.freq_sampling, r.highpass);
     res.crossover_words = crossover(words, t.freq_sampling, r.highpass);
     int status = 0;
@@ -184,6 +192,17 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
                          o.against ? &against : nullptr, a.bits, o.against};
     if (o.csv) files.add(o.csv, printed_text([&](std::FILE* f) { print_csv(f, plot); }));
     if (o.svg) files.add(o.svg, printed_text([&](std::FILE* f) { print_svg(f, plot); }));
+    transfer_function tf{};
+    if (o.export_file) {
+        std::string why;
+        if (!transfer_of(exact, r.highpass, tf, why)) {
+            report_error(err, RESPONSE_PROGRAM, MSG_EXPORT_FAILED, o.report, why.c_str());
+            return 2;
+        }
+        res.transfer = &tf;
+        res.form = static_cast<transfer_form>(o.export_form);
+        files.add(o.export_file, transfer_csv(tf, res.form));
+    }
     if (o.json && !json_out) files.add(o.json, json_text(res));
     // Every file whole, or every earlier one as it was.
     if (!write_output_files(files.names.data(), files.texts.data(), static_cast<int>(files.names.size()),

@@ -13,19 +13,24 @@ namespace wdf {
 bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err) {
     d.report_path = o.report;
     std::string error;
-    if (!load_report(o.report, d.report, error)) {
+    if (!load_report(o.report, d.report, error, &d.context_answers)) {
         report_error(err, RTL_PROGRAM, "%s", error.c_str());
         return false;
     }
+    return settle_design(o, d, err);
+}
+
+bool settle_design(const rtl_options& o, rtl_design& d, std::FILE* err) {
     const lattice_design& r = d.report;
+    const char* path = d.report_path;
     if (r.filter_name == FILTER_NONE) {
-        report_error(err, RTL_PROGRAM, MSG_REPORT_NO_DESIGN, o.report);
+        report_error(err, RTL_PROGRAM, MSG_REPORT_NO_DESIGN, path);
         return false;
     }
     int index = 0;
     switch (words_of_rows(r.order, r.adaptor_type, r.csd, r.bin, r.bits, d.words, index)) {
-        case WORDS_CSD_VALUE: report_error(err, RTL_PROGRAM, MSG_CSD_VALUE, o.report, index); return false;
-        case WORDS_TYPE0_VALUE: report_error(err, RTL_PROGRAM, MSG_TYPE0_WORD, o.report, index); return false;
+        case WORDS_CSD_VALUE: report_error(err, RTL_PROGRAM, MSG_CSD_VALUE, path, index); return false;
+        case WORDS_TYPE0_VALUE: report_error(err, RTL_PROGRAM, MSG_TYPE0_WORD, path, index); return false;
         case WORDS_OK: break;
     }
     // The serial adder steps through the CSD digits Horner-wise: a graph's
@@ -83,7 +88,8 @@ bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err) {
     if (d.rate != RATE_FULL && !is_half_band(d.words))
         return refuse_option(err, RTL_PROGRAM, OPTION_RATE, EXPECT_RATE_HALF_BAND, RATE_NAMES[o.rate]);
     const bool automatic = o.data_bits == DATA_BITS_AUTO;
-    if (automatic && !o.answers) {
+    const bool context = !o.answers && !d.context_answers.empty();
+    if (automatic && !o.answers && !context && !d.judged) {
         char expected[96];
         std::snprintf(expected, sizeof expected, EXPECT_DATA_BITS_AUTO, MIN_DATA_BITS, MAX_DATA_BITS);
         return refuse_option(err, RTL_PROGRAM, OPTION_DATA_BITS, expected, "auto");
@@ -93,8 +99,10 @@ bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err) {
         std::snprintf(expected, sizeof expected, EXPECT_OTHER_THAN_INPUT, "--simulate");
         return refuse_option(err, RTL_PROGRAM, ANSWER_ANSWERS, expected, o.answers);
     }
-    d.judged = o.answers != nullptr;
-    if (d.judged && !scheme_from_answers(RTL_PROGRAM, o.answers, stdin, r, d.scheme, err)) return false;
+    // --answers typed beside a design context wins, as every option typed does.
+    if (o.answers || context) d.judged = true;
+    if (o.answers && !scheme_from_answers(RTL_PROGRAM, o.answers, stdin, r, d.scheme, err)) return false;
+    if (context && !scheme_from_answer_text(RTL_PROGRAM, d.context_answers, r, d.scheme, err)) return false;
     const auto quantize = static_cast<quantize_mode>(o.quantize);
     // Each mode computes what it prints: the summary everything; the files
     // the guard bits their headers name; the stream alone the guard bits
@@ -104,7 +112,7 @@ bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err) {
     d.analysed = summary || files || o.guard_bits < 0 || d.judged;
     if (d.analysed) analyse_gains(d.words, quantize, d.gains, summary);
     if (o.guard_bits < 0 && !d.gains.settled) {
-        report_error(err, RTL_PROGRAM, MSG_UNSETTLED, o.report);
+        report_error(err, RTL_PROGRAM, MSG_UNSETTLED, path);
         return false;
     }
     int data_bits = o.data_bits;

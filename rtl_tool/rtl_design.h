@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "fixedpoint/gains.h"
 #include "report/report_reader.h"
@@ -12,8 +13,9 @@
 namespace wdf {
 
 struct rtl_design {
-    const char* report_path;
+    const char* report_path;  // the name messages give the report
     lattice_design report;
+    std::string context_answers;  // a design context's answers (empty for a report)
     lattice_words words;
     word_format format;
     output_choice outputs;
@@ -37,8 +39,15 @@ struct rtl_design {
     data_word_verdict verdict;
 };
 
-// Loads and checks the report and settles the format. False after a
-// refusal on `err`.
+// Loads the report (of a design context, its report and its answers),
+// then settles the design. False after a refusal on `err`.
 bool prepare_design(const rtl_options& o, rtl_design& d, std::FILE* err);
+
+// Checks a report already in hand (d.report, d.report_path) and settles
+// the words, the options and the format. The scheme comes from --answers
+// where given (typed options win), else from d.context_answers, else it
+// is the one the caller left in d.scheme with d.judged set (or none).
+// False after a refusal on `err`.
+bool settle_design(const rtl_options& o, rtl_design& d, std::FILE* err);
 
 }  // namespace wdf

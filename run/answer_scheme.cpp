@@ -62,11 +62,11 @@ std::FILE* open_answers(const char* program, const char* source, std::FILE* in, 
     return f;
 }
 
-bool scheme_from_answers(const char* program, const char* source, std::FILE* in, const lattice_design& r,
-                         tolerance& t, std::FILE* err) {
-    bool owned = false;
-    std::FILE* answers = open_answers(program, source, in, owned, err);
-    if (!answers) return false;
+namespace {
+
+// The answers on `answers`, closed here where `owned`.
+bool scheme_from_stream(const char* program, std::FILE* answers, bool owned, const lattice_design& r, tolerance& t,
+                        std::FILE* err) {
     const auto record = std::make_unique<design_state>();
     design_state& s = *record;
     // The dialogue's prompts go nowhere; its refusals and notes, and the
@@ -78,6 +78,28 @@ bool scheme_from_answers(const char* program, const char* source, std::FILE* in,
     if (!read || !same_design(program, s, r, err)) return false;
     t = scheme_of(s);
     return true;
+}
+
+}  // namespace
+
+bool scheme_from_answers(const char* program, const char* source, std::FILE* in, const lattice_design& r,
+                         tolerance& t, std::FILE* err) {
+    bool owned = false;
+    std::FILE* answers = open_answers(program, source, in, owned, err);
+    if (!answers) return false;
+    return scheme_from_stream(program, answers, owned, r, t, err);
+}
+
+bool scheme_from_answer_text(const char* program, const std::string& text, const lattice_design& r, tolerance& t,
+                             std::FILE* err) {
+    // An empty buffer is no stream: a blank reads as no answer just as well.
+    std::string kept = text.empty() ? std::string(" ") : text;
+    std::FILE* answers = fmemopen(&kept[0], kept.size(), "r");
+    if (!answers) {
+        report_error(err, program, MSG_CANNOT_READ, ROLE_ANSWERS, std::strerror(errno));
+        return false;
+    }
+    return scheme_from_stream(program, answers, true, r, t, err);
 }
 
 }  // namespace wdf

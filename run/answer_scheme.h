@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "analysis/scheme_measure.h"
 #include "common/design_state.h"
@@ -19,6 +20,11 @@ namespace wdf {
 // with the scheme the designer held the design to; false after a refusal.
 bool scheme_from_answers(const char* program, const char* source, std::FILE* in, const lattice_design& r,
                          tolerance& t, std::FILE* err);
+
+// The same from the answers' text itself (a design context's), whatever
+// file names it might spell.
+bool scheme_from_answer_text(const char* program, const std::string& text, const lattice_design& r, tolerance& t,
+                             std::FILE* err);
 
 // The stream the answers of `source` (as above) come from, `owned` where the
 // caller closes it; null after a refusal on `err`.

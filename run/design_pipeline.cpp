@@ -273,6 +273,7 @@ bool design_ladder(design_state& s, const tolerance& scheme, achieved& figures, 
     }
 
     s.refusal = REFUSE_NONE;
+    s.ladder_step = step;
     s.wide = true;
     s.order_int = (found.order - 1) / 2;
     store(s.N, found.order);

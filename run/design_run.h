@@ -18,7 +18,9 @@ int run_design(design_state& s, std::FILE* in, std::FILE* out, std::FILE* err);
 // The program on the standard streams (closed ones opened on /dev/null, a
 // closed pipe a write error rather than a signal): no argument runs the
 // design; --help alone prints the answers, the report and the exit statuses
-// (status 0); anything else is refused with a usage line (status 2).
+// (status 0); --answers A takes the answers from A, --json FILE writes the
+// design's context to FILE beside the report (report/design_context.h);
+// anything else is refused with a usage line (status 2).
 int coeff_main(int argc, char** argv, design_state& s);
 
 // The same on the streams given.

@@ -100,8 +100,7 @@ const char* number_hint(const token& t) {
     return is_unit(end) ? HINT_NUMBER : nullptr;
 }
 
-bool read_word(char* field, std::FILE* in, message_list& m, const char* answer) {
-    const token t = next_token(in);
+bool read_word(char* field, const token& t, message_list& m, const char* answer) {
     if (!readable(t) || t.length > WORD_CAPACITY) {
         refuse_token(m, answer, EXPECT_WORD, t);
         return false;
@@ -111,8 +110,7 @@ bool read_word(char* field, std::FILE* in, message_list& m, const char* answer) 
     return true;
 }
 
-bool read_real(float& field, double& typed, std::FILE* in, message_list& m, const char* answer) {
-    const token t = next_token(in);
+bool read_real(float& field, double& typed, const token& t, message_list& m, const char* answer) {
     if (readable(t)) {
         // Read straight to float, as the "%f" conversion does: reading a
         // double first and narrowing it would round twice.
@@ -130,8 +128,7 @@ bool read_real(float& field, double& typed, std::FILE* in, message_list& m, cons
     return false;
 }
 
-bool read_whole(int& field, std::FILE* in, message_list& m, const char* answer) {
-    const token t = next_token(in);
+bool read_whole(int& field, const token& t, message_list& m, const char* answer) {
     if (readable(t)) {
         char* end = nullptr;
         errno = 0;
@@ -176,7 +173,7 @@ bool prompt(std::FILE* out, message_list& m, const char* text) {
 
 }  // namespace
 
-bool read_dialogue(design_state& s, std::FILE* in, std::FILE* out, message_list& m) {
+bool read_dialogue(design_state& s, std::FILE* in, std::FILE* out, message_list& m, answer_tokens* typed) {
     // One row per answer, in the order they are asked; exactly one of the
     // three field pointers is set, by the kind the answer is read as.
     struct question {
@@ -199,12 +196,16 @@ bool read_dialogue(design_state& s, std::FILE* in, std::FILE* out, message_list&
         {PROMPT_MARGIN, ANSWER_MARGIN, nullptr, &s.design_mar, &s.typed.design_mar, nullptr},
         {PROMPT_BITS, ANSWER_BITS, nullptr, nullptr, nullptr, &s.frac_bit_len},
     };
-    for (const question& q : questions) {
+    static_assert(sizeof questions / sizeof questions[0] == ANSWER_COUNT, "one question an answer");
+    for (int i = 0; i < ANSWER_COUNT; ++i) {
+        const question& q = questions[i];
         if (!prompt(out, m, q.prompt)) return false;
-        const bool read = q.word   ? read_word(q.word, in, m, q.answer)
-                          : q.real ? read_real(*q.real, *q.typed, in, m, q.answer)
-                                   : read_whole(*q.whole, in, m, q.answer);
+        const token t = next_token(in);
+        const bool read = q.word   ? read_word(q.word, t, m, q.answer)
+                          : q.real ? read_real(*q.real, *q.typed, t, m, q.answer)
+                                   : read_whole(*q.whole, t, m, q.answer);
         if (!read) return false;
+        if (typed) typed->token[i].assign(t.text, static_cast<std::size_t>(t.length));
     }
     s.typed.read = true;
     note_leftover_answers(in, m);

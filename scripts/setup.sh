@@ -62,6 +62,10 @@ install cmake make g++ "$@"
 # Verilog in, the independent judge of the design battery (scipy, mpmath),
 # and the compiler and the browser of the page's test (scripts/web.sh).
 install libgtest-dev iverilog verilator yosys python3-scipy python3-mpmath emscripten chromium
+# The Python module (pybind11, built for Debian's python3), its tests, and
+# its offline pip install into a venv.
+install python3-dev python3-pybind11 pybind11-dev python3-pytest python3-numpy python3-venv python3-pip \
+  python3-setuptools python3-wheel
 if [ "$fuzz" -eq 1 ]; then
   install clang
   install "$(clang_runtime)"

@@ -439,7 +439,7 @@ TEST_F(Run, AnswersOptionIsThePipedDialogue) {
         {"--answers missing.txt", "wdf_coeff: cannot read missing.txt: No such file or directory\n"},
         {"--answers answers.txt extra",
          "wdf_coeff: argument: expected --help, --version, --answers A or none, read 'extra'\n"
-         "usage: wdf_coeff [--help] [--version] [--answers A] [< answers]\n"},
+         "usage: wdf_coeff [--help] [--version] [--answers A] [--json FILE] [< answers]\n"},
     };
     for (const auto& r : refused) {
         std::remove((dir + "/Coeff.dat").c_str());

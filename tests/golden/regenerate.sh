@@ -18,5 +18,6 @@ while IFS= read -r line; do
     *.dat) cp "$work/Coeff.dat" "$here/$file" ;;
     rtl_*.txt) (cd "$work" && printf '%s\n' "$answers" | "$bin/wdf_rtl" $extra > "$here/$file") || true ;;
     response_*) (cd "$work" && printf '%s\n' "$answers" | "$bin/wdf_response" $extra > "$here/$file") || true ;;
+    context_*.json) (cd "$work" && printf '%s\n' "$answers" | "$bin/wdf_coeff" --json "$here/$file" >/dev/null 2>&1) || true ;;
   esac
 done < "$here/sources.txt"
