@@ -161,75 +161,164 @@ std::vector<cplx> circle_zeros(const lattice& l, bool highpass, const std::vecto
 // branch's all-pass numerator), and its logarithmic derivative. Evaluated
 // from the sections' factors, it keeps the digits an expanded polynomial
 // loses between clustered zeros.
+// The iteration's last steps in more digits than long double where the
+// compiler has them: a cluster of zeros is as far apart as a rounding of
+// the gammas, which long double alone resolves to a few digits only.
+#if defined(__SIZEOF_FLOAT128__) && !defined(__wasm__)
+__extension__ typedef __float128 quad;
+#else
+typedef long double quad;
+#endif
+
+// A complex number of any of these, with the four operations only.
+template <class T>
+struct wide {
+    T re, im;
+};
+template <class T>
+wide<T> operator+(wide<T> x, wide<T> y) { return {x.re + y.re, x.im + y.im}; }
+template <class T>
+wide<T> operator-(wide<T> x, wide<T> y) { return {x.re - y.re, x.im - y.im}; }
+template <class T>
+wide<T> operator*(wide<T> x, wide<T> y) { return {x.re * y.re - x.im * y.im, x.re * y.im + x.im * y.re}; }
+template <class T>
+wide<T> operator*(T x, wide<T> y) { return {x * y.re, x * y.im}; }
+template <class T>
+wide<T> operator/(wide<T> x, wide<T> y) {
+    const T d = y.re * y.re + y.im * y.im;
+    return {(x.re * y.re + x.im * y.im) / d, (x.im * y.re - x.re * y.im) / d};
+}
+template <class T>
+T norm_of(wide<T> x) { return x.re * x.re + x.im * x.im; }
+
+// The numerator of H as products, at any z: N(z) = (R1 D2 +- R2 D1) / 2 in
+// positive powers, D a branch's denominator and R its reverse (the
+// branch's all-pass numerator), and its logarithmic derivative. Evaluated
+// from the sections' factors, it keeps the digits an expanded polynomial
+// loses between clustered zeros.
 struct numerator_factors {
     // Each factor as c0 z^2 + c1 z + c2 (the first-order one with c0 = 0).
     std::vector<std::array<real, 3>> d[2], r[2];
     bool highpass;
 
     // N(z) and N'(z).
-    void at(cplx z, cplx& v, cplx& dv) const {
-        cplx p[2][2], s[2][2];  // products and sums of f'/f: [denominator, reverse][branch]
+    template <class T>
+    void at(wide<T> z, wide<T>& v, wide<T>& dv) const {
+        const wide<T> one{1, 0}, zero{0, 0};
+        wide<T> p[2][2], s[2][2];  // products and sums of f'/f: [denominator, reverse][branch]
         for (int b = 0; b < 2; ++b)
             for (int w = 0; w < 2; ++w) {
-                p[w][b] = 1;
-                s[w][b] = 0;
+                p[w][b] = one;
+                s[w][b] = zero;
                 for (const auto& q : (w == 0 ? d : r)[b]) {
-                    const cplx f = (q[0] * z + q[1]) * z + q[2], df = static_cast<real>(2) * q[0] * z + q[1];
-                    p[w][b] *= f;
-                    s[w][b] += df / f;
+                    const wide<T> c0{static_cast<T>(q[0]), 0}, c1{static_cast<T>(q[1]), 0}, c2{static_cast<T>(q[2]), 0};
+                    const wide<T> f = (c0 * z + c1) * z + c2, df = static_cast<T>(2) * (c0 * z) + c1;
+                    p[w][b] = p[w][b] * f;
+                    s[w][b] = s[w][b] + df / f;
                 }
             }
-        const real sign = highpass ? -1 : 1;
-        const cplx t1 = p[1][0] * p[0][1], t2 = p[1][1] * p[0][0];
-        v = (t1 + sign * t2) / static_cast<real>(2);
-        dv = (t1 * (s[1][0] + s[0][1]) + sign * t2 * (s[1][1] + s[0][0])) / static_cast<real>(2);
+        const T sign = highpass ? -1 : 1;
+        const wide<T> t1 = p[1][0] * p[0][1], t2 = p[1][1] * p[0][0], half{static_cast<T>(0.5), 0};
+        v = half * (t1 + sign * t2);
+        dv = half * (t1 * (s[1][0] + s[0][1]) + sign * (t2 * (s[1][1] + s[0][0])));
     }
 };
 
-// The zeros of N beside the `known` ones, by Aberth's iteration from the
-// guesses given: N / prod (z - known) is what the iteration sees.
-std::vector<cplx> remaining_zeros(const numerator_factors& nf, const std::vector<cplx>& known, std::vector<cplx> z) {
-    for (int it = 0; it < 500; ++it) {
-        real moved = 0;
+// Aberth's steps on the zeros `z` of N beside the `known` ones (N / prod
+// (z - known) is what the iteration sees), until they move by less than
+// sqrt(`still`) or `steps` have been taken.
+template <class T>
+void aberth_steps(const numerator_factors& nf, const std::vector<wide<T>>& known, std::vector<wide<T>>& z, int steps,
+                  T still) {
+    const wide<T> one{1, 0};
+    for (int it = 0; it < steps; ++it) {
+        T moved = 0;
         for (std::size_t i = 0; i < z.size(); ++i) {
-            cplx v, dv;
+            wide<T> v, dv;
             nf.at(z[i], v, dv);
-            if (v == cplx{0}) continue;
-            cplx log_derivative = dv / v;
-            for (const cplx& k : known) log_derivative -= static_cast<real>(1) / (z[i] - k);
-            cplx sum = 0;
+            if (norm_of(v) == 0) continue;
+            wide<T> log_derivative = dv / v;
+            for (const wide<T>& k : known) log_derivative = log_derivative - one / (z[i] - k);
+            wide<T> sum{0, 0};
             for (std::size_t j = 0; j < z.size(); ++j)
-                if (j != i) sum += static_cast<real>(1) / (z[i] - z[j]);
-            const cplx step = static_cast<real>(1) / (log_derivative - sum);
-            if (!std::isfinite(step.real()) || !std::isfinite(step.imag())) continue;
-            z[i] -= step;
-            moved = std::max(moved, std::abs(step));
+                if (j != i) sum = sum + one / (z[i] - z[j]);
+            const wide<T> step = one / (log_derivative - sum);
+            const T size = norm_of(step);
+            if (!(size == size) || size > 1e30) continue;  // NaN or a step off to infinity
+            z[i] = z[i] - step;
+            moved = std::max(moved, size);
         }
-        if (moved < 1e-17L) break;
+        if (moved < still) break;
     }
-    return z;
 }
 
-// How far the zeros, poles and gain miss the lattice: the worst distance
-// relative to |H|, beyond a floor where the branches cancel. A guard
-// against a zero misplaced, not a measure of the digits: where the
-// rounding of the gammas has spread the zeros of a high-order Butterworth
-// or Chebyshev lattice about z = -1, their conditioning leaves the deep
-// stop band (below some 150 dB) a few digits only.
-real mismatch(const lattice& l, bool highpass, const std::vector<cplx>& zeros, const std::vector<cplx>& poles,
-              real gain, const std::vector<real>& angles) {
+template <class T, class S>
+std::vector<wide<T>> widened(const std::vector<S>& z) {
+    std::vector<wide<T>> w;
+    for (const S& x : z) w.push_back({static_cast<T>(x.real()), static_cast<T>(x.imag())});
+    return w;
+}
+
+// The zeros of N beside the `known` ones from the guesses given: the
+// iteration in long double, then its last steps in quad.
+std::vector<cplx> remaining_zeros(const numerator_factors& nf, const std::vector<cplx>& known,
+                                  const std::vector<cplx>& guess) {
+    std::vector<wide<real>> z = widened<real>(guess);
+    aberth_steps<real>(nf, widened<real>(known), z, 300, 1e-28L);
+    std::vector<wide<quad>> q;
+    for (const wide<real>& x : z) q.push_back({static_cast<quad>(x.re), static_cast<quad>(x.im)});
+    aberth_steps<quad>(nf, widened<quad>(known), q, 40, static_cast<quad>(1e-60L));
+    std::vector<cplx> out;
+    for (const wide<quad>& x : q) out.push_back(cplx{static_cast<real>(x.re), static_cast<real>(x.im)});
+    return out;
+}
+
+// How far a zero-pole form misses the lattice: the worst distance relative
+// to |H| down to 100 dB, relative to that level below it, where the
+// branches cancel. `infinite` zeros at z = infinity give a factor z^-1 each.
+struct zero_form {
+    std::vector<cplx> zeros;  // conjugates adjacent, the real ones last
+    int infinite;
+    real gain;
+};
+real mismatch(const lattice& l, bool highpass, const zero_form& z, const std::vector<cplx>& poles,
+              const std::vector<real>& angles) {
+    constexpr real FLOOR = 1e-5L;  // 100 dB
     real worst = 0;
-    const real noise = 1e-13L;  // 260 dB
     const std::size_t stride = std::max<std::size_t>(1, angles.size() / 3000);
     for (std::size_t k = 0; k < angles.size(); k += stride) {
-        const circle_point p = point_at(angles[k]);
         const cplx zi = std::polar(static_cast<real>(1), -angles[k]);
-        const cplx h = lattice_at(l, highpass, p);
-        const cplx g = gain * root_product(zeros, zi) / root_product(poles, zi);
-        const real beyond = std::abs(h - g) - noise;
-        if (beyond > 0) worst = std::max(worst, beyond / std::abs(h));
+        const cplx h = lattice_at(l, highpass, point_at(angles[k]));
+        const cplx g = z.gain * std::pow(zi, z.infinite) * root_product(z.zeros, zi) / root_product(poles, zi);
+        worst = std::max(worst, std::abs(h - g) / std::max(std::abs(h), FLOOR));
     }
     return worst;
+}
+
+// The gain from H(1) = 1 (low-pass) or H(-1) = -1 (high-pass).
+real gain_of(const zero_form& z, const std::vector<cplx>& poles, bool highpass) {
+    const cplx at = highpass ? cplx{-1, 0} : cplx{1, 0};
+    const cplx delay = std::pow(at, z.infinite);
+    return (static_cast<real>(highpass ? -1 : 1) * root_product(poles, at) / (delay * root_product(z.zeros, at))).real();
+}
+
+// The iteration's roots as conjugate pairs: as many upper ones, each with
+// its conjugate, as there are lower ones; the rest (nearest the axis) real.
+void add_roots(const std::vector<cplx>& roots, std::vector<cplx>& zeros, std::vector<real>& reals) {
+    std::vector<cplx> up, down;
+    for (const cplx& z : roots)
+        if (std::abs(z.imag()) <= 1e-15L * std::abs(z)) reals.push_back(z.real());
+        else (z.imag() > 0 ? up : down).push_back(z);
+    const auto by_height = [](const cplx& x, const cplx& y) { return std::abs(x.imag()) > std::abs(y.imag()); };
+    std::sort(up.begin(), up.end(), by_height);
+    std::sort(down.begin(), down.end(), by_height);
+    const std::size_t matched = std::min(up.size(), down.size());
+    for (std::size_t k = 0; k < matched; ++k) {
+        zeros.push_back(up[k]);
+        zeros.push_back(std::conj(up[k]));
+    }
+    for (std::size_t k = matched; k < up.size(); ++k) reals.push_back(up[k].real());
+    for (std::size_t k = matched; k < down.size(); ++k) reals.push_back(down[k].real());
 }
 
 std::complex<double> narrow(cplx z) { return {static_cast<double>(z.real()), static_cast<double>(z.imag())}; }
@@ -273,66 +362,69 @@ bool transfer_of(const lattice& l, bool highpass, transfer_function& t, std::str
         nf.d[b].push_back({1, q.d1, q.d2});
         nf.r[b].push_back({q.d2, q.d1, 1});
     }
+    for (real x : num) t.b.push_back(static_cast<double>(x));
+    for (real x : den) t.a.push_back(static_cast<double>(x));
+    for (const cplx& p : poles) t.poles.push_back(narrow(p));
+
+    // A word of gamma 1 or -1 puts a pole on the circle (and a zero on it):
+    // no stable form to give.
+    for (const cplx& p : poles)
+        if (std::abs(p) >= 1) {
+            error = "a coefficient of magnitude 1 puts a pole on the unit circle: only b and a are given";
+            return false;
+        }
+
+    // Words can make the numerator's outer coefficients exactly zero (it
+    // is symmetric): zeros at z = 0 and as many at infinity.
+    int outer = 0;
+    while (outer < n / 2 && num[static_cast<std::size_t>(outer)] == 0 && num[static_cast<std::size_t>(n - outer)] == 0)
+        ++outer;
     const std::vector<real> angles = search_angles(poles, n);
     std::vector<cplx> known{cplx{end, 0}};
+    for (int k = 0; k < outer; ++k) known.push_back(cplx{0, 0});
     for (const cplx& z : circle_zeros(l, highpass, angles)) {
-        if (static_cast<int>(known.size()) + 2 > n) break;
+        if (static_cast<int>(known.size()) + 2 > n - outer) break;
         known.push_back(z);
         known.push_back(std::conj(z));
     }
-    const int rest = n - static_cast<int>(known.size());
+    const int rest = n - outer - static_cast<int>(known.size());
+    // Two forms: the rest at z = -1 (z = 1) itself, as the approximation
+    // puts them, or where the iteration finds them; the nearer one holds.
+    const auto form_of = [&](const std::vector<cplx>& roots) {
+        zero_form f{{}, outer, 0};
+        std::vector<real> reals;
+        add_roots(known, f.zeros, reals);
+        add_roots(roots, f.zeros, reals);
+        for (real x : reals) f.zeros.push_back(cplx{x, 0});
+        f.gain = gain_of(f, poles, highpass);
+        return f;
+    };
+    const zero_form ideal = form_of(std::vector<cplx>(static_cast<std::size_t>(rest), cplx{end, 0}));
     std::vector<cplx> guess;
-    for (int k = 0; k < rest; ++k) guess.push_back(end + std::polar(static_cast<real>(0.1), 2 * PI_L * (k + 0.3L) / rest));
-    guess = remaining_zeros(nf, known, guess);
-    // Conjugates adjacent, the real zeros last.
-    std::vector<cplx> zeros;
-    std::vector<real> real_zeros;
-    for (const cplx& z : known)
-        if (z.imag() > 0) {
-            zeros.push_back(z);
-            zeros.push_back(std::conj(z));
-        } else if (z.imag() == 0) {
-            real_zeros.push_back(z.real());
-        }
-    // The iteration's roots as conjugate pairs: as many upper ones, each
-    // with its conjugate, as there are lower ones; the rest (nearest the
-    // axis) as real.
-    std::vector<cplx> up, down;
-    for (const cplx& z : guess)
-        if (std::abs(z.imag()) <= 1e-15L * std::abs(z)) real_zeros.push_back(z.real());
-        else (z.imag() > 0 ? up : down).push_back(z);
-    const auto by_height = [](const cplx& x, const cplx& y) { return std::abs(x.imag()) > std::abs(y.imag()); };
-    std::sort(up.begin(), up.end(), by_height);
-    std::sort(down.begin(), down.end(), by_height);
-    const std::size_t matched = std::min(up.size(), down.size());
-    for (std::size_t k = 0; k < matched; ++k) {
-        zeros.push_back(up[k]);
-        zeros.push_back(std::conj(up[k]));
-    }
-    for (std::size_t k = matched; k < up.size(); ++k) real_zeros.push_back(up[k].real());
-    for (std::size_t k = matched; k < down.size(); ++k) real_zeros.push_back(down[k].real());
-    for (real x : real_zeros) zeros.push_back(cplx{x, 0});
-    // The gain from H(1) = 1 (low-pass) or H(-1) = -1 (high-pass).
-    const cplx at = highpass ? cplx{-1, 0} : cplx{1, 0};
-    const real gain = (static_cast<real>(highpass ? -1 : 1) * root_product(poles, at) / root_product(zeros, at)).real();
-    if (static_cast<int>(zeros.size()) != n || mismatch(l, highpass, zeros, poles, gain, angles) > 1e-3L) {
+    // Conjugate-symmetric, so that real zeros stay real.
+    for (int k = 0; k < rest; ++k) guess.push_back(end + std::polar(static_cast<real>(0.1), 2 * PI_L * (k + 0.5L) / rest));
+    const zero_form found = rest > 0 ? form_of(remaining_zeros(nf, known, guess)) : ideal;
+    const real ideal_miss = mismatch(l, highpass, ideal, poles, angles);
+    const real found_miss = rest > 0 ? mismatch(l, highpass, found, poles, angles) : ideal_miss;
+    const zero_form& z = ideal_miss <= found_miss ? ideal : found;
+    // A guard against a misplaced zero (1e-5 dB), not a measure of the digits.
+    if (std::min(ideal_miss, found_miss) > 1e-6L) {
         error = "the zeros of this lattice could not be placed to reproduce its response";
         return false;
     }
-
-    for (real x : num) t.b.push_back(static_cast<double>(x));
-    for (real x : den) t.a.push_back(static_cast<double>(x));
-    for (const cplx& z : zeros) t.zeros.push_back(narrow(z));
-    for (const cplx& p : poles) t.poles.push_back(narrow(p));
-    t.gain = static_cast<double>(gain);
+    for (const cplx& x : z.zeros) t.zeros.push_back(narrow(x));
+    t.gain = static_cast<double>(z.gain);
 
     // Sections: each lattice section's denominator with the zero pair
-    // nearest its upper pole; two real zeros where no pair is left; the
-    // last real zero with the first-order section.
-    std::vector<cplx> pairs, reals;
-    for (const cplx& z : zeros) (z.imag() > 0 ? pairs : z.imag() == 0 ? reals : pairs).push_back(z);
+    // nearest its upper pole; where no pair is left, two of the linear
+    // factors (1 - x z^-1 for a real zero, z^-1 for one at infinity); the
+    // last linear factor with the first-order section.
     std::vector<cplx> upper;
-    for (std::size_t k = 0; k < pairs.size(); k += 2) upper.push_back(pairs[k].imag() > 0 ? pairs[k] : pairs[k + 1]);
+    std::vector<std::array<real, 2>> linear;
+    for (const cplx& x : z.zeros)
+        if (x.imag() > 0) upper.push_back(x);
+        else if (x.imag() == 0) linear.push_back({1, -x.real()});
+    for (int k = 0; k < z.infinite; ++k) linear.push_back({0, 1});
     std::vector<std::size_t> by_radius(sections.size());
     for (std::size_t i = 0; i < by_radius.size(); ++i) by_radius[i] = i;
     std::stable_sort(by_radius.begin(), by_radius.end(),
@@ -343,23 +435,23 @@ bool transfer_of(const lattice& l, bool highpass, transfer_function& t, std::str
             std::size_t best = 0;
             for (std::size_t k = 1; k < upper.size(); ++k)
                 if (std::abs(upper[k] - sections[i].upper) < std::abs(upper[best] - sections[i].upper)) best = k;
-            const cplx z = upper[best];
+            const cplx x = upper[best];
             upper.erase(upper.begin() + static_cast<std::ptrdiff_t>(best));
-            numerators[i] = {1, -2 * z.real(), std::norm(z)};
+            numerators[i] = {1, -2 * x.real(), std::norm(x)};
         } else {
-            const real x = reals.back().real();
-            reals.pop_back();
-            const real y = reals.back().real();
-            reals.pop_back();
-            numerators[i] = {1, -(x + y), x * y};
+            const std::array<real, 2> f = linear.back();
+            linear.pop_back();
+            const std::array<real, 2> g = linear.back();
+            linear.pop_back();
+            numerators[i] = {f[0] * g[0], f[0] * g[1] + f[1] * g[0], f[1] * g[1]};
         }
     }
-    const real last = reals.empty() ? 0 : reals.back().real();
+    const std::array<real, 2> last = linear.empty() ? std::array<real, 2>{1, 0} : linear.back();
     for (std::size_t i = 0; i < sections.size(); ++i)
         t.sos.push_back({static_cast<double>(numerators[i][0]), static_cast<double>(numerators[i][1]),
                          static_cast<double>(numerators[i][2]), 1, static_cast<double>(sections[i].d1),
                          static_cast<double>(sections[i].d2)});
-    t.sos.push_back({1, static_cast<double>(-last), 0, 1, static_cast<double>(-g0), 0});
+    t.sos.push_back({static_cast<double>(last[0]), static_cast<double>(last[1]), 0, 1, static_cast<double>(-g0), 0});
     for (int k = 0; k < 3; ++k) t.sos[0][static_cast<std::size_t>(k)] *= t.gain;
     return true;
 }

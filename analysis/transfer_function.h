@@ -19,7 +19,9 @@ struct transfer_function {
     // H(z) = b(z^-1) / a(z^-1), both of degree `order`, a[0] = 1.
     std::vector<double> b, a;
     // H(z) = gain * prod (z - zeros[i]) / prod (z - poles[i]): conjugates
-    // adjacent, the poles as the sections hold them.
+    // adjacent, the poles as the sections hold them; one zero fewer than
+    // the poles for each at infinity (words that make the numerator's
+    // outer coefficients zero).
     std::vector<std::complex<double>> zeros, poles;
     double gain;
     // Second-order sections as scipy's sos rows (b0 b1 b2 a0 a1 a2), a0 = 1:
@@ -31,9 +33,10 @@ struct transfer_function {
 // The transfer function of the low-pass or high-pass output of `l`, its
 // residuals taken with the gammas. The zeros are found on the unit circle
 // where the branches' phases differ by pi (low-pass) or 0 (high-pass), the
-// rest at z = -1 (z = 1); where the words have moved a pair off the circle
-// they are the numerator's roots instead. False with `error` only where
-// neither reproduces the lattice.
+// rest at z = -1 (z = 1), or, where that misses the lattice more (words
+// that move zeros off the circle, gammas whose rounding spreads them into
+// a cluster), the numerator's roots. False with `error` only where neither
+// reproduces the lattice; b and a are filled even then.
 bool transfer_of(const lattice& l, bool highpass, transfer_function& t, std::string& error);
 
 // The forms as CSV: "sos" rows b0,b1,b2,a0,a1,a2; "zpk" rows kind,real,imag

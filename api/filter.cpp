@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "analysis/lattice_response.h"
 #include "analysis/scheme_measure.h"
@@ -13,6 +14,7 @@
 #include "api/filter_data.h"
 #include "common/design_state.h"
 #include "common/messages.h"
+#include "common/output_file.h"
 #include "common/refusal.h"
 #include "common/version.h"
 #include "report/report_file.h"
@@ -59,7 +61,14 @@ tolerance tolerance_of(const scheme& s) {
     return tolerance{s.pass_edge, s.stop_edge, s.fs, s.ripple_db, s.attenuation_db, s.highpass};
 }
 
+void no_nul(const std::string& text, const char* what) {
+    if (text.find('\0') != std::string::npos) throw error(std::string(what) + ": expected a text without a NUL byte");
+}
+
 namespace {
+
+// The name the library's own messages go under before they are taken off.
+constexpr const char* LIBRARY = "wdf";
 
 [[noreturn]] void throw_lines(const message_list& m) {
     std::string text;
@@ -101,11 +110,20 @@ std::string answers::text() const {
            " " + std::to_string(bits);
 }
 
+namespace {
+void finite_frequencies(const std::vector<double>& freqs) {
+    for (std::size_t i = 0; i < freqs.size(); ++i)
+        if (!std::isfinite(freqs[i]))
+            throw error("frequency " + std::to_string(i + 1) + ": expected a finite number, read " + shortest(freqs[i]));
+}
+}  // namespace
+
 filter::filter(std::shared_ptr<const data> d) : d_(std::move(d)) {}
 
 filter design(const answers& a) { return design(a.text()); }
 
 filter design(const std::string& answers_text) {
+    no_nul(answers_text, "answers");
     // The record is large and every stage expects it zero from the start.
     const auto record = std::make_unique<design_state>();
     design_state& s = *record;
@@ -137,7 +155,8 @@ filter design(const std::string& answers_text) {
         if (!read_report(text.text(), d->report, why)) throw error(why);
     }
     const std::string order_line = console.text();
-    if (!order_line.empty()) d->notes.push_back(order_line.substr(0, order_line.find_last_not_of('\n') + 1));
+    if (!order_line.empty())
+        d->notes.push_back("order estimate: " + order_line.substr(0, order_line.find_last_not_of('\n') + 1));
     for (const std::string& line : m.lines) d->notes.push_back(line);
     d->ladder_step = s.wide ? s.ladder_step : 1;
     d->has_scheme = true;
@@ -147,6 +166,7 @@ filter design(const std::string& answers_text) {
 }
 
 filter parse_report(const std::string& text, const std::string& answers) {
+    no_nul(answers, "answers");
     auto d = fresh();
     std::string why;
     if (!read_report(text, d->report, why)) throw error(why);
@@ -162,6 +182,7 @@ filter parse_report(const std::string& text, const std::string& answers) {
 }
 
 filter read(const std::string& path) {
+    no_nul(path, "path");
     auto d = fresh();
     std::string why, answers;
     if (!load_report(path.c_str(), d->report, why, &answers)) throw error(why);
@@ -223,16 +244,21 @@ std::string filter::report() const {
 }
 
 void filter::write(const std::string& path) const {
+    no_nul(path, "path");
+    // As the tools write their files: whole or not at all, a device in
+    // place. One write at a time: the handlers that remove a temporary
+    // file on an ending signal are the process's.
+    static std::mutex one_at_a_time;
+    const std::lock_guard<std::mutex> held(one_at_a_time);
     memory_stream err;
-    report_file r{};
-    if (!open_report_file(r, path.c_str(), err.file())) throw_printed(err, PROGRAM_NAME);
-    write_report(r.fp, d_->report);
-    if (!commit_report_file(r, err.file())) throw_printed(err, PROGRAM_NAME);
+    const std::string text = report();
+    if (!write_output_files(&path, &text, 1, tool_output(LIBRARY), err.file())) throw_printed(err, LIBRARY);
 }
 
 std::vector<std::complex<double>> filter::response(const std::vector<double>& freqs, double fs, bool words) const {
     if (!(fs > 0) || !std::isfinite(fs)) throw error("fs: expected a positive sampling frequency, read " + shortest(fs));
     const lattice l = words ? word_lattice(d_->report) : exact_lattice(d_->report);
+    finite_frequencies(freqs);
     std::vector<std::complex<double>> h;
     h.reserve(freqs.size());
     for (double f : freqs) {
@@ -246,6 +272,7 @@ std::vector<std::complex<double>> filter::response(const std::vector<double>& fr
 std::vector<double> filter::attenuation_db(const std::vector<double>& freqs, double fs, bool words) const {
     if (!(fs > 0) || !std::isfinite(fs)) throw error("fs: expected a positive sampling frequency, read " + shortest(fs));
     const lattice l = words ? word_lattice(d_->report) : exact_lattice(d_->report);
+    finite_frequencies(freqs);
     std::vector<double> theta, attn(freqs.size());
     for (double f : freqs) theta.push_back(angle_of(f, fs));
     attenuation_grid(l, highpass(), theta.data(), static_cast<int>(theta.size()), attn.data());
@@ -256,8 +283,8 @@ transfer filter::transfer_function(bool words) const {
     const lattice l = words ? word_lattice(d_->report) : exact_lattice(d_->report);
     wdf::transfer_function t;
     std::string why;
-    if (!transfer_of(l, highpass(), t, why)) throw error(why);
-    return transfer{t.b, t.a, t.zeros, t.poles, t.gain, t.sos};
+    if (!transfer_of(l, highpass(), t, why)) return transfer{t.b, t.a, {}, t.poles, 0, {}, why};
+    return transfer{t.b, t.a, t.zeros, t.poles, t.gain, t.sos, ""};
 }
 
 namespace {

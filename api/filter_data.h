@@ -43,4 +43,7 @@ private:
 
 tolerance tolerance_of(const scheme& s);
 
+// Refuses a text that a C string would cut short.
+void no_nul(const std::string& text, const char* what);
+
 }  // namespace wdf

@@ -21,6 +21,8 @@ enum class purpose { model, summary, files };
 
 // The design wdf_rtl settles for the options, for what it will be used for.
 std::unique_ptr<rtl_design> settled(const filter& f, const fixed_point_options& o, purpose p) {
+    for (const std::string* t : {&o.quantize, &o.overflow, &o.output, &o.architecture, &o.rate, &o.multipliers, &o.interface})
+        no_nul(*t, "option");
     std::vector<std::string> args{RTL_PROGRAM,     "--data-bits", std::to_string(o.data_bits), "--quantize",
                                   o.quantize,      "--overflow",  o.overflow,                  "--architecture",
                                   o.architecture,  "--rate",      o.rate,                      "--multipliers",
@@ -89,7 +91,8 @@ int fixed_point::guard_bits() const { return s_->design->format.guard_bits; }
 std::size_t fixed_point::outputs_for(std::size_t n) const {
     const std::size_t per = static_cast<std::size_t>(outputs_per_sample());
     switch (s_->design->rate) {
-        case RATE_DECIMATE: return (n / 2 + 1) * per;
+        // Each channel may hold the first of a pair from an earlier call.
+        case RATE_DECIMATE: return (n / 2 + static_cast<std::size_t>(s_->design->channels) + 1) * per;
         case RATE_INTERPOLATE: return 2 * n * per;
         case RATE_FULL: break;
     }
@@ -100,14 +103,17 @@ std::size_t fixed_point::process(const std::int64_t* x, std::size_t n, std::int6
     state& s = *s_;
     const output_choice outputs = s.design->outputs;
     std::size_t written = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    // Every sample checked before any is taken: a refused block leaves the state as it was.
+    for (std::size_t i = 0; i < n; ++i)
         if (x[i] < s.low || x[i] > s.high) {
-            char text[200];
-            std::snprintf(text, sizeof text, "sample %zu: expected a whole number from %lld to %lld (the %d-bit data word), read %lld",
-                          i, static_cast<long long>(s.low), static_cast<long long>(s.high), s.design->format.data_bits,
+            char expected[120], text[240];
+            std::snprintf(expected, sizeof expected, EXPECT_SAMPLE, static_cast<long long>(s.low),
+                          static_cast<long long>(s.high), s.design->format.data_bits);
+            std::snprintf(text, sizeof text, "sample %zu: expected %s, read %lld", i + 1, expected,
                           static_cast<long long>(x[i]));
             throw error(text);
         }
+    for (std::size_t i = 0; i < n; ++i) {
         sample_out out[2];
         const int count = s.model.step(x[i], out);
         for (int k = 0; k < count; ++k) {
@@ -141,6 +147,7 @@ fixed_point_summary fixed_point::summary() const {
 }
 
 std::string fixed_point::verilog(const std::string& module) const {
+    no_nul(module, "module");
     fixed_point_options o = s_->options;
     const auto d = settled(s_->source, o, purpose::files);
     // The module name is checked as --module checks it.

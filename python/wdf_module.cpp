@@ -32,14 +32,42 @@ py::array_t<int> word_rows(const std::vector<std::vector<int>>& rows) {
 // The frequencies of freqz's worN: a count of points over [0, fs/2), or
 // the frequencies themselves.
 std::vector<double> frequencies(const py::object& worN, double fs) {
-    if (py::isinstance<py::int_>(worN)) {
-        const long n = worN.cast<long>();
+    // An int, or any integer scalar numpy gives (PyIndex_Check), is a count.
+    if (!py::isinstance<py::bool_>(worN) && PyIndex_Check(worN.ptr()) && !py::isinstance<py::array>(worN)) {
+        const long n = py::int_(worN).cast<long>();
         if (n <= 0) throw wdf::error("worN: expected a positive number of points or the frequencies, read " + std::to_string(n));
         std::vector<double> f(static_cast<std::size_t>(n));
         for (long k = 0; k < n; ++k) f[static_cast<std::size_t>(k)] = fs / 2 * static_cast<double>(k) / static_cast<double>(n);
         return f;
     }
     return worN.cast<std::vector<double>>();
+}
+
+// A path as os.fspath gives it.
+std::string path_text(const py::object& path) {
+    const py::object text = py::module_::import("os").attr("fspath")(path);
+    if (!py::isinstance<py::str>(text)) throw wdf::error("path: expected a str or os.PathLike naming a file");
+    return text.cast<std::string>();
+}
+
+// The samples as int64: integers as they are, floats only where whole.
+py::array_t<std::int64_t, py::array::c_style> samples_of(const py::array& x) {
+    const char kind = x.dtype().kind();
+    if (kind == 'f') {
+        const auto f = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(x);
+        const double* v = f.data();
+        for (py::ssize_t i = 0; i < f.size(); ++i)
+            if (!(std::isfinite(v[i]) && v[i] == std::floor(v[i])))
+                throw wdf::error("sample " + std::to_string(i + 1) + ": expected a whole number, read " + py::str(py::float_(v[i])).cast<std::string>());
+    } else if (kind == 'u' && x.itemsize() == 8) {
+        const auto u = py::array_t<std::uint64_t, py::array::c_style | py::array::forcecast>::ensure(x);
+        for (py::ssize_t i = 0; i < u.size(); ++i)
+            if (u.data()[i] > static_cast<std::uint64_t>(INT64_MAX))
+                throw wdf::error("sample " + std::to_string(i + 1) + ": expected a whole number of the data word, read " + std::to_string(u.data()[i]));
+    } else if (kind != 'i' && kind != 'u' && kind != 'b') {
+        throw wdf::error("x: expected integer samples, read an array of dtype " + py::str(x.dtype()).cast<std::string>());
+    }
+    return py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(x);
 }
 
 py::dict scheme_dict(const wdf::scheme& s) {
@@ -68,6 +96,13 @@ wdf::scheme scheme_from(const wdf::filter& f, py::object wp, py::object ws, py::
     take(rs, s.attenuation_db, "rs", f.has_scheme());
     take(fs, s.fs, "fs", f.has_scheme());
     return s;
+}
+
+// The transfer function with its zeros, or the reason they are missing.
+wdf::transfer placed(const wdf::filter& f, bool words) {
+    wdf::transfer t = f.transfer_function(words);
+    if (!t.unplaced.empty()) throw wdf::error(t.unplaced);
+    return t;
 }
 
 py::dict figures_dict(const wdf::figures& f) {
@@ -112,11 +147,12 @@ PYBIND11_MODULE(wdf, m) {
                                },
                                "The scheme the design was held to (fs, wp, ws, rp, rs, highpass), or None.")
         .def("report", &wdf::filter::report, "The report Coeff.dat as wdf_coeff writes it.")
-        .def("write", &wdf::filter::write, py::arg("path"), "Writes the report to `path`, whole or not at all.")
+        .def("write", [](const wdf::filter& f, const py::object& path) { f.write(path_text(path)); }, py::arg("path"),
+             "Writes the report to `path` (str or os.PathLike), whole or not at all.")
         .def(
             "sos",
             [](const wdf::filter& f, bool words) {
-                const wdf::transfer t = f.transfer_function(words);
+                const wdf::transfer t = placed(f, words);
                 py::array_t<double> a({static_cast<py::ssize_t>(t.sos.size()), py::ssize_t{6}});
                 auto v = a.mutable_unchecked<2>();
                 for (std::size_t i = 0; i < t.sos.size(); ++i)
@@ -128,7 +164,7 @@ PYBIND11_MODULE(wdf, m) {
         .def(
             "zpk",
             [](const wdf::filter& f, bool words) {
-                const wdf::transfer t = f.transfer_function(words);
+                const wdf::transfer t = placed(f, words);
                 return py::make_tuple(array_of(t.zeros), array_of(t.poles), t.gain);
             },
             py::arg("words") = false, "(z, p, k) in scipy's convention: H(z) = k prod(z - z_i) / prod(z - p_i).")
@@ -234,8 +270,8 @@ PYBIND11_MODULE(wdf, m) {
             return wdf::design(text);
         },
         py::arg("answers"), "Designs from the ten answers' text, as wdf_coeff --answers takes it.");
-    m.def("read", &wdf::read, py::arg("path"),
-          "Reads a report (Coeff.dat) or a design file of wdf_coeff --json.");
+    m.def("read", [](const py::object& path) { return wdf::read(path_text(path)); }, py::arg("path"),
+          "Reads a report (Coeff.dat) or a design file of wdf_coeff --json; `path` a str or os.PathLike.");
     m.def("parse_report", &wdf::parse_report, py::arg("text"), py::arg("answers") = "",
           "Reads a report's text; with its answers' text, the scheme it was held to too.");
 
@@ -265,7 +301,9 @@ PYBIND11_MODULE(wdf, m) {
              "The options as wdf_rtl names them; guard_bits -1 for the fewest the headroom needs.")
         .def(
             "process",
-            [](wdf::fixed_point& fp, py::array_t<std::int64_t, py::array::c_style | py::array::forcecast> x) {
+            [](wdf::fixed_point& fp, const py::object& samples) {
+                const auto x = samples_of(py::array::ensure(samples));
+                if (!x) throw wdf::error("x: expected an array of integer samples");
                 if (x.ndim() != 1) throw wdf::error("x: expected a one-dimensional array of samples");
                 const std::size_t n = static_cast<std::size_t>(x.size());
                 // The outputs go straight into the array returned: no copy.

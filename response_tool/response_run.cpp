@@ -195,7 +195,7 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
     transfer_function tf{};
     if (o.export_file) {
         std::string why;
-        if (!transfer_of(exact, r.highpass, tf, why)) {
+        if (!transfer_of(exact, r.highpass, tf, why) && o.export_form != FORM_BA) {
             report_error(err, RESPONSE_PROGRAM, MSG_EXPORT_FAILED, o.report, why.c_str());
             return 2;
         }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -141,6 +142,12 @@ TEST(Library, TheStreamKeepsItsStateAsSimulateDoes) {
         {"--architecture serial --output both", with("magnitude", "serial", "full", "both")},
         {"--rate decimate --quantize round", with("round", "direct", "decimate", "")},
         {"--rate interpolate --architecture pipelined", with("magnitude", "pipelined", "interpolate", "")},
+        // Each channel's decimator may hold the first of a pair from the call before.
+        {"--rate decimate --channels 5", [&] {
+             wdf::fixed_point_options o = with("magnitude", "direct", "decimate", "");
+             o.channels = 5;
+             return o;
+         }()},
     };
     for (const mode& m : modes) {
         SCOPED_TRACE(m.options);
@@ -222,6 +229,28 @@ TEST(Library, EightThreadsGiveWhatOneGives) {
     for (int k = 0; k < 8; ++k) threads.emplace_back([&, k] { together[static_cast<std::size_t>(k)] = work(k); });
     for (auto& t : threads) t.join();
     EXPECT_EQ(together, alone);
+}
+
+TEST(Library, WritesAsTheToolsWrite) {
+    temp_dir t;
+    const wdf::filter f = wdf::design(ELLIPTIC);
+    // A device is written in place, never replaced.
+    f.write("/dev/null");
+    struct stat st {};
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    // A failure names the path, and leaves no file.
+    const std::string missing = t.path + "/no/such/dir/r.dat";
+    try {
+        f.write(missing);
+        ADD_FAILURE() << "written";
+    } catch (const wdf::error& e) {
+        EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
+    }
+    // A text a C string would cut short is refused, not cut.
+    EXPECT_THROW(f.write(t.path + std::string("/a\0b", 4)), wdf::error);
+    EXPECT_THROW(wdf::design(std::string(ELLIPTIC) + std::string("\0 16", 4)), wdf::error);
+    EXPECT_THROW(wdf::fixed_point(f, {}).verilog(std::string("a\0b", 3)), wdf::error);
 }
 
 TEST(Library, VersionIsTheProjects) { EXPECT_STREQ(wdf::version(), WDF_PROJECT_VERSION); }

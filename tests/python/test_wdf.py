@@ -61,14 +61,13 @@ def rounding_db(att):
 def forms_tolerance_db(f, words, att):
     """The bound the module's sos and zpk are held to. Where the zeros
     cluster at z = -1 (z = 1) the module finds them by iteration in long
-    double, spread by the rounding of the gammas: the float gammas of the
-    closed form keep them within 1.3 times the rounding, the double gammas
-    of the later steps only within the module's own guard (a relative 1e-3
-    of |H|, 0.0087 dB); the strict xfail below holds those to the rounding."""
+    double, spread by the rounding of the gammas, or puts them at z = -1
+    (z = 1) itself where that is nearer the lattice: within 1.3 times the
+    rounding either way."""
     tol = rounding_db(att)
     if words or not zeros_clustered(f):
         return tol
-    return 3 * tol if f.ladder_step == 1 else np.maximum(tol, 0.01)
+    return 3 * tol
 
 
 def ba_bound_db(f, words, freqs, fs, b, a):
@@ -266,7 +265,7 @@ def test_response_is_sosfreqz_of_the_sections(index):
 
 
 # Exact gammas of the later ladder steps whose zeros all sit at z = -1
-# (z = 1): the module's iteration leaves their zeros where the forms miss
+# (z = 1): an iteration for the cluster leaves them where the forms miss
 # the lattice by 1e-5 to 2e-3 dB (in the pass band too), where the same
 # poles and gain with the zeros at z = -1 (z = 1) reproduce it to 1e-9 dB.
 CLUSTER_MISSES = [
@@ -281,8 +280,6 @@ CLUSTER_MISSES = [
 ]
 
 
-@pytest.mark.xfail(strict=True, raises=AssertionError, reason="the zeros clustered about z = -1 (z = 1) are "
-                   "found only to the module's 1e-3 guard: up to 2e-3 dB off the lattice")
 @pytest.mark.parametrize("answers", CLUSTER_MISSES)
 def test_clustered_zeros_reproduce_the_lattice_to_its_rounding(answers):
     f = wdf.design_answers(answers)
@@ -295,9 +292,9 @@ def test_clustered_zeros_reproduce_the_lattice_to_its_rounding(answers):
     assert np.all((miss <= rounding_db(att))[att < DEEP_DB])
 
 
-# Lattices without a pole on the unit circle whose forms are refused ("the
-# zeros of this lattice could not be placed"), (b, a) with them, though it
-# needs no zeros.
+# Coarse words that make the numerator's outer coefficients zero (a zero
+# at z = 0 and one at infinity) or move zeros off the circle: every form
+# is given all the same, (b, a) in any case.
 REFUSED_FORMS = [
     ("HP Butter Normal 0.39402833647317853 0.2941594127597642 1 0.6045504309526587 28.691032400774528 "
      "0.12908105089788535 8", True),
@@ -306,7 +303,6 @@ REFUSED_FORMS = [
 ]
 
 
-@pytest.mark.xfail(strict=True, raises=ValueError, reason="transfer_of refuses these lattices, and ba with them")
 @pytest.mark.parametrize("answers, words", REFUSED_FORMS)
 def test_forms_of_every_stable_lattice(answers, words):
     f = wdf.design_answers(answers)
@@ -319,6 +315,50 @@ def test_forms_of_every_stable_lattice(answers, words):
         if "could not be placed" not in str(refused):
             pytest.fail("refused for another reason: %s" % refused)
         raise
+
+
+# Designs whose zeros an iteration in long double alone placed up to
+# 6e-3 dB off the lattice (narrow bands, clusters of some 60 zeros), or
+# refused: the forms reproduce the lattice to the double evaluation's
+# rounding, the pass band included.
+HARD_FORMS = [
+    "LP Cheby Normal 0.1 0.102 1 1 100 0.5 16",
+    "LP Cheby Normal 0.49 0.499 1 1 150 0.5 16",
+    "LP Butter Normal 0.49 0.499 1 1 150 0.5 16",
+    "LP Cheby Normal 0.005 0.0052 1 0.5 100 0.5 16",
+]
+
+
+@pytest.mark.parametrize("answers", HARD_FORMS)
+def test_forms_of_narrow_and_clustered_designs(answers):
+    f = wdf.design_answers(answers)
+    freqs = np.linspace(0, 0.5, 4001)
+    att = f.attenuation(freqs, 1)
+    for h in (signal.sosfreqz(f.sos(), worN=freqs, fs=1)[1], signal.freqz_zpk(*f.zpk(), worN=freqs, fs=1)[1]):
+        miss = abs(attenuation_of(h) - att)
+        assert np.all((miss <= 3 * rounding_db(att))[att < DEEP_DB]), miss[att < DEEP_DB].max()
+
+
+def test_words_with_a_zero_outer_coefficient_have_zeros_at_the_origin_and_infinity():
+    # Six-bit words round an outer gamma to 0: that section is z^-2, and the
+    # numerator's outer coefficients vanish. scipy takes the zero at
+    # infinity as a zero fewer than the poles, and a section's b0 = 0.
+    f = wdf.design_answers("LP Butter Birec 0.2 0.3 1 0.1 40 0.5 6")
+    z, p, k = f.zpk(words=True)
+    assert len(z) < len(p) == f.order and np.any(z == 0)
+    freqs = np.linspace(0, 0.5, 2001)
+    att = f.attenuation(freqs, 1, words=True)
+    miss = abs(attenuation_of(signal.sosfreqz(f.sos(words=True), worN=freqs, fs=1)[1]) - att)
+    assert np.all((miss <= 3 * rounding_db(att))[att < DEEP_DB])
+
+
+def test_a_pole_on_the_circle_gives_only_b_and_a():
+    f = wdf.design_answers("LP Ellip Normal 1 1.2 8 0.1 60 0.5 4")  # a four-bit word of |gamma| 1
+    b, a = f.ba(words=True)
+    assert len(b) == len(a) == f.order + 1
+    for form in (f.sos, f.zpk):
+        with pytest.raises(ValueError, match="pole on the unit circle"):
+            form(words=True)
 
 
 # --------------------------------------------------------------------------
@@ -451,18 +491,14 @@ def test_pipelined_latency_is_the_leading_zeros():
     np.testing.assert_array_equal(y[fp.latency:], direct[:len(x) - fp.latency])
 
 
-@pytest.mark.xfail(strict=True, raises=AssertionError, reason="process() steps the lattice through the "
-                   "samples before a refused one and loses their outputs")
 def test_a_refused_process_call_leaves_the_state_as_it_was():
     f = wdf.design_answers(SIM_DESIGNS["ellip5"])
     fp = wdf.FixedPoint(f)
-    with pytest.raises(ValueError, match="^sample 2: "):
+    with pytest.raises(ValueError, match="^sample 3: "):
         fp.process([1000, 2000, 40000])
     np.testing.assert_array_equal(fp.process([1000, 2000]), wdf.FixedPoint(f).process([1000, 2000]))
 
 
-@pytest.mark.xfail(strict=True, raises=AssertionError, reason="process() casts floats to integers without a "
-                   "word (forcecast)")
 def test_process_refuses_samples_that_are_not_whole_numbers():
     fp = wdf.FixedPoint(wdf.design_answers(SIM_DESIGNS["ellip5"]))
     try:
@@ -472,7 +508,6 @@ def test_process_refuses_samples_that_are_not_whole_numbers():
     raise AssertionError("1000.7 and 2000.2 taken as whole numbers: %s" % y)
 
 
-@pytest.mark.xfail(strict=True, raises=AssertionError, reason="a frequency of NaN gives the 300 dB of a zero")
 def test_attenuation_of_nan_is_not_a_figure():
     f = wdf.design_answers(SIM_DESIGNS["ellip5"])
     try:
@@ -482,8 +517,6 @@ def test_attenuation_of_nan_is_not_a_figure():
     assert np.isnan(att[0]), att
 
 
-@pytest.mark.xfail(strict=True, raises=RuntimeError, reason="worN must be a Python int: a numpy integer is "
-                   "refused (RuntimeError: Unable to cast Python instance)")
 def test_response_takes_a_numpy_integer_worN():
     f = wdf.design_answers(SIM_DESIGNS["ellip5"])
     w, h = f.response(np.int64(64), fs=8.0)
@@ -522,7 +555,7 @@ def test_report_is_wdf_coeffs_byte_for_byte(run, tmp_path, keywords):
     # the line its standard output ends with)
     lines = [line.removeprefix("wdf_coeff: ") for line in err.splitlines()]
     assert lines[-1].startswith("Coeff.dat written: ")
-    estimate = [out.splitlines()[-1]] if f.approximation == "Chebyshev" else []
+    estimate = ["order estimate: " + out.splitlines()[-1]] if f.approximation == "Chebyshev" else []
     assert f.notes == estimate + lines[:-1]
     # the scheme held is the typed one
     assert f.scheme == {"fs": keywords["fs"], "wp": keywords["wp"], "ws": keywords["ws"], "rp": keywords["rp"],
@@ -547,7 +580,6 @@ def test_read_of_wdf_coeffs_report_is_the_design(run, tmp_path, keywords):
     np.testing.assert_array_equal(j.gammas, f.gammas)
 
 
-@pytest.mark.xfail(strict=True, raises=TypeError, reason="write() and read() take a str only, not a path-like")
 def test_reports_are_written_and_read_at_a_path(tmp_path):
     f = wdf.design_answers(SIM_DESIGNS["ellip5"])
     f.write(tmp_path / "Coeff.dat")
@@ -656,8 +688,8 @@ def test_out_of_range_sample_is_refused_as_wdf_rtl_does(run, tmp_path, bits, sam
     assert expected, err
     with pytest.raises(wdf.Error) as refused:
         wdf.FixedPoint(f, data_bits=bits).process([5, sample])
-    # (the module says "the" data word where the program says "a")
-    pattern = r"sample 1: %s \((the|a) %s-bit data word\), read %s" % tuple(map(re.escape, expected.groups()))
+    # (the program names the line, the module the sample, both from 1)
+    pattern = r"sample 2: %s \(a %s-bit data word\), read %s" % tuple(map(re.escape, expected.groups()))
     assert re.fullmatch(pattern, str(refused.value)), str(refused.value)
 
 

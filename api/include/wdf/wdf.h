@@ -63,9 +63,12 @@ struct verdict {
 // second-order sections, each row b0 b1 b2 a0 a1 a2.
 struct transfer {
     std::vector<double> b, a;
-    std::vector<std::complex<double>> zeros, poles;
+    std::vector<std::complex<double>> zeros, poles;  // one zero fewer for each at infinity
     double gain;
     std::vector<std::array<double, 6>> sos;
+    // Where the zeros could not be placed to reproduce the lattice, why:
+    // then only b and a (and the poles) are given.
+    std::string unplaced;
 };
 
 // The shortest truncated words that meet a scheme (0: none up to 29 bits).
