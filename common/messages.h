@@ -298,6 +298,7 @@ constexpr const char* READ_NO_MEMBER = "none";
 constexpr const char* READ_EMPTY_STRING = "an empty string";
 constexpr const char* MSG_REPORT_NO_DESIGN = "%s: the report holds no design (Error in Filter specifications)";
 constexpr const char* MSG_EXPORT_FAILED = "%s: --export: %s";
+constexpr const char* OPTION_EXPORT = "--export";
 constexpr const char* MSG_SEARCH_PROGRESS = "searching for fewer adders: %d lattices tried, %d %s";
 
 // wdf_rtl: options, reports and sample files. The options are refused in

@@ -201,7 +201,8 @@ def parse_report(text: str, answers: str = "") -> Filter:
 
 @final
 class FixedPoint:
-    """The bit-true lattice wdf_rtl builds, state kept between calls."""
+    """The bit-true lattice wdf_rtl builds, state kept between calls. Its calls
+    release the interpreter's lock: give each thread a FixedPoint of its own."""
 
     def __init__(
         self,

@@ -275,7 +275,9 @@ PYBIND11_MODULE(wdf, m) {
     m.def("parse_report", &wdf::parse_report, py::arg("text"), py::arg("answers") = "",
           "Reads a report's text; with its answers' text, the scheme it was held to too.");
 
-    py::class_<wdf::fixed_point>(m, "FixedPoint", "The bit-true lattice wdf_rtl builds, state kept between calls.")
+    py::class_<wdf::fixed_point>(m, "FixedPoint",
+                                 "The bit-true lattice wdf_rtl builds, state kept between calls. Its calls release "
+                                 "the interpreter's lock: give each thread a FixedPoint of its own.")
         .def(py::init([](const wdf::filter& f, int data_bits, int guard_bits, const std::string& quantize,
                          const std::string& overflow, const std::string& architecture, const std::string& rate,
                          const std::string& output, const std::string& multipliers, const std::string& interface,

@@ -92,7 +92,8 @@ constexpr entry RESPONSE_ENTRIES[] = {
                        "the exact gammas' transfer function as CSV: sos (scipy's\n"
                        "second-order sections b0,b1,b2,a0,a1,a2), zpk (zeros,\n"
                        "poles, gain) or ba (numerator and denominator in z^-1);\n"
-                       "with --json, in the JSON too\n"),
+                       "- for standard output, in place of the text; with --json,\n"
+                       "in the JSON too\n"),
     file_option("--json", &O::json, "FILE",
                 "the results for a script (- for standard output, in place of\n"
                 "the text); the README gives its fields\n"),

@@ -44,7 +44,7 @@ bool outputs_apart(const response_options& o, std::FILE* out, std::FILE* err) {
                                   {"--csv", o.csv, nullptr},
                                   {"--json", o.json && std::strcmp(o.json, "-") ? o.json : nullptr, nullptr},
                                   {"--fewest-adders", o.fewest_adders, nullptr},
-                                  {"--export", o.export_file, nullptr}};
+                                  {"--export", o.export_file && std::strcmp(o.export_file, "-") ? o.export_file : nullptr, nullptr}};
     return files_apart(RESPONSE_PROGRAM, outputs, 5, inputs, 3, fileno(out) == STDOUT_FILENO, err);
 }
 
@@ -137,12 +137,29 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
     bool edges = false, judged = false;
     if (!scheme_from_options(o, r.highpass, t, edges, judged, err)) return 2;
 
-    // With the JSON on standard output, the text goes nowhere.
+    // The transfer function before anything is printed: one that cannot be
+    // given is refused alone.
+    const lattice exact = lattice_of_values(r.order, r.gamma, r.gamma_residual);
+    transfer_function tf{};
+    if (o.export_file) {
+        std::string why;
+        if (!transfer_of(exact, r.highpass, tf, why) && o.export_form != FORM_BA) {
+            report_error(err, RESPONSE_PROGRAM, MSG_EXPORT_FAILED, o.report, why.c_str());
+            return 2;
+        }
+    }
+
+    // With the JSON or the CSV on standard output, the text goes nowhere.
     const bool json_out = o.json && std::strcmp(o.json, "-") == 0;
+    const bool export_out = o.export_file && std::strcmp(o.export_file, "-") == 0;
+    if (json_out && export_out) {
+        refuse_option(err, RESPONSE_PROGRAM, OPTION_EXPORT, EXPECT_OTHER_THAN_STANDARD_OUTPUT, "-");
+        return 2;
+    }
     std::FILE* text = out;
     char* sink = nullptr;
     std::size_t sink_size = 0;
-    if (json_out) {
+    if (json_out || export_out) {
         text = open_memstream(&sink, &sink_size);
         if (!text) {
             report_error(err, RESPONSE_PROGRAM, MSG_CANNOT_WRITE, STANDARD_OUTPUT, std::strerror(errno));
@@ -156,7 +173,6 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
         text = out;
     };
 
-    const lattice exact = lattice_of_values(r.order, r.gamma, r.gamma_residual);
     const lattice words = lattice_of_digit_rows(r.order, r.adaptor_type, r.bin, r.bits);
     print_report_design(text, o.report, r);
 
@@ -192,16 +208,10 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
                          o.against ? &against : nullptr, a.bits, o.against};
     if (o.csv) files.add(o.csv, printed_text([&](std::FILE* f) { print_csv(f, plot); }));
     if (o.svg) files.add(o.svg, printed_text([&](std::FILE* f) { print_svg(f, plot); }));
-    transfer_function tf{};
     if (o.export_file) {
-        std::string why;
-        if (!transfer_of(exact, r.highpass, tf, why) && o.export_form != FORM_BA) {
-            report_error(err, RESPONSE_PROGRAM, MSG_EXPORT_FAILED, o.report, why.c_str());
-            return 2;
-        }
         res.transfer = &tf;
         res.form = static_cast<transfer_form>(o.export_form);
-        files.add(o.export_file, transfer_csv(tf, res.form));
+        if (!export_out) files.add(o.export_file, transfer_csv(tf, res.form));
     }
     if (o.json && !json_out) files.add(o.json, json_text(res));
     // Every file whole, or every earlier one as it was.
@@ -209,6 +219,7 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
                             tool_output(RESPONSE_PROGRAM), err))
         return 2;
     if (json_out) std::fputs(json_text(res).c_str(), out);
+    if (export_out) std::fputs(transfer_csv(tf, res.form).c_str(), out);
     return status;
 }
 

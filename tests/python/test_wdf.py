@@ -4,6 +4,7 @@
 import ast
 import functools
 import itertools
+import json
 import re
 from pathlib import Path
 
@@ -849,3 +850,53 @@ def test_stub_names_every_member_its_parameters_and_defaults():
     init = [n for n in classes["FixedPoint"].body if isinstance(n, ast.FunctionDef) and n.name == "__init__"][0]
     assert stub_parameters(init) == signature_parameters(wdf.FixedPoint.__init__.__doc__)
     assert issubclass(wdf.Error, ValueError) and re.match(r"^\d+\.\d+\.\d+", wdf.__version__)
+
+
+# --------------------------------------------------------------------------
+# wdf_response --export: the same numbers as the module, in CSV and JSON
+
+def test_export_on_the_command_line_is_the_modules_transfer_function(run, tmp_path):
+    answers = "HP Ellip Normal 1.2 1 8 0.1 60 0.5 16"
+    f = wdf.design_answers(answers)
+    f.write(str(tmp_path / "Coeff.dat"))
+    z, p, k = f.zpk()
+    b, a = f.ba()
+    for form in ("sos", "zpk", "ba"):
+        status, out, err = run("wdf_response", "Coeff.dat", "--fs", 8, "--export", form, form + ".csv",
+                               "--json", form + ".json", cwd=tmp_path)
+        assert status == 0, err
+        text = (tmp_path / (form + ".csv")).read_text()
+        rows = [line.split(",") for line in text.splitlines()[1:]]
+        exported = json.loads((tmp_path / (form + ".json")).read_text())["export"]
+        assert exported["form"] == form
+        if form == "sos":
+            np.testing.assert_array_equal(np.array(rows, dtype=float), f.sos())
+            np.testing.assert_array_equal(np.array(exported["sos"]), f.sos())
+        elif form == "zpk":
+            kinds = [r[0] for r in rows]
+            values = np.array([complex(float(r[1]), float(r[2])) for r in rows])
+            np.testing.assert_array_equal(values[[x == "zero" for x in kinds]], z)
+            np.testing.assert_array_equal(values[[x == "pole" for x in kinds]], p)
+            assert kinds[-1] == "gain" and values[-1] == k
+            np.testing.assert_array_equal(np.array(exported["zeros"]) @ [1, 1j], z)
+        else:
+            np.testing.assert_array_equal(np.array(rows, dtype=float), np.column_stack([b, a]))
+            np.testing.assert_array_equal(exported["b"], b)
+        # "-": the CSV alone on standard output
+        status, out, err = run("wdf_response", "Coeff.dat", "--fs", 8, "--export", form, "-", cwd=tmp_path)
+        assert status == 0 and out == text, err
+
+
+@pytest.mark.parametrize("args, message", [
+    (["--export", "sox", "f.csv"], "--export: expected sos, zpk or ba, read 'sox'"),
+    (["--export", "sos"], "--export: expected a file name, read nothing"),
+    (["--export", "sos", "-", "--json", "-"], "--export: expected a file other than the standard output"),
+    (["--export", "sos", "Coeff.dat"], "Coeff.dat"),
+])
+def test_export_refusals(run, tmp_path, args, message):
+    wdf.design_answers("LP Ellip Normal 1 1.2 8 0.1 60 0.5 16").write(str(tmp_path / "Coeff.dat"))
+    before = (tmp_path / "Coeff.dat").read_bytes()
+    status, out, err = run("wdf_response", "Coeff.dat", "--fs", 8, *args, cwd=tmp_path)
+    assert status == 2 and message in err, err
+    assert (tmp_path / "Coeff.dat").read_bytes() == before
+    assert sorted(x.name for x in tmp_path.iterdir()) == ["Coeff.dat"]
