@@ -22,10 +22,8 @@
 #include "report/report_reader.h"
 #include "report/report_writer.h"
 #include "response_tool/adder_search.h"
-#include "run/answer_check.h"
 #include "run/answer_scheme.h"
-#include "run/design_pipeline.h"
-#include "run/dialogue.h"
+#include "run/design_text.h"
 
 namespace wdf {
 
@@ -124,43 +122,17 @@ filter design(const answers& a) { return design(a.text()); }
 
 filter design(const std::string& answers_text) {
     no_nul(answers_text, "answers");
-    // The record is large and every stage expects it zero from the start.
-    const auto record = std::make_unique<design_state>();
-    design_state& s = *record;
-    // The Chebyshev order line the console would show becomes a note.
-    memory_stream console;
-    s.console = console.file();
-    std::string kept = answers_text.empty() ? std::string(" ") : answers_text;
-    std::FILE* in = fmemopen(&kept[0], kept.size(), "r");
-    if (!in) throw error(std::string("cannot read the answers: ") + std::strerror(errno));
+    text_design t{};
     message_list m;
-    const bool read = read_dialogue(s, in, nullptr, m);
-    std::fclose(in);
-    if (!read) throw_lines(m);
-    const design_outcome outcome = design_filter(s, m);
-    if (outcome == DESIGN_REFUSED) throw_lines(m);
-    if (outcome == DESIGN_UNKNOWN_NAME) {
-        char typed[4 * WORD_CAPACITY + 8];
-        quote_text(typed, sizeof typed, s.design_name, std::strlen(s.design_name), WORD_CAPACITY);
-        refuse_answer(m, ANSWER_DESIGN, EXPECT_DESIGN_NAME, typed);
-        throw_lines(m);
-    }
-    question_answers(s, m);
-    // The value the report holds, as every tool reads it back from the file.
+    if (!design_from_text(answers_text, t, m)) throw_lines(m);
     auto d = fresh();
-    {
-        memory_stream text;
-        write_report(text.file(), design_of(s));
-        std::string why;
-        if (!read_report(text.text(), d->report, why)) throw error(why);
-    }
-    const std::string order_line = console.text();
-    if (!order_line.empty())
-        d->notes.push_back("order estimate: " + order_line.substr(0, order_line.find_last_not_of('\n') + 1));
+    d->report = t.report;
+    // The Chebyshev order line the console would show becomes a note.
+    if (!t.console.empty()) d->notes.push_back("order estimate: " + t.console.substr(0, t.console.find_last_not_of('\n') + 1));
     for (const std::string& line : m.lines) d->notes.push_back(line);
-    d->ladder_step = s.wide ? s.ladder_step : 1;
+    d->ladder_step = t.ladder_step;
     d->has_scheme = true;
-    d->scheme = scheme_of(s);
+    d->scheme = t.scheme;
     d->answers = answers_text;
     return filter(d);
 }
