@@ -304,6 +304,42 @@ constexpr const char* MSG_SEARCH_PROGRESS = "searching for fewer adders: %d latt
 // wdf_rtl: options, reports and sample files. The options are refused in
 // the frame above; the report's own faults name the report and the adaptor.
 constexpr const char* RTL_PROGRAM = "wdf_rtl";
+
+// wdf_chain.
+constexpr const char* CHAIN_PROGRAM = "wdf_chain";
+constexpr const char* OPTION_CHAIN_FACTOR = "--factor";
+constexpr const char* EXPECT_CHAIN_FACTOR = "a power of two from 2 to 64";
+constexpr const char* OPTION_CHAIN_RATE = "--rate";
+constexpr const char* EXPECT_CHAIN_RATE = "a positive sampling frequency";
+constexpr const char* OPTION_CHAIN_PASS = "--pass";
+constexpr const char* EXPECT_CHAIN_PASS = "a pass band edge above 0 and below half the low rate, %s";
+constexpr const char* OPTION_CHAIN_RIPPLE = "--ripple";
+constexpr const char* OPTION_CHAIN_ALIAS = "--alias";
+constexpr const char* EXPECT_POSITIVE_DB = "a positive number of dB";
+constexpr const char* MSG_CHAIN_NO_BITS = "stage %d: no coefficient words of up to %d fraction bits meet its scheme";
+constexpr const char* MSG_CHAIN_REQUIRED = "%s: expected a value (the chain needs --rate, --factor, --pass, --ripple and --alias)";
+constexpr const char* MSG_CHAIN_DIRECTION = "--decimate and --interpolate: expected one of them, read both";
+constexpr const char* CHAIN_STAGE_LINE =
+    "stage %d: %s -> %s, pass band 0 to %s, stop band %s to %s, %s dB ripple, %s dB attenuation: order %d, %d-bit words, %s\n";
+constexpr const char* CHAIN_WRITTEN = "%s written: %d stages, %s from %s to %s\n";
+constexpr const char* MSG_CHAIN_FILE = "%s: %s";
+constexpr const char* CHAIN_SYNOPSIS =
+    "usage: wdf_chain --rate F --factor N [--decimate|--interpolate] --pass F\n"
+    "                 --ripple DB --alias DB [--approximation Ellip|Butter]\n"
+    "                 [--margin M] [--bits N|auto] [--chain FILE] [--help] [--version]\n";
+constexpr const char* CHAIN_ABOUT =
+    "Designs a rate change by N = 2, 4, ... 64 as a chain of half-band (bireciprocal)\n"
+    "lattices, one a halving or doubling of the rate, each with the designer's own\n"
+    "code, and writes each stage's report and the chain file that lists them.\n"
+    "Every option also takes the form --opt=value.\n";
+constexpr const char* CHAIN_AFTER =
+    "Stage i's pass band edge is the chain's, its stop band edge half its high rate\n"
+    "less that edge; the ripple is split evenly over the stages, and each is held\n"
+    "to the alias attenuation plus 10 log10 of the number of stages. The reports are\n"
+    "FILE's name without its extension, then _stageI.dat, beside it.\n"
+    "\n"
+    "Exit status: 0 every stage designed and written, 1 a stage refused or a file\n"
+    "not written, 2 an option refused.\n";
 constexpr const char* EXPECT_INPUT_FILE = "a file name, or - for the standard input";
 constexpr const char* ANSWER_WORD_BITS = "--data-bits and --guard-bits";
 constexpr const char* EXPECT_WORD_BITS_TOTAL =
@@ -519,7 +555,7 @@ constexpr const char* RESPONSE_SYNOPSIS =
     "usage: wdf_response [REPORT] [--answers TEXT|FILE|-] [--fs F] [--pass F --stop F]\n"
     "                    [--ripple DB] [--atten DB] [--min-bits] [--svg FILE]\n"
     "                    [--against REPORT] [--log-freq] [--group-delay]\n"
-    "                    [--csv FILE] [--json FILE|-]\n"
+    "                    [--csv FILE] [--json FILE|-] [--export sos|zpk|ba FILE|-]\n"
     "                    [--fewest-adders FILE] [--multipliers csd|graph]\n"
     "                    [--points N] [--help] [--version]\n";
 constexpr const char* RESPONSE_ABOUT =
@@ -544,6 +580,9 @@ constexpr const char* VERDICT_MEET = "%s: meet the scheme\n";
 constexpr const char* VERDICT_MISS = "%s: miss the scheme";
 constexpr const char* VERDICT_PASS_MISS = " (pass band loss %s dB above %g dB)";
 constexpr const char* VERDICT_STOP_MISS = " (stop band attenuation %s dB below %g dB)";
+constexpr const char* VERDICT_NAMED_MISS = " (%s %s dB below %g dB)";
+constexpr const char* COLUMN_ALIAS_ATTN = "alias attenuation";
+constexpr const char* CHAIN_DESIGN_LINE = "%s: %s, %s by %d from %s to %s, %d stages (orders %s)\n";
 constexpr const char* CROSSOVER_LINE = "3 dB frequency: exact gammas %s, coefficient words %s\n";
 constexpr const char* CROSSOVER_NONE = "never reach 3 dB";
 

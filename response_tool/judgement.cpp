@@ -15,7 +15,7 @@ namespace {
 // Steps of the search for the 3 dB crossing before it is bisected.
 constexpr int CROSSOVER_STEPS = 1024;
 
-void print_verdict(std::FILE* out, const char* what, const achieved& a, const tolerance& t) {
+void print_verdict(std::FILE* out, const char* what, const achieved& a, const tolerance& t, const char* stop_name) {
     if (meets(a, t)) {
         std::fprintf(out, VERDICT_MEET, what);
         return;
@@ -28,7 +28,10 @@ void print_verdict(std::FILE* out, const char* what, const achieved& a, const to
     }
     if (!meets_stop(a, t)) {
         format_db(figure, sizeof figure, a.stop_attn);
-        std::fprintf(out, VERDICT_STOP_MISS, figure, t.attn_stop);
+        if (stop_name)
+            std::fprintf(out, VERDICT_NAMED_MISS, stop_name, figure, t.attn_stop);
+        else
+            std::fprintf(out, VERDICT_STOP_MISS, figure, t.attn_stop);
     }
     std::fprintf(out, "\n");
 }
@@ -55,17 +58,18 @@ void print_table(std::FILE* out, const std::string (*rows)[3], int count) {
 
 }  // namespace
 
-bool print_judgement(std::FILE* out, const achieved& a, const achieved& b, const tolerance& t, bool judged) {
+bool print_judgement(std::FILE* out, const achieved& a, const achieved& b, const tolerance& t, bool judged,
+                     const char* stop_name) {
     const std::string rows[4][3] = {
-        {"", COLUMN_PASS_LOSS, COLUMN_STOP_ATTN},
+        {"", COLUMN_PASS_LOSS, stop_name ? stop_name : COLUMN_STOP_ATTN},
         {SET_EXACT, db_cell("", a.pass_loss, true), db_cell("", a.stop_attn, true)},
         {SET_WORDS, db_cell("", b.pass_loss, true), db_cell("", b.stop_attn, true)},
         {ROW_SCHEME, db_cell("<= ", t.attn_pass, false), db_cell(">= ", t.attn_stop, false)},
     };
     print_table(out, rows, judged ? 4 : 3);
     if (!judged) return true;
-    print_verdict(out, SET_EXACT, a, t);
-    print_verdict(out, SET_WORDS, b, t);
+    print_verdict(out, SET_EXACT, a, t, stop_name);
+    print_verdict(out, SET_WORDS, b, t, stop_name);
     return meets(a, t) && meets(b, t);
 }
 

@@ -10,8 +10,10 @@ namespace wdf {
 
 // The table of both coefficient sets' figures (what `measure` finds); with
 // `judged`, the scheme's row and one verdict line per set. Returns whether
-// both meet the scheme (true when nothing is judged).
-bool print_judgement(std::FILE* out, const achieved& exact, const achieved& words, const tolerance& t, bool judged);
+// both meet the scheme (true when nothing is judged). `stop_name` names the
+// stop band's column and its verdict otherwise ("alias attenuation").
+bool print_judgement(std::FILE* out, const achieved& exact, const achieved& words, const tolerance& t, bool judged,
+                     const char* stop_name = nullptr);
 
 // The frequency where the attenuation first reaches 10 log10 2 dB (3.0103),
 // searched from the pass band side (the axis' pass band end when it is there

@@ -22,6 +22,8 @@
 #include "response_tool/bit_search.h"
 #include "response_tool/judgement.h"
 #include "analysis/transfer_function.h"
+#include "chain/chain_file.h"
+#include "response_tool/chain_judgement.h"
 #include "response_tool/response_json.h"
 #include "response_tool/response_options.h"
 #include "response_tool/response_plot.h"
@@ -87,6 +89,17 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
         return 0;
     }
     if (!outputs_apart(o, out, err)) return 2;
+    // A chain file: the chain judged as a whole against its own scheme.
+    if (is_chain_file(o.report)) {
+        chain_scheme c{};
+        std::vector<chain_stage> stages;
+        std::string why;
+        if (!read_chain(o.report, c, stages, why)) {
+            report_error(err, RESPONSE_PROGRAM, "%s", why.c_str());
+            return 2;
+        }
+        return judge_chain(out, o.report, c, stages, o.points);
+    }
     // A report is large: it lives on the heap.
     const auto report = std::make_unique<lattice_design>();
     lattice_design& r = *report;

@@ -1,0 +1,137 @@
+"""wdf_chain and a chain judged by wdf_response, against scipy."""
+import json
+import math
+import re
+import warnings
+
+import numpy as np
+import pytest
+from scipy import signal
+
+import wdf
+
+# The worked examples: ÷8 from 384 kHz, ×4 from 48 kHz, ÷64 from 3.072 MHz,
+# pass band to 20 kHz, 0.01 dB, 100 dB; and a Butterworth chain.
+CHAINS = [
+    ["--rate", "384000", "--factor", "8", "--pass", "20000", "--ripple", "0.01", "--alias", "100"],
+    ["--rate", "48000", "--factor", "4", "--interpolate", "--pass", "20000", "--ripple", "0.01", "--alias", "100"],
+    ["--rate", "3072000", "--factor", "64", "--pass", "20000", "--ripple", "0.01", "--alias", "100"],
+    ["--rate", "8", "--factor", "2", "--pass", "1", "--ripple", "0.1", "--alias", "40", "--approximation", "Butter",
+     "--bits", "16"],
+]
+
+
+def design(run, tmp_path, args):
+    status, out, err = run("wdf_chain", *args, cwd=tmp_path)
+    assert status == 0, err
+    return json.loads((tmp_path / "chain.json").read_text()), out
+
+
+def half_band_order(approx, fp, fst, fs, rip, att):
+    """The order the bireciprocal designer needs for a stage: the stricter of
+    each figure and its mirror (|H|^2 + |G|^2 = 1), then scipy's order."""
+    a = max(att, 10 * math.log10(1 + 1 / (10 ** (rip / 10) - 1)))
+    eps_s = math.sqrt(10 ** (a / 10) - 1)
+    gpass, gstop = 10 * math.log10(1 + 1 / eps_s ** 2), a
+    fn = signal.ellipord if approx == "Ellip" else signal.buttord
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        n, _ = fn(wp=2 * fp / fs, ws=2 * fst / fs, gpass=gpass, gstop=gstop)
+    return n if n % 2 else n + 1
+
+
+@pytest.mark.parametrize("args", CHAINS, ids=["div8", "x4", "div64", "butter2"])
+def test_stages_edges_and_orders(run, tmp_path, args):
+    chain, _ = design(run, tmp_path, args)
+    s = chain["scheme"]
+    k = int(math.log2(s["factor"]))
+    assert 2 ** k == s["factor"] and len(chain["stages"]) == k
+    down = s["direction"] == "decimate"
+    rate = s["rate"] if down else s["rate"] * s["factor"]
+    # in signal order: a decimator from the high rate down, an interpolator up
+    highs = [rate / 2 ** i for i in range(k)]
+    if not down:
+        highs.reverse()
+    for stage, high in zip(chain["stages"], highs):
+        assert (stage["input_rate"], stage["output_rate"]) == ((high, high / 2) if down else (high / 2, high))
+        answers = stage["answers"].split()
+        assert answers[:3] == ["LP", s["approximation"], "Birec"]
+        fp, fst, fs, rip, att = map(float, answers[3:8])
+        assert (fp, fs) == (s["pass_band_edge"], high)
+        assert fst == high / 2 - s["pass_band_edge"]
+        assert rip == pytest.approx(s["pass_band_ripple_db"] / k, rel=1e-15)
+        assert att == pytest.approx(s["alias_attenuation_db"] + 10 * math.log10(k), rel=1e-15)
+        assert stage["order"] == half_band_order(s["approximation"], fp, fst, fs, rip, att)
+        # the report is the designer's for those answers
+        f = wdf.read(str(tmp_path / stage["report"]))
+        assert f.report() == wdf.design_answers(stage["answers"]).report()
+        assert (f.order, f.bits) == (stage["order"], stage["bits"])
+
+
+def cascade_db(tmp_path, chain, freqs, words):
+    """The cascade at the high rate as scipy evaluates the stages' sections,
+    each periodic in its own rate."""
+    total = np.zeros_like(freqs)
+    for stage in chain["stages"]:
+        f = wdf.read(str(tmp_path / stage["report"]))
+        fs = max(stage["input_rate"], stage["output_rate"])
+        h = signal.sosfreqz(f.sos(words=words), worN=np.mod(freqs, fs), fs=fs)[1]
+        total += -20 * np.log10(np.maximum(np.abs(h), 1e-300))
+    return total
+
+
+@pytest.mark.parametrize("args", CHAINS, ids=["div8", "x4", "div64", "butter2"])
+def test_the_chain_is_the_product_of_its_stages_and_meets_its_scheme(run, tmp_path, args):
+    chain, _ = design(run, tmp_path, args)
+    status, out, err = run("wdf_response", "chain.json", cwd=tmp_path)
+    assert status == 0, out + err
+    printed = {row: [float(v) for v in re.findall(r"(\d\S*) dB", line)]
+               for row in ("exact gammas", "coefficient words")
+               for line in out.splitlines() if line.startswith(row + " ")}
+    s = chain["scheme"]
+    low = s["rate"] / s["factor"] if s["direction"] == "decimate" else s["rate"]
+    high = low * s["factor"]
+    fp = s["pass_band_edge"]
+    passband = np.linspace(0, fp, 20001)
+    bands = [np.linspace(m * low - fp, min(m * low + fp, high / 2), 20001) for m in range(1, s["factor"] // 2 + 1)]
+    for row, words in (("exact gammas", False), ("coefficient words", True)):
+        loss = cascade_db(tmp_path, chain, passband, words).max()
+        alias = min(cascade_db(tmp_path, chain, b, words).min() for b in bands)
+        assert printed[row][0] == pytest.approx(loss, abs=1e-6)
+        assert printed[row][1] == pytest.approx(alias, abs=1e-3)
+        assert loss <= s["pass_band_ripple_db"] and alias >= s["alias_attenuation_db"]
+
+
+@pytest.mark.parametrize("args, message", [
+    (["--factor", "6"], "--factor: expected a power of two from 2 to 64, read 6"),
+    (["--factor", "128"], "--factor: expected a whole number from 2 to 64, read '128'"),
+    (["--factor", "1"], "--factor: expected a whole number from 2 to 64, read '1'"),
+    (["--pass", "24000"], "--pass: expected a pass band edge above 0 and below half the low rate, 24000, read 24000"),
+    (["--pass", "0"], "--pass: expected a pass band edge above 0 and below half the low rate"),
+    (["--ripple", "0"], "--ripple: expected a positive number of dB, read 0"),
+    (["--alias", "-3"], "--alias: expected a positive number of dB, read -3"),
+    (["--interpolate", "--decimate"], "--decimate and --interpolate: expected one of them, read both"),
+    (["--approximation", "Cheby"], "--approximation: expected Ellip or Butter, read 'Cheby'"),
+    (["--rate", "nan"], "--rate: expected"),
+])
+def test_refusals_write_nothing(run, tmp_path, args, message):
+    base = {"--rate": "384000", "--factor": "8", "--pass": "20000", "--ripple": "0.01", "--alias": "100"}
+    given = dict(base)
+    flags = []
+    it = iter(args)
+    for a in it:
+        if a in ("--interpolate", "--decimate"):
+            flags.append(a)
+        else:
+            given[a] = next(it)
+    argv = [x for kv in given.items() for x in kv] + flags
+    status, out, err = run("wdf_chain", *argv, cwd=tmp_path)
+    assert status == 2 and message in err, err
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_a_required_option_missing_is_named(run, tmp_path):
+    status, out, err = run("wdf_chain", "--rate", "384000", "--pass", "20000", "--ripple", "0.01", "--alias", "100",
+                           cwd=tmp_path)
+    assert status == 2 and "--factor: expected a value" in err
+    assert list(tmp_path.iterdir()) == []
