@@ -323,6 +323,10 @@ constexpr const char* CHAIN_STAGE_LINE =
     "stage %d: %s -> %s, pass band 0 to %s, stop band %s to %s, %s dB ripple, %s dB attenuation: order %d, %d-bit words, %s\n";
 constexpr const char* CHAIN_WRITTEN = "%s written: %d stages, %s from %s to %s\n";
 constexpr const char* MSG_CHAIN_FILE = "%s: %s";
+constexpr const char* MSG_CHAIN_OPTION = "%s: not taken with a chain file (%s): each stage is a half-band lattice at its own rate";
+constexpr const char* CHAIN_RTL_STAGE = "\nstage %d of %d: %s -> %s\n";
+constexpr const char* CHAIN_RTL_TOTAL =
+    "\nchain of %d stages: %lld adders and subtractors at work for each %s sample at the low rate; registers %lld bits\n";
 constexpr const char* CHAIN_SYNOPSIS =
     "usage: wdf_chain --rate F --factor N [--decimate|--interpolate] --pass F\n"
     "                 --ripple DB --alias DB [--approximation Ellip|Butter]\n"

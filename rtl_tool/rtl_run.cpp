@@ -12,6 +12,8 @@
 #include "common/output_file.h"
 #include "common/refusal.h"
 #include "common/version.h"
+#include "chain/chain_file.h"
+#include "rtl_tool/rtl_chain.h"
 #include "rtl_tool/rtl_design.h"
 #include "rtl_tool/rtl_figures.h"
 #include "rtl_tool/rtl_options.h"
@@ -58,6 +60,7 @@ int run_rtl(int argc, char** argv, std::FILE* out, std::FILE* err, bool out_clos
         return 0;
     }
     if (!outputs_apart(o, prints && fileno(out) == STDOUT_FILENO, err)) return 2;
+    if (is_chain_file(o.report)) return run_rtl_chain(o, out, err);
     const auto design = std::make_unique<rtl_design>();
     rtl_design& d = *design;
     if (!prepare_design(o, d, err)) return 2;

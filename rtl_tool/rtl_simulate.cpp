@@ -154,39 +154,41 @@ bool parse_sample(const char* line, std::size_t length, long long low, long long
 
 }  // namespace
 
-int simulate_stream(const lattice_words& l, const word_format& f, output_choice outputs, std::FILE* in,
-                    const char* name, std::FILE* out, std::FILE* err, architecture clocking, sample_rate rate,
-                    int channels, int latency) {
-    const long long high = (1LL << (f.data_bits - 1)) - 1, low = -high - 1;
+namespace {
+
+// The stream through any model: `step(x, put)` hands each output the sample
+// x completes to put(sample_out).
+template <class Step>
+int run_stream(int data_bits, output_choice outputs, std::FILE* in, const char* name, std::FILE* out, std::FILE* err,
+               Step step) {
+    const long long high = (1LL << (data_bits - 1)) - 1, low = -high - 1;
     // Both are large: on the heap, once.
     const auto reader = std::make_unique<line_reader>(in);
     const auto writer = std::make_unique<sample_writer>(out);
-    clocked_lattice model(l, f, clocking, rate, channels, latency);
     char line[SAMPLE_LINE_BOUND];
     std::size_t length = 0;
     bool too_long = false;
     long number = 0;
     int status = 0;
+    const auto put = [&](const sample_out& y) {
+        if (outputs == OUTPUT_BOTH) {
+            writer->put(y.lp);
+            writer->separate(' ');
+            writer->put(y.hp);
+        } else {
+            writer->put(outputs == OUTPUT_HP ? y.hp : y.lp);
+        }
+        writer->separate('\n');
+    };
     while (reader->next(line, length, too_long)) {
         ++number;
         std::int64_t x = 0;
         if (too_long || !parse_sample(line, length, low, high, x)) {
-            refuse_line(err, name, number, line, length, f.data_bits);
+            refuse_line(err, name, number, line, length, data_bits);
             status = 2;
             break;
         }
-        sample_out y[2];
-        const int count = model.step(x, y);
-        for (int k = 0; k < count; ++k) {
-            if (outputs == OUTPUT_BOTH) {
-                writer->put(y[k].lp);
-                writer->separate(' ');
-                writer->put(y[k].hp);
-            } else {
-                writer->put(outputs == OUTPUT_HP ? y[k].hp : y[k].lp);
-            }
-            writer->separate('\n');
-        }
+        step(x, put);
         if (writer->failed()) break;
     }
     if (status == 0 && reader->error() != 0) {
@@ -199,6 +201,38 @@ int simulate_stream(const lattice_words& l, const word_format& f, output_choice 
         status = 2;
     }
     return status;
+}
+
+}  // namespace
+
+int simulate_stream(const lattice_words& l, const word_format& f, output_choice outputs, std::FILE* in,
+                    const char* name, std::FILE* out, std::FILE* err, architecture clocking, sample_rate rate,
+                    int channels, int latency) {
+    clocked_lattice model(l, f, clocking, rate, channels, latency);
+    return run_stream(f.data_bits, outputs, in, name, out, err, [&](std::int64_t x, const auto& put) {
+        sample_out y[2];
+        const int count = model.step(x, y);
+        for (int k = 0; k < count; ++k) put(y[k]);
+    });
+}
+
+int simulate_chain(std::vector<clocked_lattice>& stages, int data_bits, std::FILE* in, const char* name,
+                   std::FILE* out, std::FILE* err) {
+    // Each stage's outputs are the next one's inputs, as they come.
+    std::vector<std::int64_t> now, next;
+    return run_stream(data_bits, OUTPUT_LP, in, name, out, err, [&](std::int64_t x, const auto& put) {
+        now.assign(1, x);
+        for (clocked_lattice& s : stages) {
+            next.clear();
+            for (std::int64_t v : now) {
+                sample_out y[2];
+                const int count = s.step(v, y);
+                for (int k = 0; k < count; ++k) next.push_back(y[k].lp);
+            }
+            now.swap(next);
+        }
+        for (std::int64_t v : now) put(sample_out{v, 0});
+    });
 }
 
 int simulate_file(const rtl_design& d, const char* path, std::FILE* out, std::FILE* err) {

@@ -135,3 +135,58 @@ def test_a_required_option_missing_is_named(run, tmp_path):
                            cwd=tmp_path)
     assert status == 2 and "--factor: expected a value" in err
     assert list(tmp_path.iterdir()) == []
+
+
+def lines_of(text):
+    return [int(v) for v in text.split()]
+
+
+@pytest.mark.parametrize("args, options", [
+    (CHAINS[0], []),
+    (CHAINS[0], ["--quantize", "round", "--architecture", "pipelined", "--data-bits", "20"]),
+    (CHAINS[1], ["--quantize", "truncate"]),
+    (CHAINS[2], ["--data-bits", "18"]),
+])
+def test_the_chain_in_fixed_point_is_its_stages_in_turn(run, tmp_path, args, options):
+    chain, _ = design(run, tmp_path, args)
+    rng = np.random.default_rng(5)
+    bits = int(options[options.index("--data-bits") + 1]) if "--data-bits" in options else 16
+    top = 2 ** (bits - 1)
+    x = np.concatenate([rng.integers(-top, top, 700), [top - 1] * 40, [-top] * 40, [0] * 9])
+    (tmp_path / "x.txt").write_text("".join("%d\n" % v for v in x))
+    status, out, err = run("wdf_rtl", "chain.json", *options, "--simulate", "x.txt", cwd=tmp_path)
+    assert status == 0, err
+    chained = lines_of(out)
+    # Stage by stage: a decimator's output m is its lattice's full-rate
+    # output 2m; an interpolator's stages run as --rate interpolate.
+    signal_in = list(x)
+    pipelined = "pipelined" in options
+    for stage in chain["stages"]:
+        (tmp_path / "s.txt").write_text("".join("%d\n" % v for v in signal_in))
+        if chain["scheme"]["direction"] == "decimate" and not pipelined:
+            status, out, err = run("wdf_rtl", stage["report"], *options, "--simulate", "s.txt", cwd=tmp_path)
+            full = lines_of(out)
+            signal_in = full[0::2][:len(full) // 2]  # the pair complete
+        else:
+            rate = "decimate" if chain["scheme"]["direction"] == "decimate" else "interpolate"
+            status, out, err = run("wdf_rtl", stage["report"], *options, "--rate", rate, "--simulate", "s.txt",
+                                   cwd=tmp_path)
+            signal_in = lines_of(out)
+        assert status == 0, err
+    assert chained == signal_in
+    factor = chain["scheme"]["factor"]
+    assert len(chained) == (len(x) // factor if chain["scheme"]["direction"] == "decimate" else len(x) * factor)
+
+
+def test_the_chain_summary_counts_each_stage_at_its_rate(run, tmp_path):
+    chain, _ = design(run, tmp_path, CHAINS[0])
+    status, out, err = run("wdf_rtl", "chain.json", cwd=tmp_path)
+    assert status == 0, err
+    adders = [int(v) for v in re.findall(r"^adders and subtractors: (\d+) ", out, re.M)]
+    assert len(adders) == 3
+    # ÷8: stage 1 works four times for each output, stage 2 twice, stage 3 once
+    assert re.search(r"chain of 3 stages: %d adders and subtractors at work for each output sample"
+                     % (4 * adders[0] + 2 * adders[1] + adders[2]), out)
+    for option in (["--verilog", "m.v"], ["--rate", "decimate"], ["--output", "both"]):
+        status, _, err = run("wdf_rtl", "chain.json", *option, cwd=tmp_path)
+        assert status == 2 and "not taken with a chain file" in err
