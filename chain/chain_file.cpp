@@ -11,7 +11,9 @@
 #include "common/json_value.h"
 #include "common/messages.h"
 #include "common/version.h"
+#include "common/output_file.h"
 #include "report/report_reader.h"
+#include "report/report_writer.h"
 #include "run/answer_scheme.h"
 
 namespace wdf {
@@ -37,6 +39,27 @@ std::string chain_json(const chain_scheme& c, const std::vector<chain_stage>& st
              ", \"report\": " + json_string(reports[i]) + ", \"answers\": " + json_string(s.answers) + "}";
     }
     return j + "\n  ]\n}\n";
+}
+
+bool write_chain_files(const char* chain, const chain_scheme& c, const std::vector<chain_stage>& stages,
+                       std::vector<std::string>& reports, const char* program, std::FILE* err) {
+    const std::string path(chain);
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    const std::string stem =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+    reports.clear();
+    std::vector<std::string> names, texts, relative;
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        reports.push_back(stem + "_stage" + std::to_string(i + 1) + ".dat");
+        // The chain file names its reports relative to itself.
+        relative.push_back(slash == std::string::npos ? reports.back() : reports.back().substr(slash + 1));
+        names.push_back(reports.back());
+        texts.push_back(printed_text([&](std::FILE* f) { write_report(f, stages[i].report); }));
+    }
+    names.push_back(path);
+    texts.push_back(chain_json(c, stages, relative));
+    return write_output_files(names.data(), texts.data(), static_cast<int>(names.size()), tool_output(program), err);
 }
 
 bool is_chain_text(const std::string& text) {

@@ -14,6 +14,13 @@ namespace wdf {
 std::string chain_json(const chain_scheme& c, const std::vector<chain_stage>& stages,
                        const std::vector<std::string>& reports);
 
+// The chain file at `chain` and each stage's report beside it (its name
+// without its extension, then _stageI.dat), all written as one, the way the
+// tools write their files. `reports` gets the reports' paths. False after
+// a refusal on `err` under `program`.
+bool write_chain_files(const char* chain, const chain_scheme& c, const std::vector<chain_stage>& stages,
+                       std::vector<std::string>& reports, const char* program, std::FILE* err);
+
 // Whether a text is a chain file (a JSON object from wdf_chain), and
 // whether the file at `path` is one.
 bool is_chain_text(const std::string& text);

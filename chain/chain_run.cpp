@@ -68,16 +68,6 @@ std::string figure(double v) {
     return text;
 }
 
-// The reports' names: the chain file's without its extension, _stageI.dat.
-std::vector<std::string> report_names(const std::string& chain, int count) {
-    const std::size_t slash = chain.rfind('/');
-    const std::size_t dot = chain.rfind('.');
-    const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? chain.substr(0, dot) : chain;
-    std::vector<std::string> names;
-    for (int i = 1; i <= count; ++i) names.push_back(stem + "_stage" + std::to_string(i) + ".dat");
-    return names;
-}
-
 }  // namespace
 
 int chain_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
@@ -124,16 +114,8 @@ int chain_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
     print_messages(err, CHAIN_PROGRAM, m);
     if (!designed) return 1;
     // Every report and the chain file written as one.
-    const std::vector<std::string> reports = report_names(o.chain, static_cast<int>(stages.size()));
-    std::vector<std::string> names = reports, texts;
-    for (const chain_stage& s : stages) texts.push_back(printed_text([&](std::FILE* f) { write_report(f, s.report); }));
-    // The chain file names its reports relative to itself.
-    std::vector<std::string> relative;
-    for (const std::string& r : reports) relative.push_back(r.substr(r.rfind('/') == std::string::npos ? 0 : r.rfind('/') + 1));
-    names.push_back(o.chain);
-    texts.push_back(chain_json(c, stages, relative));
-    if (!write_output_files(names.data(), texts.data(), static_cast<int>(names.size()), tool_output(CHAIN_PROGRAM), err))
-        return 1;
+    std::vector<std::string> reports;
+    if (!write_chain_files(o.chain, c, stages, reports, CHAIN_PROGRAM, err)) return 1;
     for (std::size_t i = 0; i < stages.size(); ++i) {
         const chain_stage& s = stages[i];
         const bool down = c.direction == CHAIN_DECIMATE;

@@ -97,4 +97,22 @@ int clocked_lattice::step(std::int64_t x, sample_out out[2]) {
     return count;
 }
 
+void clocked_chain::step(std::int64_t x, std::vector<std::int64_t>& out) {
+    now_.assign(1, x);
+    for (clocked_lattice& s : stages_) {
+        next_.clear();
+        for (std::int64_t v : now_) {
+            sample_out y[2];
+            const int count = s.step(v, y);
+            for (int k = 0; k < count; ++k) next_.push_back(y[k].lp);
+        }
+        now_.swap(next_);
+    }
+    out.insert(out.end(), now_.begin(), now_.end());
+}
+
+void clocked_chain::reset() {
+    for (clocked_lattice& s : stages_) s.reset();
+}
+
 }  // namespace wdf

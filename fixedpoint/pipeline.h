@@ -30,6 +30,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "fixedpoint/bit_true.h"
@@ -145,6 +146,20 @@ private:
     int channel_ = 0;  // the channel of the next sample
     int next_ = 0;     // the oldest step in the line, the next to leave it
     std::vector<std::array<sample_out, 2>> line_;
+};
+
+// Half-band stages in a chain (a rate change by 2^k): each stage's low-pass
+// outputs the next one's inputs, as they come.
+class clocked_chain {
+public:
+    explicit clocked_chain(std::vector<clocked_lattice> stages) : stages_(std::move(stages)) {}
+    // One input; the outputs of the last stage it completes, appended to `out`.
+    void step(std::int64_t x, std::vector<std::int64_t>& out);
+    void reset();
+
+private:
+    std::vector<clocked_lattice> stages_;
+    std::vector<std::int64_t> now_, next_;
 };
 
 }  // namespace wdf

@@ -5,6 +5,7 @@ Every failure raises :class:`Error` (a ``ValueError``) with the programs' own
 message, without the program's name.
 """
 
+import os
 from collections.abc import Sequence
 from typing import Literal, TypedDict, final
 
@@ -117,7 +118,7 @@ class Filter:
         """The scheme the design was held to, or None."""
     def report(self) -> str:
         """The report Coeff.dat as wdf_coeff writes it."""
-    def write(self, path: str) -> None:
+    def write(self, path: str | os.PathLike[str]) -> None:
         """Writes the report to ``path``, whole or not at all."""
     def sos(self, words: bool = False) -> NDArray[np.float64]:
         """Second-order sections (rows b0 b1 b2 a0 a1 a2) as
@@ -192,7 +193,7 @@ def design(
 def design_answers(answers: str) -> Filter:
     """Designs from the ten answers' text, as wdf_coeff --answers takes it."""
 
-def read(path: str) -> Filter:
+def read(path: str | os.PathLike[str]) -> Filter:
     """Reads a report (Coeff.dat) or a design file of wdf_coeff --json."""
 
 def parse_report(text: str, answers: str = "") -> Filter:
@@ -239,3 +240,70 @@ class FixedPoint:
         """wdf_rtl's summary as a dict, its text under 'text'."""
     def verilog(self, module: str = "wdf_lattice") -> str:
         """The Verilog module's text, as wdf_rtl --verilog writes it."""
+
+@final
+class Chain:
+    """A rate change by 2 to 64 as a chain of half-band lattices, as
+    wdf_chain designs it."""
+
+    @property
+    def factor(self) -> int: ...
+    @property
+    def interpolate(self) -> bool: ...
+    @property
+    def high_rate(self) -> float: ...
+    @property
+    def low_rate(self) -> float: ...
+    @property
+    def stages(self) -> list[Filter]:
+        """The stages' filters, in signal order."""
+    @property
+    def stage_rates(self) -> NDArray[np.float64]:
+        """Each stage's high rate, where it is designed."""
+    def attenuation(self, freqs: ArrayLike, words: bool = False) -> NDArray[np.float64]:
+        """The cascade's attenuation in dB at frequencies of the high rate."""
+    def judge(self) -> Verdict:
+        """Pass band loss and worst alias attenuation of both coefficient
+        sets, as wdf_response judges a chain file."""
+    def write(self, path: str | os.PathLike[str]) -> None:
+        """The chain file and its stages' reports beside it."""
+
+def design_chain(
+    *,
+    rate: float,
+    factor: int,
+    wp: float,
+    rp: float,
+    rs: float,
+    interpolate: bool = False,
+    ftype: Literal["ellip", "butter", "Ellip", "Butter"] = "ellip",
+    margin: float = 0.5,
+    bits: int | Literal["auto"] = "auto",
+) -> Chain:
+    """Designs a rate change by `factor` from `rate` (a decimator's high
+    rate, an interpolator's low one): pass band edge wp below half the low
+    rate, ripple rp and alias attenuation rs in dB."""
+
+def read_chain(path: str | os.PathLike[str]) -> Chain:
+    """Reads a chain file of wdf_chain and its stages' reports."""
+
+@final
+class FixedPointChain:
+    """The chain bit-true, as wdf_rtl chain.json --simulate runs it; one per
+    thread."""
+
+    def __init__(
+        self,
+        chain: Chain,
+        *,
+        data_bits: int = 16,
+        guard_bits: int = -1,
+        quantize: Literal["magnitude", "truncate", "round"] = "magnitude",
+        overflow: Literal["saturate", "wrap"] = "saturate",
+        architecture: Literal["direct", "pipelined", "serial"] = "direct",
+        multipliers: Literal["graph", "csd", "dsp"] = "graph",
+        interface: Literal["plain", "axis"] = "plain",
+    ) -> None: ...
+    def process(self, x: ArrayLike) -> NDArray[np.int64]:
+        """The chain's outputs of the integer samples x, as they come."""
+    def reset(self) -> None: ...

@@ -275,6 +275,99 @@ PYBIND11_MODULE(wdf, m) {
     m.def("parse_report", &wdf::parse_report, py::arg("text"), py::arg("answers") = "",
           "Reads a report's text; with its answers' text, the scheme it was held to too.");
 
+    py::class_<wdf::chain>(m, "Chain", "A rate change by 2 to 64 as a chain of half-band lattices, as wdf_chain designs it.")
+        .def_property_readonly("factor", &wdf::chain::factor)
+        .def_property_readonly("interpolate", &wdf::chain::interpolate)
+        .def_property_readonly("high_rate", &wdf::chain::high_rate)
+        .def_property_readonly("low_rate", &wdf::chain::low_rate)
+        .def_property_readonly("stages", &wdf::chain::stages, "The stages' filters, in signal order.")
+        .def_property_readonly("stage_rates", [](const wdf::chain& c) { return array_of(c.stage_rates()); },
+                               "Each stage's high rate, where it is designed.")
+        .def(
+            "attenuation",
+            [](const wdf::chain& c, std::vector<double> freqs, bool words) { return array_of(c.attenuation_db(freqs, words)); },
+            py::arg("freqs"), py::arg("words") = false,
+            "The cascade's attenuation in dB at frequencies of the high rate.")
+        .def(
+            "judge",
+            [](const wdf::chain& c) {
+                const wdf::verdict v = c.judge();
+                py::dict d;
+                d["exact"] = figures_dict(v.exact);
+                d["words"] = figures_dict(v.words);
+                return d;
+            },
+            "Pass band loss and worst alias attenuation of both coefficient sets, as wdf_response judges a chain.")
+        .def("write", [](const wdf::chain& c, const py::object& path) { c.write(path_text(path)); }, py::arg("path"),
+             "The chain file and its stages' reports beside it, as wdf_chain writes them.")
+        .def("__repr__", [](const wdf::chain& c) {
+            return std::string("<wdf.Chain ") + (c.interpolate() ? "interpolating" : "decimating") + " by " +
+                   std::to_string(c.factor()) + ", " + std::to_string(c.stages().size()) + " stages>";
+        });
+
+    m.def(
+        "design_chain",
+        [](double rate, int factor, double wp, double rp, double rs, bool interpolate, const std::string& ftype,
+           double margin, const py::object& bits) {
+            wdf::chain_answers a;
+            a.rate = rate;
+            a.factor = factor;
+            a.pass_edge = wp;
+            a.ripple_db = rp;
+            a.alias_db = rs;
+            a.interpolate = interpolate;
+            if (ftype == "ellip" || ftype == "Ellip") a.approximation = "Ellip";
+            else if (ftype == "butter" || ftype == "Butter") a.approximation = "Butter";
+            else throw wdf::error("ftype: expected 'ellip' or 'butter', read '" + ftype + "'");
+            a.margin = margin;
+            if (py::isinstance<py::str>(bits) && bits.cast<std::string>() == "auto") a.bits = 0;
+            else if (py::isinstance<py::int_>(bits) && bits.cast<int>() >= 1) a.bits = bits.cast<int>();
+            else throw wdf::error("bits: expected a whole number from 1 to 29 or 'auto'");
+            py::gil_scoped_release unlocked;
+            return wdf::design_chain(a);
+        },
+        py::kw_only(), py::arg("rate"), py::arg("factor"), py::arg("wp"), py::arg("rp"), py::arg("rs"),
+        py::arg("interpolate") = false, py::arg("ftype") = "ellip", py::arg("margin") = 0.5, py::arg("bits") = "auto",
+        "Designs a rate change by `factor` (2 to 64) from `rate` (a decimator's high rate, an interpolator's low "
+        "one): pass band edge wp below half the low rate, ripple rp and alias attenuation rs in dB.");
+    m.def("read_chain", [](const py::object& path) { return wdf::read_chain(path_text(path)); }, py::arg("path"),
+          "Reads a chain file of wdf_chain and its stages' reports.");
+
+    py::class_<wdf::fixed_point_chain>(m, "FixedPointChain",
+                                       "The chain bit-true, as wdf_rtl chain.json --simulate runs it; one per thread.")
+        .def(py::init([](const wdf::chain& c, int data_bits, int guard_bits, const std::string& quantize,
+                         const std::string& overflow, const std::string& architecture, const std::string& multipliers,
+                         const std::string& interface) {
+                 wdf::fixed_point_options o;
+                 o.data_bits = data_bits;
+                 o.guard_bits = guard_bits;
+                 o.quantize = quantize;
+                 o.overflow = overflow;
+                 o.architecture = architecture;
+                 o.multipliers = multipliers;
+                 o.interface = interface;
+                 py::gil_scoped_release unlocked;
+                 return wdf::fixed_point_chain(c, o);
+             }),
+             py::arg("chain"), py::kw_only(), py::arg("data_bits") = 16, py::arg("guard_bits") = -1,
+             py::arg("quantize") = "magnitude", py::arg("overflow") = "saturate", py::arg("architecture") = "direct",
+             py::arg("multipliers") = "graph", py::arg("interface") = "plain")
+        .def(
+            "process",
+            [](wdf::fixed_point_chain& fp, const py::object& samples) {
+                const auto x = samples_of(py::array::ensure(samples));
+                if (!x || x.ndim() != 1) throw wdf::error("x: expected a one-dimensional array of integer samples");
+                const std::vector<std::int64_t> in(x.data(), x.data() + x.size());
+                std::vector<std::int64_t> y;
+                {
+                    py::gil_scoped_release unlocked;
+                    y = fp.process(in);
+                }
+                return array_of(y);
+            },
+            py::arg("x"), "The chain's outputs of the integer samples x, as they come.")
+        .def("reset", &wdf::fixed_point_chain::reset);
+
     py::class_<wdf::fixed_point>(m, "FixedPoint",
                                  "The bit-true lattice wdf_rtl builds, state kept between calls. Its calls release "
                                  "the interpreter's lock: give each thread a FixedPoint of its own.")

@@ -26,6 +26,34 @@ std::string rate_text(double v) {
 
 }  // namespace
 
+bool settle_chain(const rtl_options& o, const chain_scheme& c, const std::vector<chain_stage>& stages, bool judged,
+                  const std::vector<std::string>& names, std::vector<std::unique_ptr<rtl_design>>& designs,
+                  std::FILE* err) {
+    designs.clear();
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        rtl_options so = o;
+        so.rate = c.direction == CHAIN_DECIMATE ? RATE_DECIMATE : RATE_INTERPOLATE;
+        so.output = OUTPUT_LP;
+        auto d = std::make_unique<rtl_design>();
+        d->report = stages[i].report;
+        d->report_path = names[i].c_str();
+        d->judged = judged;
+        d->scheme = stages[i].scheme;
+        if (!settle_design(so, *d, err)) return false;
+        designs.push_back(std::move(d));
+    }
+    return true;
+}
+
+std::vector<clocked_lattice> chain_models(const std::vector<std::unique_ptr<rtl_design>>& designs) {
+    std::vector<clocked_lattice> models;
+    for (const auto& d : designs) {
+        const architecture view = d->ports == INTERFACE_AXIS ? ARCHITECTURE_DIRECT : d->clocking;
+        models.emplace_back(d->words, d->format, view, d->rate, 1, view == ARCHITECTURE_DIRECT ? 0 : latency_of(*d));
+    }
+    return models;
+}
+
 int run_rtl_chain(const rtl_options& o, std::FILE* out, std::FILE* err) {
     chain_scheme c{};
     std::vector<chain_stage> stages;
@@ -46,30 +74,14 @@ int run_rtl_chain(const rtl_options& o, std::FILE* out, std::FILE* err) {
             report_error(err, RTL_PROGRAM, MSG_CHAIN_OPTION, option, o.report);
             return 2;
         }
-    // Each stage settled as one half-band lattice at its rate change.
-    std::vector<std::unique_ptr<rtl_design>> designs;
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < stages.size(); ++i) {
-        rtl_options so = o;
-        so.rate = c.direction == CHAIN_DECIMATE ? RATE_DECIMATE : RATE_INTERPOLATE;
-        so.output = OUTPUT_LP;
-        names.push_back(std::string(o.report) + " stage " + std::to_string(i + 1));
-        auto d = std::make_unique<rtl_design>();
-        d->report = stages[i].report;
-        d->report_path = names.back().c_str();
-        // The summary holds each stage's data word to the stage's scheme;
-        // the stream only runs.
-        d->judged = !o.simulate;
-        d->scheme = stages[i].scheme;
-        if (!settle_design(so, *d, err)) return 2;
-        designs.push_back(std::move(d));
-    }
+    for (std::size_t i = 0; i < stages.size(); ++i) names.push_back(std::string(o.report) + " stage " + std::to_string(i + 1));
+    // The summary holds each stage's data word to the stage's scheme; the
+    // stream only runs.
+    std::vector<std::unique_ptr<rtl_design>> designs;
+    if (!settle_chain(o, c, stages, !o.simulate, names, designs, err)) return 2;
     if (o.simulate) {
-        std::vector<clocked_lattice> models;
-        for (const auto& d : designs) {
-            const architecture view = d->ports == INTERFACE_AXIS ? ARCHITECTURE_DIRECT : d->clocking;
-            models.emplace_back(d->words, d->format, view, d->rate, 1, view == ARCHITECTURE_DIRECT ? 0 : latency_of(*d));
-        }
+        clocked_chain models(chain_models(designs));
         const bool from_stdin = std::strcmp(o.simulate, "-") == 0;
         std::FILE* in = from_stdin ? stdin : std::fopen(o.simulate, "rb");
         if (!in) {

@@ -216,22 +216,13 @@ int simulate_stream(const lattice_words& l, const word_format& f, output_choice 
     });
 }
 
-int simulate_chain(std::vector<clocked_lattice>& stages, int data_bits, std::FILE* in, const char* name,
-                   std::FILE* out, std::FILE* err) {
-    // Each stage's outputs are the next one's inputs, as they come.
-    std::vector<std::int64_t> now, next;
+int simulate_chain(clocked_chain& chain, int data_bits, std::FILE* in, const char* name, std::FILE* out,
+                   std::FILE* err) {
+    std::vector<std::int64_t> y;
     return run_stream(data_bits, OUTPUT_LP, in, name, out, err, [&](std::int64_t x, const auto& put) {
-        now.assign(1, x);
-        for (clocked_lattice& s : stages) {
-            next.clear();
-            for (std::int64_t v : now) {
-                sample_out y[2];
-                const int count = s.step(v, y);
-                for (int k = 0; k < count; ++k) next.push_back(y[k].lp);
-            }
-            now.swap(next);
-        }
-        for (std::int64_t v : now) put(sample_out{v, 0});
+        y.clear();
+        chain.step(x, y);
+        for (std::int64_t v : y) put(sample_out{v, 0});
     });
 }
 

@@ -31,8 +31,8 @@ int simulate_stream(const lattice_words& l, const word_format& f, output_choice 
 // A chain of half-band stages on the samples of `in`: each stage's
 // low-pass outputs, as they come, the next one's inputs; the last stage's
 // written, a line each. The same refusals as simulate_stream.
-int simulate_chain(std::vector<clocked_lattice>& stages, int data_bits, std::FILE* in, const char* name,
-                   std::FILE* out, std::FILE* err);
+int simulate_chain(clocked_chain& chain, int data_bits, std::FILE* in, const char* name, std::FILE* out,
+                   std::FILE* err);
 
 // The whole mode: exit status 0, or 2 after a refusal.
 int simulate_file(const rtl_design& d, const char* path, std::FILE* out, std::FILE* err);

@@ -190,3 +190,37 @@ def test_the_chain_summary_counts_each_stage_at_its_rate(run, tmp_path):
     for option in (["--verilog", "m.v"], ["--rate", "decimate"], ["--output", "both"]):
         status, _, err = run("wdf_rtl", "chain.json", *option, cwd=tmp_path)
         assert status == 2 and "not taken with a chain file" in err
+
+
+def test_the_module_designs_judges_and_runs_the_chain_as_the_programs(run, tmp_path):
+    status, out, err = run("wdf_chain", *CHAINS[0], cwd=tmp_path)
+    assert status == 0, err
+    c = wdf.design_chain(rate=384000, factor=8, wp=20000, rp=0.01, rs=100)
+    assert (c.factor, c.interpolate, c.high_rate, c.low_rate) == (8, False, 384000, 48000)
+    np.testing.assert_array_equal(c.stage_rates, [384000, 192000, 96000])
+    mine = tmp_path / "mine"
+    mine.mkdir()
+    c.write(mine / "chain.json")
+    for name in ["chain_stage1.dat", "chain_stage2.dat", "chain_stage3.dat"]:
+        assert (mine / name).read_bytes() == (tmp_path / name).read_bytes()
+    same = lambda text: re.sub(r'"version": "[^"]*"', "", text)
+    assert same((mine / "chain.json").read_text()) == same((tmp_path / "chain.json").read_text())
+    # the verdict wdf_response prints
+    status, out, err = run("wdf_response", "chain.json", cwd=tmp_path)
+    verdict = wdf.read_chain(tmp_path / "chain.json").judge()
+    for row, key in (("exact gammas", "exact"), ("coefficient words", "words")):
+        line = next(l for l in out.splitlines() if l.startswith(row + " "))
+        assert "%.4f dB" % verdict[key]["stop_attenuation_db"] in line and verdict[key]["meets"]
+    # the stream wdf_rtl runs, in blocks
+    x = np.random.default_rng(2).integers(-32768, 32768, 1001)
+    (tmp_path / "x.txt").write_text("".join("%d\n" % v for v in x))
+    status, out, err = run("wdf_rtl", "chain.json", "--quantize", "round", "--simulate", "x.txt", cwd=tmp_path)
+    fp = wdf.FixedPointChain(c, quantize="round")
+    y = np.concatenate([fp.process(x[:3]), fp.process(x[3:500]), fp.process(x[500:])])
+    np.testing.assert_array_equal(y, lines_of(out))
+    fp.reset()
+    np.testing.assert_array_equal(fp.process(x[:80]), wdf.FixedPointChain(c, quantize="round").process(x[:80]))
+    with pytest.raises(ValueError, match="--factor: expected a power of two"):
+        wdf.design_chain(rate=384000, factor=6, wp=20000, rp=0.01, rs=100)
+    with pytest.raises(ValueError, match="sample 2"):
+        fp.process([0, 40000])

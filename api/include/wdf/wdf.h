@@ -140,6 +140,47 @@ filter design(const std::string& answers_text);
 filter parse_report(const std::string& text, const std::string& answers = "");
 filter read(const std::string& path);
 
+// A rate change by 2, 4, ... 64 as a chain of half-band lattices, as
+// wdf_chain designs it.
+struct chain_answers {
+    double rate = 0;           // the input rate: a decimator's high one, an interpolator's low one
+    int factor = 2;            // 2, 4, 8, 16, 32 or 64
+    bool interpolate = false;  // the rate multiplied, not divided
+    double pass_edge = 0;      // below half the low rate
+    double ripple_db = 0, alias_db = 0;
+    std::string approximation = "Ellip";  // Ellip or Butter
+    double margin = 0.5;
+    int bits = 0;  // coefficient fraction bits; 0: each stage's fewest that meet
+};
+
+class chain {
+public:
+    int factor() const;
+    bool interpolate() const;
+    double high_rate() const;
+    double low_rate() const;
+    // The stages in signal order, and each one's high rate (where it is designed).
+    std::vector<filter> stages() const;
+    std::vector<double> stage_rates() const;
+    // The cascade's attenuation at frequencies of the high rate, and both
+    // coefficient sets' pass band loss and worst alias attenuation against
+    // the chain's scheme, as wdf_response judges a chain file.
+    std::vector<double> attenuation_db(const std::vector<double>& freqs, bool words = false) const;
+    wdf::verdict judge() const;
+    // The chain file and its stages' reports beside it, as wdf_chain writes them.
+    void write(const std::string& chain_path) const;
+
+    struct data;
+    explicit chain(std::shared_ptr<const data> d);
+    const data& internals() const { return *d_; }
+
+private:
+    std::shared_ptr<const data> d_;
+};
+
+chain design_chain(const chain_answers& a);
+chain read_chain(const std::string& path);
+
 // The fixed-point options, named as wdf_rtl's.
 struct fixed_point_options {
     int data_bits = 16;
@@ -190,6 +231,27 @@ public:
 
     fixed_point_summary summary() const;
     std::string verilog(const std::string& module = "wdf_lattice") const;
+
+    struct state;
+
+private:
+    std::unique_ptr<state> s_;
+};
+
+// The chain in fixed point: each stage the half-band lattice wdf_rtl builds
+// at its rate change, with the options given, as wdf_rtl chain --simulate
+// runs it.
+class fixed_point_chain {
+public:
+    explicit fixed_point_chain(const chain& c, const fixed_point_options& o = {});
+    ~fixed_point_chain();
+    fixed_point_chain(fixed_point_chain&&) noexcept;
+    fixed_point_chain& operator=(fixed_point_chain&&) noexcept;
+
+    // The chain's outputs of the samples x, as they come.
+    std::vector<std::int64_t> process(const std::vector<std::int64_t>& x);
+    void reset();
+    int data_bits() const;
 
     struct state;
 
