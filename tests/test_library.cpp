@@ -253,6 +253,39 @@ TEST(Library, WritesAsTheToolsWrite) {
     EXPECT_THROW(wdf::fixed_point(f, {}).verilog(std::string("a\0b", 3)), wdf::error);
 }
 
+TEST(Library, ChainsAsTheChainDesignerAndTheTools) {
+    temp_dir t;
+    run("cd '" + t.path + "' && " WDF_CHAIN_BIN " --rate 48000 --factor 4 --interpolate --pass 20000 --ripple 0.01 --alias 100 >/dev/null");
+    wdf::chain_answers a;
+    a.rate = 48000;
+    a.factor = 4;
+    a.interpolate = true;
+    a.pass_edge = 20000;
+    a.ripple_db = 0.01;
+    a.alias_db = 100;
+    const wdf::chain c = wdf::design_chain(a);
+    ASSERT_EQ(c.stages().size(), 2u);
+    c.write(t.path + "/mine.json");
+    for (int i = 1; i <= 2; ++i)
+        EXPECT_EQ(slurp(t.path + "/mine_stage" + std::to_string(i) + ".dat"),
+                  slurp(t.path + "/chain_stage" + std::to_string(i) + ".dat"));
+    EXPECT_TRUE(c.judge().words.meets);
+    std::vector<std::int64_t> x(300);
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<std::int64_t>((i * 7919) % 65536) - 32768;
+    {
+        std::FILE* in = std::fopen((t.path + "/x.txt").c_str(), "w");
+        for (auto v : x) std::fprintf(in, "%lld\n", static_cast<long long>(v));
+        std::fclose(in);
+    }
+    std::string expected = run("cd '" + t.path + "' && " WDF_RTL_BIN " chain.json --simulate x.txt");
+    wdf::fixed_point_chain p(c, {});
+    std::string got;
+    for (auto v : p.process(x)) got += std::to_string(v) + "\n";
+    EXPECT_EQ(got, expected);
+    a.factor = 12;
+    EXPECT_THROW(wdf::design_chain(a), wdf::error);
+}
+
 TEST(Library, VersionIsTheProjects) { EXPECT_STREQ(wdf::version(), WDF_PROJECT_VERSION); }
 
 }  // namespace
