@@ -324,6 +324,11 @@ constexpr const char* CHAIN_STAGE_LINE =
 constexpr const char* CHAIN_WRITTEN = "%s written: %d stages, %s from %s to %s\n";
 constexpr const char* MSG_CHAIN_FILE = "%s: %s";
 constexpr const char* MSG_CHAIN_OPTION = "%s: not taken with a chain file (%s): each stage is a half-band lattice at its own rate";
+constexpr const char* MSG_CHAIN_NOT_YET =
+    "%s: not built for a chain file (%s) yet: its modules are AXI4-Streams of direct or pipelined stages";
+constexpr const char* CHAIN_VERILOG_HEAD =
+    "// %s: a chain of %d half-band lattices, %s by %d, written by wdf_rtl:\n"
+    "// each stage's AXI4-Stream module above, each master port the next slave.\n";
 constexpr const char* CHAIN_RTL_STAGE = "\nstage %d of %d: %s -> %s\n";
 constexpr const char* CHAIN_RTL_TOTAL =
     "\nchain of %d stages: %lld adders and subtractors at work for each %s sample at the low rate; registers %lld bits\n";

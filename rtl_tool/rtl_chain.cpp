@@ -13,10 +13,116 @@
 #include "rtl_tool/rtl_design.h"
 #include "rtl_tool/rtl_figures.h"
 #include "rtl_tool/rtl_simulate.h"
+#include "rtl_tool/rtl_verilog.h"
+#include "rtl/testbench.h"
+#include "rtl/verilog_stream.h"
+#include "common/output_file.h"
 
 namespace wdf {
 
 namespace {
+
+// The chain's module: every stage's AXI4-Stream module (<module>_stageI), then
+// the top one, each stage's master port the next one's slave: every
+// stage holds its own back-pressure, so the chain takes one word in and
+// hands one word out a handshake, as one stage does.
+std::string chain_module_text(const chain_scheme& c, const std::vector<std::unique_ptr<rtl_design>>& designs,
+                              const std::string& module) {
+    // The stages live in the chain's file, named after it.
+    std::string text = "// verilator lint_off DECLFILENAME\n";
+    for (std::size_t i = 0; i < designs.size(); ++i)
+        text += module_text(*designs[i], (module + "_stage" + std::to_string(i + 1)).c_str()) + "\n";
+    text += "// verilator lint_on DECLFILENAME\n\n";
+    const int width = tdata_lane_bits(designs.front()->format.data_bits);
+    const std::string bus = "[" + std::to_string(width - 1) + ":0]";
+    char head[320];
+    std::snprintf(head, sizeof head, CHAIN_VERILOG_HEAD, module.c_str(), static_cast<int>(designs.size()),
+                  c.direction == CHAIN_DECIMATE ? "decimating" : "interpolating", c.factor);
+    text += head;
+    text += "`default_nettype none\n\nmodule " + module + " (\n    input wire aclk,\n    input wire aresetn,\n"
+            "    input wire signed " + bus + " s_axis_tdata,\n    input wire s_axis_tvalid,\n"
+            "    output wire s_axis_tready,\n    output wire signed " + bus + " m_axis_tdata,\n"
+            "    output wire m_axis_tvalid,\n    input wire m_axis_tready\n);\n\n";
+    const std::size_t k = designs.size();
+    for (std::size_t i = 1; i < k; ++i)
+        text += "    wire signed " + bus + " data_" + std::to_string(i) + ";\n    wire valid_" + std::to_string(i) +
+                ", ready_" + std::to_string(i) + ";\n";
+    for (std::size_t i = 0; i < k; ++i) {
+        const std::string in = i == 0 ? "s_axis_" : "", out = i + 1 == k ? "m_axis_" : "";
+        const std::string n = std::to_string(i), m = std::to_string(i + 1);
+        const std::string s_data = i == 0 ? "s_axis_tdata" : "data_" + n, s_valid = i == 0 ? "s_axis_tvalid" : "valid_" + n,
+                          s_ready = i == 0 ? "s_axis_tready" : "ready_" + n;
+        const std::string m_data = i + 1 == k ? "m_axis_tdata" : "data_" + m,
+                          m_valid = i + 1 == k ? "m_axis_tvalid" : "valid_" + m,
+                          m_ready = i + 1 == k ? "m_axis_tready" : "ready_" + m;
+        text += "\n    " + module + "_stage" + m + " stage" + m + " (.aclk(aclk), .aresetn(aresetn),\n        .s_axis_tdata(" +
+                s_data + "), .s_axis_tvalid(" + s_valid + "), .s_axis_tready(" + s_ready + "),\n        .m_axis_tdata(" +
+                m_data + "), .m_axis_tvalid(" + m_valid + "), .m_axis_tready(" + m_ready + "));\n";
+    }
+    return text + "\nendmodule\n\n`default_nettype wire\n";
+}
+
+// The standard stimulus as the chain's stream takes it: the samples, the
+// resets between them, and the outputs the chain hands over.
+stream_vectors chain_vectors(clocked_chain& chain, const stimulus& s) {
+    stream_vectors v;
+    bool reset_before = false;
+    chain.reset();
+    for (std::size_t n = 0; n < s.x.size(); ++n) {
+        if (s.rst[n]) {
+            chain.reset();
+            reset_before = !v.x.empty();
+            continue;
+        }
+        v.x.push_back(s.x[n]);
+        v.ctrl.push_back(reset_before ? 1 + 2 * static_cast<std::int64_t>(v.want.size()) : 0);
+        reset_before = false;
+        chain.step(s.x[n], v.want);
+    }
+    return v;
+}
+
+bool write_chain_files(const chain_scheme& c, const std::vector<std::unique_ptr<rtl_design>>& designs,
+                       const rtl_options& o, std::FILE* err) {
+    const std::string module = o.module;
+    const std::string text = chain_module_text(c, designs, module);
+    std::vector<std::string> paths, texts;
+    if (o.verilog) {
+        paths.push_back(o.verilog);
+        texts.push_back(text);
+    }
+    output_directory where{};
+    if (o.testbench) {
+        if (!open_output_directory(where, o.testbench)) {
+            report_error(err, RTL_PROGRAM, MSG_CANNOT_CREATE_DIRECTORY, o.testbench, std::strerror(errno));
+            return false;
+        }
+        const rtl_design& first = *designs.front();
+        for (const std::string& name : testbench_files(o.module, OUTPUT_LP, first.rate, INTERFACE_AXIS))
+            paths.push_back(std::string(o.testbench) + "/" + name);
+        const int bits = first.format.data_bits;
+        clocked_chain chain(chain_models(designs));
+        const stream_vectors v = chain_vectors(chain, standard_stimulus(bits));
+        const int outputs = static_cast<int>(v.want.size()), samples = static_cast<int>(v.x.size());
+        const bench_design b{module, bits, OUTPUT_LP, first.rate, INTERFACE_AXIS};
+        // Enough clocks for every sample and output at the gaps' rates, and
+        // for every stage's handshakes between them.
+        const long long limit = 8LL * (samples + outputs) * (4 + static_cast<long long>(designs.size())) * c.factor + 1000;
+        texts.push_back(text);
+        for (std::string t : {stream_testbench_module(b, samples, outputs, limit), hex_lines(v.x, bits), hex_lines(v.ctrl, 32),
+                              lane_lines(v, bits)})
+            texts.push_back(std::move(t));
+    }
+    const bool ok = write_output_files(paths.data(), texts.data(), static_cast<int>(paths.size()),
+                                       tool_output(RTL_PROGRAM), err);
+    if (o.testbench) {
+        if (ok)
+            keep_output_directory(where);
+        else
+            discard_output_directory(where);
+    }
+    return ok;
+}
 
 std::string rate_text(double v) {
     char text[40];
@@ -62,16 +168,33 @@ int run_rtl_chain(const rtl_options& o, std::FILE* out, std::FILE* err) {
         report_error(err, RTL_PROGRAM, "%s", why.c_str());
         return 2;
     }
-    // What a chain does not take (yet): its modules, a rate of its own, other outputs.
-    const std::pair<const char*, bool> refused[] = {
-        {"--verilog", o.verilog != nullptr},     {"--testbench", o.testbench != nullptr},
-        {"--constraints", o.constraints != nullptr}, {"--pcf", o.pcf != nullptr},
-        {"--rate", o.rate != RATE_FULL},         {"--output", o.output >= 0},
-        {"--channels", o.channels != 1},         {"--answers", o.answers != nullptr},
-        {"--data-bits", o.data_bits == DATA_BITS_AUTO}};
-    for (const auto& [option, given] : refused)
-        if (given) {
-            report_error(err, RTL_PROGRAM, MSG_CHAIN_OPTION, option, o.report);
+    // What a chain does not take (yet): a rate of its own, other outputs,
+    // and its modules but as AXI4-Streams of direct or pipelined stages.
+    const bool files = o.verilog || o.testbench;
+    // Each refusal: the option, whether it is given, and whether a chain
+    // cannot take it (its stages have their own rates) or does not yet.
+    struct refusal {
+        const char* option;
+        bool given, never;
+    };
+    const refusal refused[] = {
+        {"--rate", o.rate != RATE_FULL, true},
+        {"--output", o.output >= 0, true},
+        {"--channels", o.channels != 1, true},
+        {"--answers", o.answers != nullptr, true},
+        {"--interface plain", files && o.ports != INTERFACE_AXIS, false},
+        {"--architecture serial", files && o.architecture == ARCHITECTURE_SERIAL, false},
+        {"--axis-skid", o.axis_skid, false},
+        {"--axis-last", o.axis_last, false},
+        {"--axis-user", o.axis_user > 0, false},
+        {"--aclken", o.aclken, false},
+        {"--constraints", o.constraints != nullptr, false},
+        {"--pcf", o.pcf != nullptr, false},
+        {"--data-bits auto", o.data_bits == DATA_BITS_AUTO, false},
+    };
+    for (const refusal& r : refused)
+        if (r.given) {
+            report_error(err, RTL_PROGRAM, r.never ? MSG_CHAIN_OPTION : MSG_CHAIN_NOT_YET, r.option, o.report);
             return 2;
         }
     std::vector<std::string> names;
@@ -79,7 +202,9 @@ int run_rtl_chain(const rtl_options& o, std::FILE* out, std::FILE* err) {
     // The summary holds each stage's data word to the stage's scheme; the
     // stream only runs.
     std::vector<std::unique_ptr<rtl_design>> designs;
-    if (!settle_chain(o, c, stages, !o.simulate, names, designs, err)) return 2;
+    if (!settle_chain(o, c, stages, !o.simulate && !files, names, designs, err)) return 2;
+    if (files && !write_chain_files(c, designs, o, err)) return 2;
+    if (files && !o.simulate) return 0;
     if (o.simulate) {
         clocked_chain models(chain_models(designs));
         const bool from_stdin = std::strcmp(o.simulate, "-") == 0;

@@ -187,9 +187,14 @@ def test_the_chain_summary_counts_each_stage_at_its_rate(run, tmp_path):
     # ÷8: stage 1 works four times for each output, stage 2 twice, stage 3 once
     assert re.search(r"chain of 3 stages: %d adders and subtractors at work for each output sample"
                      % (4 * adders[0] + 2 * adders[1] + adders[2]), out)
-    for option in (["--verilog", "m.v"], ["--rate", "decimate"], ["--output", "both"]):
+    for option, said in ((["--rate", "decimate"], "not taken with a chain file"),
+                         (["--output", "both"], "not taken with a chain file"),
+                         (["--verilog", "m.v"], "--interface plain: not built for a chain file"),
+                         (["--verilog", "m.v", "--interface", "axis", "--architecture", "serial"],
+                          "--architecture serial: not built for a chain file")):
         status, _, err = run("wdf_rtl", "chain.json", *option, cwd=tmp_path)
-        assert status == 2 and "not taken with a chain file" in err
+        assert status == 2 and said in err, err
+        assert not (tmp_path / "m.v").exists()
 
 
 def test_the_module_designs_judges_and_runs_the_chain_as_the_programs(run, tmp_path):
