@@ -1,6 +1,8 @@
 #include "rtl_tool/rtl_chain.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -136,8 +138,37 @@ bool settle_chain(const rtl_options& o, const chain_scheme& c, const std::vector
                   const std::vector<std::string>& names, std::vector<std::unique_ptr<rtl_design>>& designs,
                   std::FILE* err) {
     designs.clear();
+    rtl_options chosen = o;
+    if (o.data_bits == DATA_BITS_AUTO) {
+        // Each stage's fewest data bits that reach its share of the alias
+        // attenuation; the chain's data word is the longest of them. The
+        // stages' notes on their own choice are not the chain's.
+        char* notes = nullptr;
+        std::size_t size = 0;
+        std::FILE* quiet = open_memstream(&notes, &size);
+        int longest = 0;
+        bool ok = quiet != nullptr;
+        for (std::size_t i = 0; ok && i < stages.size(); ++i) {
+            rtl_options so = o;
+            so.rate = c.direction == CHAIN_DECIMATE ? RATE_DECIMATE : RATE_INTERPOLATE;
+            so.output = OUTPUT_LP;
+            auto d = std::make_unique<rtl_design>();
+            d->report = stages[i].report;
+            d->report_path = names[i].c_str();
+            d->judged = true;
+            d->scheme = stages[i].scheme;
+            ok = settle_design(so, *d, quiet);
+            if (ok) longest = std::max(longest, d->format.data_bits);
+        }
+        if (quiet) std::fclose(quiet);
+        // A stage that none reaches is refused in its own words.
+        if (!ok && notes) std::fwrite(notes, 1, size, err);
+        std::free(notes);
+        if (!ok) return false;
+        chosen.data_bits = longest;
+    }
     for (std::size_t i = 0; i < stages.size(); ++i) {
-        rtl_options so = o;
+        rtl_options so = chosen;
         so.rate = c.direction == CHAIN_DECIMATE ? RATE_DECIMATE : RATE_INTERPOLATE;
         so.output = OUTPUT_LP;
         auto d = std::make_unique<rtl_design>();
@@ -190,7 +221,6 @@ int run_rtl_chain(const rtl_options& o, std::FILE* out, std::FILE* err) {
         {"--aclken", o.aclken, false},
         {"--constraints", o.constraints != nullptr, false},
         {"--pcf", o.pcf != nullptr, false},
-        {"--data-bits auto", o.data_bits == DATA_BITS_AUTO, false},
     };
     for (const refusal& r : refused)
         if (r.given) {

@@ -229,3 +229,20 @@ def test_the_module_designs_judges_and_runs_the_chain_as_the_programs(run, tmp_p
         wdf.design_chain(rate=384000, factor=6, wp=20000, rp=0.01, rs=100)
     with pytest.raises(ValueError, match="sample 2"):
         fp.process([0, 40000])
+
+
+def test_data_bits_auto_is_the_longest_the_stages_need(run, tmp_path):
+    chain, _ = design(run, tmp_path, CHAINS[0])
+    own = []
+    for stage in chain["stages"]:
+        status, out, err = run("wdf_rtl", stage["report"], "--answers", stage["answers"], "--rate", "decimate",
+                               "--data-bits", "auto", cwd=tmp_path)
+        assert status == 0, err
+        own.append(int(re.search(r"^data words (\d+) bits", out, re.M).group(1)))
+    status, out, err = run("wdf_rtl", "chain.json", "--data-bits", "auto", cwd=tmp_path)
+    assert status == 0, err
+    assert [int(v) for v in re.findall(r"^data words (\d+) bits", out, re.M)] == [max(own)] * 3
+    # every stage's bit-true stop band then reaches its share of the attenuation
+    share = chain["scheme"]["alias_attenuation_db"] + 10 * math.log10(len(chain["stages"]))
+    reached = [float(v) for v in re.findall(r"bit-true stop band\s+(\S+) dB", out)]
+    assert len(reached) == 3 and min(reached) >= share
