@@ -324,6 +324,7 @@ constexpr const char* CHAIN_STAGE_LINE =
 constexpr const char* CHAIN_WRITTEN = "%s written: %d stages, %s from %s to %s\n";
 constexpr const char* MSG_CHAIN_FILE = "%s: %s";
 constexpr const char* MSG_CHAIN_OPTION = "%s: not taken with a chain file (%s): each stage is a half-band lattice at its own rate";
+constexpr const char* MSG_CHAIN_RESPONSE_OPTION = "%s: not taken with a chain file (%s): it judges the chain against its own scheme";
 constexpr const char* MSG_CHAIN_NOT_YET =
     "%s: not built for a chain file (%s) yet: its modules are AXI4-Streams of direct or pipelined stages";
 constexpr const char* CHAIN_VERILOG_HEAD =
@@ -636,6 +637,10 @@ constexpr const char* AXIS_PASS_LOSS = "Pass band loss (dB)";
 constexpr const char* AXIS_GROUP_DELAY = "Group delay (samples)";
 constexpr const char* MASK_PASS = "pass band: loss above";
 constexpr const char* MASK_STOP = "stop band: attenuation below";
+constexpr const char* MASK_ALIAS = "folds onto the pass band: attenuation below";
+constexpr const char* LEGEND_CHAIN =
+    "scheme: pass band %g to %g, loss at most %g dB; bands folding onto it, m x %g -+ %g: attenuation at least %g dB";
+constexpr const char* TITLE_CHAIN = "Attenuation of the chain's cascade, at its high rate";
 constexpr const char* LEGEND_SCHEME =
     "scheme: pass band %g to %g, loss at most %g dB; stop band %g to %g, attenuation at least %g dB";
 constexpr const char* LEGEND_EDGES = "band edges: pass band %g to %g, stop band %g to %g";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/json_value.h"
 #include "common/messages.h"
 #include "common/refusal.h"
 #include "report/report_layout.h"
@@ -86,6 +87,27 @@ achieved measure_chain(const chain_scheme& c, const std::vector<lattice>& stages
     for (const frequency_band& b : alias_bands(c))
         a.stop_attn = std::min(a.stop_attn, band_extreme(stages, rates, b.low, b.high, points, false));
     return a;
+}
+
+std::string chain_json_text(const char* path, const chain_scheme& c, const std::vector<chain_stage>& stages,
+                            const achieved& exact, const achieved& words, int status) {
+    const tolerance t = chain_tolerance(c);
+    const auto set = [&](const achieved& a) {
+        return "{\"pass_band_loss_db\": " + json_number(a.pass_loss) + ", \"alias_attenuation_db\": " +
+               json_number(a.stop_attn) + ", \"meets_scheme\": " + (meets(a, t) ? "true" : "false") + "}";
+    };
+    std::string j = "{\n  \"chain\": " + json_string(printable(path)) + ",\n  \"approximation\": " +
+                    json_string(CHAIN_APPROXIMATION_NAMES[c.approximation]) + ",\n  \"direction\": " +
+                    json_string(CHAIN_DIRECTION_NAMES[c.direction]) + ",\n  \"factor\": " + std::to_string(c.factor) +
+                    ",\n  \"high_rate\": " + json_number(chain_high_rate(c)) + ",\n  \"low_rate\": " +
+                    json_number(chain_low_rate(c)) + ",\n  \"scheme\": {\"pass_band_edge\": " + json_number(c.pass_edge) +
+                    ", \"pass_band_ripple_db\": " + json_number(c.ripple_db) +
+                    ", \"alias_attenuation_db\": " + json_number(c.alias_db) + "},\n  \"stages\": [";
+    for (std::size_t i = 0; i < stages.size(); ++i)
+        j += std::string(i ? ", " : "") + "{\"rate\": " + json_number(stages[i].plan.rate) + ", \"order\": " +
+             std::to_string(stages[i].report.order) + ", \"bits\": " + std::to_string(stages[i].report.bits) + "}";
+    return j + "],\n  \"exact_gammas\": " + set(exact) + ",\n  \"coefficient_words\": " + set(words) +
+           ",\n  \"status\": " + std::to_string(status) + "\n}\n";
 }
 
 int judge_chain(std::FILE* out, const char* path, const chain_scheme& c, const std::vector<chain_stage>& stages,

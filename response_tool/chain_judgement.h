@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "analysis/lattice_response.h"
@@ -31,6 +32,11 @@ achieved measure_chain(const chain_scheme& c, const std::vector<lattice>& stages
 // The chain's scheme as a tolerance: its pass band edge and ripple, the
 // first alias band's edge and the alias attenuation.
 tolerance chain_tolerance(const chain_scheme& c);
+
+// The results for a script: the chain's scheme, its stages, both sets'
+// figures and verdicts, and the exit status.
+std::string chain_json_text(const char* path, const chain_scheme& c, const std::vector<chain_stage>& stages,
+                            const achieved& exact, const achieved& words, int status);
 
 // wdf_response on a chain file: the design line, both coefficient sets'
 // figures against the chain's scheme. Exit status 0 both meet, 1 either misses.

@@ -59,14 +59,34 @@ struct curve {
     double v[PLOT_POINTS + 1];
 };
 
-void attenuation_curve(const lattice& l, const plot_data& p, const axis& x, curve& c) {
-    double theta[PLOT_POINTS + 1];
-    for (int k = 0; k <= PLOT_POINTS; ++k) theta[k] = angle_of(x.at(k), p.scheme.freq_sampling);
+// Set 0 the exact gammas, 1 the words, 2 the second report's words: one
+// lattice's, or a chain's cascade.
+void attenuation_curve(const plot_data& p, int set, const axis& x, curve& c) {
+    double freq[PLOT_POINTS + 1], theta[PLOT_POINTS + 1];
+    for (int k = 0; k <= PLOT_POINTS; ++k) freq[k] = x.at(k);
+    if (p.chain && set < 2) {
+        cascade_attenuation(set == 0 ? p.chain->exact : p.chain->words, p.chain->rates, freq, PLOT_POINTS + 1, c.v);
+        return;
+    }
+    const lattice& l = *(set == 0 ? p.exact : set == 1 ? p.words : p.against);
+    for (int k = 0; k <= PLOT_POINTS; ++k) theta[k] = angle_of(freq[k], p.scheme.freq_sampling);
     attenuation_grid(l, p.scheme.highpass, theta, PLOT_POINTS + 1, c.v);
 }
 
-void delay_curve(const lattice& l, const plot_data& p, const axis& x, curve& c) {
-    for (int k = 0; k <= PLOT_POINTS; ++k) c.v[k] = group_delay(l, angle_of(x.at(k), p.scheme.freq_sampling));
+// In samples of the plot's rate: a chain's stages' delays, each in its own
+// samples, scaled to the high rate's.
+void delay_curve(const plot_data& p, int set, const axis& x, curve& c) {
+    for (int k = 0; k <= PLOT_POINTS; ++k) {
+        if (!p.chain) {
+            c.v[k] = group_delay(*(set == 0 ? p.exact : p.words), angle_of(x.at(k), p.scheme.freq_sampling));
+            continue;
+        }
+        c.v[k] = 0;
+        const std::vector<lattice>& stages = set == 0 ? p.chain->exact : p.chain->words;
+        for (std::size_t i = 0; i < stages.size(); ++i)
+            c.v[k] += group_delay(stages[i], angle_of(x.at(k), p.chain->rates[i])) * p.scheme.freq_sampling /
+                      p.chain->rates[i];
+    }
 }
 
 // A panel: frequency to x, a value to y between the values at its top and
@@ -253,12 +273,17 @@ void svg_forbidden(std::FILE* f, const panel& pn, double f0, double f1, double v
 }
 
 // The smallest attenuation of a curve over the stop band.
-double stop_band_least(const curve& c, const panel& pn, const tolerance& t) {
-    const band stop = stop_band(t);
+double stop_band_least(const curve& c, const panel& pn, const plot_data& p) {
+    std::vector<band> bands;
+    if (p.chain)
+        for (const frequency_band& b : p.chain->folding) bands.push_back(band{b.low, b.high});
+    else
+        bands.push_back(stop_band(p.scheme));
     double least = HUGE_VAL;
     for (int k = 0; k <= PLOT_POINTS; ++k) {
         const double freq = pn.x.at(k);
-        if (freq >= stop.lo && freq <= stop.hi && std::isfinite(c.v[k])) least = std::fmin(least, c.v[k]);
+        for (const band& stop : bands)
+            if (freq >= stop.lo && freq <= stop.hi && std::isfinite(c.v[k])) least = std::fmin(least, c.v[k]);
     }
     return least;
 }
@@ -266,15 +291,14 @@ double stop_band_least(const curve& c, const panel& pn, const tolerance& t) {
 void svg_attenuation_panel(std::FILE* f, panel pn, const plot_data& p) {
     const tolerance& t = p.scheme;
     curve sets[3]{};
-    const lattice* lattices[3] = {p.exact, p.words, p.against};
     const int count = p.against ? 3 : 2;
-    for (int k = 0; k < count; ++k) attenuation_curve(*lattices[k], p, pn.x, sets[k]);
+    for (int k = 0; k < count; ++k) attenuation_curve(p, k, pn.x, sets[k]);
     // The axis reaches past the stop band's least attenuation of every
     // curve, so its peaks show however far beyond the figure asked they lie;
     // the zeros between them leave the panel, marked where they do.
     if (p.edges)
         for (int k = 0; k < count; ++k) {
-            const double least = stop_band_least(sets[k], pn, t);
+            const double least = stop_band_least(sets[k], pn, p);
             if (std::isfinite(least)) pn.v_bottom = std::fmax(pn.v_bottom, 10 * std::ceil((least + 20) / 10));
         }
     pn.v_bottom = std::fmin(pn.v_bottom, MAX_PLOT_ATTEN + 30);
@@ -284,7 +308,11 @@ void svg_attenuation_panel(std::FILE* f, panel pn, const plot_data& p) {
         // attenuation below the figure asked in the stop band.
         const band pass = pass_band(t), stop = stop_band(t);
         svg_forbidden(f, pn, pass.lo, pass.hi, t.attn_pass, pn.v_bottom, MASK_PASS, t.attn_pass);
-        svg_forbidden(f, pn, stop.lo, stop.hi, 0, t.attn_stop, MASK_STOP, t.attn_stop);
+        if (p.chain)
+            for (const frequency_band& b : p.chain->folding)
+                svg_forbidden(f, pn, b.low, b.high, 0, t.attn_stop, MASK_ALIAS, t.attn_stop);
+        else
+            svg_forbidden(f, pn, stop.lo, stop.hi, 0, t.attn_stop, MASK_STOP, t.attn_stop);
     } else if (p.edges) {
         for (double e : {t.freq_pass, t.freq_stop})
             std::fprintf(f, "<line x1=\"%.2f\" y1=\"%g\" x2=\"%.2f\" y2=\"%g\" stroke=\"#c44\" "
@@ -302,9 +330,8 @@ void svg_attenuation_panel(std::FILE* f, panel pn, const plot_data& p) {
 // the panel names the ripple allowed below it.
 void svg_pass_panel(std::FILE* f, panel pn, const plot_data& p) {
     curve sets[3]{};
-    const lattice* lattices[3] = {p.exact, p.words, p.against};
     const int count = p.against ? 3 : 2;
-    for (int k = 0; k < count; ++k) attenuation_curve(*lattices[k], p, pn.x, sets[k]);
+    for (int k = 0; k < count; ++k) attenuation_curve(p, k, pn.x, sets[k]);
     double largest = 0;
     for (int k = 0; k < count; ++k)
         for (int i = 0; i <= PLOT_POINTS; ++i)
@@ -331,8 +358,8 @@ void svg_pass_panel(std::FILE* f, panel pn, const plot_data& p) {
 
 void svg_delay_panel(std::FILE* f, panel pn, const plot_data& p) {
     curve exact{}, words{};
-    delay_curve(*p.exact, p, pn.x, exact);
-    delay_curve(*p.words, p, pn.x, words);
+    delay_curve(p, 0, pn.x, exact);
+    delay_curve(p, 1, pn.x, words);
     double lo = exact.v[0], hi = exact.v[0];
     for (const curve* c : {&exact, &words})
         for (int k = 0; k <= PLOT_POINTS; ++k) lo = std::fmin(lo, c->v[k]), hi = std::fmax(hi, c->v[k]);
@@ -352,7 +379,10 @@ void svg_delay_panel(std::FILE* f, panel pn, const plot_data& p) {
 void scheme_text(char* out, int size, const plot_data& p) {
     const tolerance& t = p.scheme;
     const band pass = pass_band(t), stop = stop_band(t);
-    if (p.judged)
+    if (p.chain && p.judged)
+        std::snprintf(out, static_cast<std::size_t>(size), LEGEND_CHAIN, pass.lo, pass.hi, t.attn_pass,
+                      t.freq_stop + t.freq_pass, t.freq_pass, t.attn_stop);
+    else if (p.judged)
         std::snprintf(out, static_cast<std::size_t>(size), LEGEND_SCHEME, pass.lo, pass.hi, t.attn_pass, stop.lo,
                       stop.hi, t.attn_stop);
     else if (p.edges)
@@ -383,9 +413,11 @@ void svg_legend(std::FILE* f, const plot_data& p, double left) {
     std::fprintf(f, "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"%s\" stroke-width=\"2.5\"/>"
                     "<text x=\"%g\" y=\"%g\">exact gammas</text>\n",
                  left, y, left + 30, y, EXACT_COLOUR, left + 36, y + 4);
+    // A chain's stages each have their own length: their words alone.
+    const std::string words = p.chain ? std::string("coefficient words") : std::to_string(p.bits) + "-bit coefficient words";
     std::fprintf(f, "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"%s\" stroke-width=\"1.5\" "
-                    "stroke-dasharray=\"%s\"/><text x=\"%g\" y=\"%g\">%d-bit coefficient words</text>\n",
-                 left + 150, y, left + 180, y, WORDS_COLOUR, WORDS_DASH, left + 186, y + 4, p.bits);
+                    "stroke-dasharray=\"%s\"/><text x=\"%g\" y=\"%g\">%s</text>\n",
+                 left + 150, y, left + 180, y, WORDS_COLOUR, WORDS_DASH, left + 186, y + 4, words.c_str());
     double next = left + 360;
     if (p.against) {
         std::fprintf(f, "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"%s\" stroke-width=\"1.5\" "
@@ -432,10 +464,10 @@ void format_fixed(char* out, int size, double value, int decimals) {
 void print_csv(std::FILE* f, const plot_data& p) {
     const axis x = full_axis(p);
     curve exact{}, words{}, exact_delay{}, words_delay{};
-    attenuation_curve(*p.exact, p, x, exact);
-    attenuation_curve(*p.words, p, x, words);
-    delay_curve(*p.exact, p, x, exact_delay);
-    delay_curve(*p.words, p, x, words_delay);
+    attenuation_curve(p, 0, x, exact);
+    attenuation_curve(p, 1, x, words);
+    delay_curve(p, 0, x, exact_delay);
+    delay_curve(p, 1, x, words_delay);
     std::fprintf(f, "frequency (unit of the sampling frequency),exact attenuation (dB),words attenuation (dB),"
                     "exact group delay (samples),words group delay (samples)\n");
     for (int k = 0; k <= PLOT_POINTS; ++k) {
@@ -461,8 +493,11 @@ void print_svg(std::FILE* f, const plot_data& p) {
     std::fprintf(f, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"%g\" font-family=\"sans-serif\" "
                     "font-size=\"12\">\n", next_top - gap + 50);
     std::fprintf(f, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
-    std::fprintf(f, "<text x=\"%g\" y=\"22\" font-size=\"15\">Attenuation of the %s output</text>\n", left,
-                 p.scheme.highpass ? WRITTEN_HIGHPASS : WRITTEN_LOWPASS);
+    if (p.chain)
+        std::fprintf(f, "<text x=\"%g\" y=\"22\" font-size=\"15\">%s</text>\n", left, TITLE_CHAIN);
+    else
+        std::fprintf(f, "<text x=\"%g\" y=\"22\" font-size=\"15\">Attenuation of the %s output</text>\n", left,
+                     p.scheme.highpass ? WRITTEN_HIGHPASS : WRITTEN_LOWPASS);
     svg_legend(f, p, left);
     svg_attenuation_panel(f, main, p);
     if (pass_panel) svg_pass_panel(f, pass, p);

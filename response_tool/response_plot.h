@@ -2,11 +2,21 @@
 // loss and of the group delay (SVG), and the same numbers as CSV.
 #pragma once
 
+#include <vector>
+
+#include "response_tool/chain_judgement.h"
+
 #include <cstdio>
 
 #include "analysis/scheme_measure.h"
 
 namespace wdf {
+
+struct plot_chain {
+    std::vector<lattice> exact, words;
+    std::vector<double> rates;
+    std::vector<frequency_band> folding;
+};
 
 // What a plot shows: both coefficient sets over [0, fs / 2] on the report's
 // output, and the scheme as far as it was given.
@@ -24,6 +34,12 @@ struct plot_data {
     const lattice* against;
     int against_bits;
     const char* against_name;
+    // A chain (wdf_response on a chain file): its stages' exact and word
+    // lattices, each periodic in its own rate (scheme.freq_sampling the high
+    // one); the cascades take exact's and words' place, and the bands that
+    // fold onto the pass band are masked where a stop band would be. Null
+    // for one lattice.
+    const plot_chain* chain;
 };
 
 // The steps of a 1-2-5 axis: the smallest of 1, 2 or 5 times a power of ten

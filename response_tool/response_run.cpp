@@ -76,6 +76,47 @@ struct run_files {
     }
 };
 
+// wdf_response on a chain file: the judgement, and the plot, its CSV and
+// the JSON as for one lattice, of the cascade.
+int chain_response(const response_options& o, const chain_scheme& c, const std::vector<chain_stage>& stages,
+                   std::FILE* out, std::FILE* err) {
+    const std::pair<const char*, bool> refused[] = {{"--min-bits", o.min_bits},
+                                                    {"--fewest-adders", o.fewest_adders != nullptr},
+                                                    {"--against", o.against != nullptr},
+                                                    {"--export", o.export_file != nullptr},
+                                                    {"--answers", o.answers != nullptr}};
+    for (const auto& [option, given] : refused)
+        if (given) {
+            report_error(err, RESPONSE_PROGRAM, MSG_CHAIN_RESPONSE_OPTION, option, o.report);
+            return 2;
+        }
+    const bool json_out = o.json && std::strcmp(o.json, "-") == 0;
+    plot_chain chain{};
+    for (const chain_stage& s : stages) {
+        chain.exact.push_back(lattice_of_values(s.report.order, s.report.gamma, s.report.gamma_residual));
+        chain.words.push_back(lattice_of_digit_rows(s.report.order, s.report.adaptor_type, s.report.bin, s.report.bits));
+        chain.rates.push_back(s.plan.rate);
+    }
+    chain.folding = alias_bands(c);
+    const achieved exact = measure_chain(c, chain.exact, o.points), words = measure_chain(c, chain.words, o.points);
+    const std::string text = printed_text([&](std::FILE* f) { judge_chain(f, o.report, c, stages, o.points); });
+    const int status = meets(exact, chain_tolerance(c)) && meets(words, chain_tolerance(c)) ? 0 : 1;
+    const tolerance t = chain_tolerance(c);
+    const plot_data plot{&chain.exact.front(), &chain.words.front(), t, true, true, stages.front().report.bits,
+                         o.log_freq, o.group_delay, nullptr, 0, nullptr, &chain};
+    run_files files;
+    if (o.csv) files.add(o.csv, printed_text([&](std::FILE* f) { print_csv(f, plot); }));
+    if (o.svg) files.add(o.svg, printed_text([&](std::FILE* f) { print_svg(f, plot); }));
+    const std::string json = chain_json_text(o.report, c, stages, exact, words, status);
+    if (o.json && !json_out) files.add(o.json, json);
+    if (!write_output_files(files.names.data(), files.texts.data(), static_cast<int>(files.names.size()),
+                            tool_output(RESPONSE_PROGRAM), err))
+        return 2;
+    std::fputs(json_out ? json.c_str() : text.c_str(), out);
+    return status;
+}
+
+
 int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE* err) {
     response_options o{};
     if (!parse_response_options(argc, argv, o, err)) return 2;
@@ -98,7 +139,7 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
             report_error(err, RESPONSE_PROGRAM, "%s", why.c_str());
             return 2;
         }
-        return judge_chain(out, o.report, c, stages, o.points);
+        return chain_response(o, c, stages, out, err);
     }
     // A report is large: it lives on the heap.
     const auto report = std::make_unique<lattice_design>();
@@ -218,7 +259,7 @@ int run_response(int argc, char** argv, std::FILE* in, std::FILE* out, std::FILE
     res.status = status;
     const lattice against = o.against ? lattice_of_digit_rows(a.order, a.adaptor_type, a.bin, a.bits) : lattice{};
     const plot_data plot{&exact,       &words,       t,       edges, judged, r.bits, o.log_freq, o.group_delay,
-                         o.against ? &against : nullptr, a.bits, o.against};
+                         o.against ? &against : nullptr, a.bits, o.against, nullptr};
     if (o.csv) files.add(o.csv, printed_text([&](std::FILE* f) { print_csv(f, plot); }));
     if (o.svg) files.add(o.svg, printed_text([&](std::FILE* f) { print_svg(f, plot); }));
     if (o.export_file) {

@@ -246,3 +246,30 @@ def test_data_bits_auto_is_the_longest_the_stages_need(run, tmp_path):
     share = chain["scheme"]["alias_attenuation_db"] + 10 * math.log10(len(chain["stages"]))
     reached = [float(v) for v in re.findall(r"bit-true stop band\s+(\S+) dB", out)]
     assert len(reached) == 3 and min(reached) >= share
+
+
+def test_the_chains_json_plot_and_csv(run, tmp_path):
+    chain, _ = design(run, tmp_path, CHAINS[0])
+    status, out, err = run("wdf_response", "chain.json", "--svg", "c.svg", "--csv", "c.csv", "--json", "c.json",
+                           "--group-delay", cwd=tmp_path)
+    assert status == 0, err
+    j = json.loads((tmp_path / "c.json").read_text())
+    assert (j["factor"], j["low_rate"], j["status"]) == (8, 48000, 0)
+    assert [s["order"] for s in j["stages"]] == [s["order"] for s in chain["stages"]]
+    line = next(l for l in out.splitlines() if l.startswith("coefficient words "))
+    assert "%.4f dB" % j["coefficient_words"]["alias_attenuation_db"] in line
+    # the CSV's cascade is the product of the stages' responses
+    rows = np.array([[float(v) for v in r.split(",")] for r in (tmp_path / "c.csv").read_text().splitlines()[1:]])
+    assert rows[-1, 0] == 192000
+    mine = cascade_db(tmp_path, chain, rows[:, 0], False)
+    shown = rows[:, 1] < 150
+    np.testing.assert_allclose(rows[shown, 1], mine[shown], atol=2e-6)
+    # each band folding onto the pass band masked
+    svg = (tmp_path / "c.svg").read_text()
+    assert svg.count("folds onto the pass band") == 4 and "stop band: attenuation below" not in svg
+    assert 'id="group-delay"' in svg
+    status, out, err = run("wdf_response", "chain.json", "--json", "-", cwd=tmp_path)
+    assert status == 0 and json.loads(out) == j
+    for option in (["--min-bits"], ["--fewest-adders", "f.dat"], ["--export", "sos", "s.csv"]):
+        status, _, err = run("wdf_response", "chain.json", *option, cwd=tmp_path)
+        assert status == 2 and "not taken with a chain file" in err
