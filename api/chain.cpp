@@ -10,7 +10,7 @@
 #include "chain/chain.h"
 #include "chain/chain_file.h"
 #include "common/messages.h"
-#include "response_tool/chain_judgement.h"
+#include "chain/chain_measure.h"
 #include "rtl_tool/rtl_chain.h"
 #include "rtl_tool/rtl_options.h"
 

@@ -331,6 +331,9 @@ constexpr const char* CHAIN_VERILOG_HEAD =
     "// %s: a chain of %d half-band lattices, %s by %d, written by wdf_rtl:\n"
     "// each stage's AXI4-Stream module above, each master port the next slave.\n";
 constexpr const char* CHAIN_RTL_STAGE = "\nstage %d of %d: %s -> %s\n";
+constexpr const char* CHAIN_RTL_ALIASES =
+    "bit-true %s attenuation: %.2f dB, the worst of %d full-scale sines that fold onto the pass band (at %s); the "
+    "scheme asks %g dB\n";
 constexpr const char* CHAIN_RTL_TOTAL =
     "\nchain of %d stages: %lld adders and subtractors at work for each %s sample at the low rate; registers %lld bits\n";
 constexpr const char* CHAIN_SYNOPSIS =

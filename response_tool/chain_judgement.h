@@ -1,7 +1,5 @@
-// A chain of half-band lattices judged as a whole, at its high rate: the
-// cascade of the stages' responses (stage i's periodic in its own rate),
-// its pass band loss and its worst attenuation over the bands that fold
-// onto the pass band at the low rate.
+// wdf_response's judgement of a chain of half-band lattices, as a whole
+// (chain/chain_measure.h measures it).
 #pragma once
 
 #include <cstdio>
@@ -11,27 +9,9 @@
 #include "analysis/lattice_response.h"
 #include "analysis/scheme_measure.h"
 #include "chain/chain.h"
+#include "chain/chain_measure.h"
 
 namespace wdf {
-
-// The cascade's attenuation in dB at each frequency of the high rate.
-void cascade_attenuation(const std::vector<lattice>& stages, const std::vector<double>& rates, const double* freq,
-                         int count, double* attn_db);
-
-// The bands that fold onto [0, pass edge] at the low rate: m R_low -+ the
-// edge, up to half the high rate.
-struct frequency_band {
-    double low, high;
-};
-std::vector<frequency_band> alias_bands(const chain_scheme& c);
-
-// Pass band loss and worst alias attenuation of the cascade, each band on
-// a grid of `points` intervals with its edges.
-achieved measure_chain(const chain_scheme& c, const std::vector<lattice>& stages, int points);
-
-// The chain's scheme as a tolerance: its pass band edge and ripple, the
-// first alias band's edge and the alias attenuation.
-tolerance chain_tolerance(const chain_scheme& c);
 
 // The results for a script: the chain's scheme, its stages, both sets'
 // figures and verdicts, and the exit status.

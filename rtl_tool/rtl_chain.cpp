@@ -1,6 +1,7 @@
 #include "rtl_tool/rtl_chain.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "rtl_tool/rtl_design.h"
 #include "rtl_tool/rtl_figures.h"
 #include "rtl_tool/rtl_simulate.h"
+#include "chain/chain_measure.h"
 #include "rtl_tool/rtl_verilog.h"
 #include "rtl/testbench.h"
 #include "rtl/verilog_stream.h"
@@ -124,6 +126,111 @@ bool write_chain_files(const chain_scheme& c, const std::vector<std::unique_ptr<
             discard_output_directory(where);
     }
     return ok;
+}
+
+// The bit-true chain's alias (image) attenuation, measured: full-scale
+// sines at frequencies that fold onto the pass band (a decimator's input
+// in the folding bands; an interpolator's input in the pass band, its
+// images in those bands), each output's amplitude at the frequency that
+// matters fitted by least squares over the settled samples.
+struct bit_true_aliases {
+    double attenuation_db;  // the worst
+    double worst_freq;      // the high-rate frequency where it is
+    int tones;
+};
+
+// The amplitudes of sinusoids at `freqs` (rate `rate`) in y[from..], fitted
+// together with a constant by least squares: a strong tone beside a weak
+// one would otherwise leak into the weak one's fit.
+std::vector<double> tone_amplitudes(const std::vector<std::int64_t>& y, std::size_t from, const std::vector<double>& freqs,
+                                    double rate) {
+    const std::size_t m = 2 * freqs.size() + 1;
+    std::vector<double> normal(m * m, 0), rhs(m, 0), row(m);
+    for (std::size_t i = from; i < y.size(); ++i) {
+        for (std::size_t k = 0; k < freqs.size(); ++k) {
+            const double w = 2 * 3.14159265358979323846 * freqs[k] * static_cast<double>(i) / rate;
+            row[2 * k] = std::cos(w);
+            row[2 * k + 1] = std::sin(w);
+        }
+        row[m - 1] = 1;
+        for (std::size_t r = 0; r < m; ++r) {
+            rhs[r] += row[r] * static_cast<double>(y[i]);
+            for (std::size_t c = 0; c < m; ++c) normal[r * m + c] += row[r] * row[c];
+        }
+    }
+    // Gaussian elimination with partial pivoting on the small system.
+    for (std::size_t col = 0; col < m; ++col) {
+        std::size_t pivot = col;
+        for (std::size_t r = col + 1; r < m; ++r)
+            if (std::fabs(normal[r * m + col]) > std::fabs(normal[pivot * m + col])) pivot = r;
+        for (std::size_t c = 0; c < m; ++c) std::swap(normal[col * m + c], normal[pivot * m + c]);
+        std::swap(rhs[col], rhs[pivot]);
+        if (normal[col * m + col] == 0) return std::vector<double>(freqs.size(), 0);
+        for (std::size_t r = 0; r < m; ++r) {
+            if (r == col) continue;
+            const double factor = normal[r * m + col] / normal[col * m + col];
+            for (std::size_t c = col; c < m; ++c) normal[r * m + c] -= factor * normal[col * m + c];
+            rhs[r] -= factor * rhs[col];
+        }
+    }
+    std::vector<double> amplitude;
+    for (std::size_t k = 0; k < freqs.size(); ++k)
+        amplitude.push_back(std::hypot(rhs[2 * k] / normal[2 * k * m + 2 * k], rhs[2 * k + 1] / normal[(2 * k + 1) * m + 2 * k + 1]));
+    return amplitude;
+}
+
+bit_true_aliases measure_aliases(clocked_chain& model, const chain_scheme& c, const std::vector<chain_stage>& stages,
+                                 int data_bits) {
+    const double low = chain_low_rate(c), high = chain_high_rate(c);
+    const double full = std::ldexp(1.0, data_bits - 1) - 1;
+    constexpr std::size_t SETTLE = 4096, KEPT = 8192;  // low-rate samples
+    bit_true_aliases worst{1e300, 0, 0};
+    const auto note = [&](double attenuation, double freq) {
+        ++worst.tones;
+        if (attenuation < worst.attenuation_db) worst = bit_true_aliases{attenuation, freq, worst.tones};
+    };
+    std::vector<std::int64_t> y;
+    // Each band's edges (just inside) and the words' cascade's least
+    // attenuation in it: where the bit-true chain is likeliest to miss.
+    std::vector<lattice> words;
+    for (const chain_stage& s : stages)
+        words.push_back(lattice_of_digit_rows(s.report.order, s.report.adaptor_type, s.report.bin, s.report.bits));
+    const std::vector<frequency_band> bands = alias_bands(c);
+    const std::vector<double> peaks = alias_peaks(c, words, SCHEME_GRID_POINTS);
+    std::vector<double> tones;
+    for (std::size_t i = 0; i < bands.size(); ++i)
+        for (double f : {bands[i].low + 1e-3 * (bands[i].high - bands[i].low), peaks[i],
+                         bands[i].high - 1e-3 * (bands[i].high - bands[i].low)})
+            tones.push_back(f);
+    for (double f : tones) {
+        {
+            model.reset();
+            y.clear();
+            if (c.direction == CHAIN_DECIMATE) {
+                // f folds onto |f - m low| at the low rate.
+                const double folded = std::fabs(f - low * std::round(f / low));
+                const std::size_t samples = (SETTLE + KEPT) * static_cast<std::size_t>(c.factor);
+                for (std::size_t n = 0; n < samples; ++n)
+                    model.step(static_cast<std::int64_t>(std::llround(full * std::sin(2 * 3.14159265358979323846 * f *
+                                                                                     static_cast<double>(n) / high))),
+                               y);
+                const double amplitude = tone_amplitudes(y, SETTLE, {folded}, low)[0];
+                note(20 * std::log10(full / std::max(amplitude, 1e-300)), f);
+            } else {
+                // The pass band tone whose image lies at f.
+                const double tone = std::fabs(f - low * std::round(f / low));
+                for (std::size_t n = 0; n < SETTLE + KEPT; ++n)
+                    model.step(static_cast<std::int64_t>(std::llround(full * std::sin(2 * 3.14159265358979323846 * tone *
+                                                                                     static_cast<double>(n) / low))),
+                               y);
+                const std::size_t from = SETTLE * static_cast<std::size_t>(c.factor);
+                const std::vector<double> a = tone_amplitudes(y, from, {tone, f}, high);
+                const double wanted = a[0], image = a[1];
+                note(20 * std::log10(std::max(wanted, 1e-300) / std::max(image, 1e-300)), f);
+            }
+        }
+    }
+    return worst;
 }
 
 std::string rate_text(double v) {
@@ -266,6 +373,10 @@ int run_rtl_chain(const rtl_options& o, std::FILE* out, std::FILE* err) {
         registers += n.delay_bits + n.output_bits;
     }
     std::fprintf(out, CHAIN_RTL_TOTAL, k, per_sample, c.direction == CHAIN_DECIMATE ? "output" : "input", registers);
+    clocked_chain model(chain_models(designs));
+    const bit_true_aliases a = measure_aliases(model, c, stages, designs.front()->format.data_bits);
+    std::fprintf(out, CHAIN_RTL_ALIASES, c.direction == CHAIN_DECIMATE ? "alias" : "image", a.attenuation_db, a.tones,
+                 rate_text(a.worst_freq).c_str(), c.alias_db);
     return 0;
 }
 

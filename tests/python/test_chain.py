@@ -273,3 +273,18 @@ def test_the_chains_json_plot_and_csv(run, tmp_path):
     for option in (["--min-bits"], ["--fewest-adders", "f.dat"], ["--export", "sos", "s.csv"]):
         status, _, err = run("wdf_response", "chain.json", *option, cwd=tmp_path)
         assert status == 2 and "not taken with a chain file" in err
+
+
+@pytest.mark.parametrize("args", CHAINS[:3], ids=["div8", "x4", "div64"])
+def test_the_bit_true_chain_meets_the_alias_attenuation(run, tmp_path, args):
+    chain, _ = design(run, tmp_path, args)
+    status, out, err = run("wdf_response", "chain.json", cwd=tmp_path)
+    words = float(re.search(r"coefficient words\s+\S+ dB\s+(\S+) dB", out).group(1))
+    status, out, err = run("wdf_rtl", "chain.json", "--data-bits", "auto", cwd=tmp_path)
+    assert status == 0, err
+    measured = float(re.search(r"bit-true (?:alias|image) attenuation: (\S+) dB", out).group(1))
+    assert measured >= chain["scheme"]["alias_attenuation_db"]
+    # with a long data word the tones see the words' cascade itself
+    status, out, err = run("wdf_rtl", "chain.json", "--data-bits", "28", cwd=tmp_path)
+    long_word = float(re.search(r"bit-true (?:alias|image) attenuation: (\S+) dB", out).group(1))
+    assert long_word == pytest.approx(words, abs=0.5)
