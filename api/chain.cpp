@@ -137,12 +137,9 @@ fixed_point_chain::fixed_point_chain(const chain& c, const fixed_point_options& 
                                   o.architecture,  "--multipliers",  o.multipliers,               "--interface",
                                   o.interface,     "--simulate",     "-"};
     if (o.guard_bits >= 0) args.insert(args.end(), {"--guard-bits", std::to_string(o.guard_bits)});
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
-    memory_stream err;
     rtl_options options{};
-    if (!parse_rtl_options(static_cast<int>(args.size()), argv.data(), options, err.file()))
-        throw_printed(err, RTL_PROGRAM);
+    parse_rtl_words(args, options);
+    memory_stream err;
     const chain::data& d = c.internals();
     for (std::size_t i = 0; i < d.stages.size(); ++i) s_->names.push_back("stage " + std::to_string(i + 1));
     if (!settle_chain(options, d.scheme, d.stages, false, s_->names, s_->designs, err.file()))

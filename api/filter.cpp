@@ -137,19 +137,24 @@ filter design(const std::string& answers_text) {
     return filter(d);
 }
 
+namespace {
+// The scheme the answers held the report's design to, as the tools read it.
+void hold_answers(filter::data& d, const std::string& answers) {
+    memory_stream err;
+    if (!scheme_from_answer_text(RESPONSE_PROGRAM, answers, d.report, d.scheme, err.file()))
+        throw_printed(err, RESPONSE_PROGRAM);
+    d.has_scheme = true;
+    d.answers = answers;
+}
+}  // namespace
+
 filter parse_report(const std::string& text, const std::string& answers) {
     no_nul(answers, "answers");
     auto d = fresh();
     std::string why;
     if (!read_report(text, d->report, why)) throw error(why);
     if (d->report.filter_name == FILTER_NONE) throw error("the report holds no design (Error in Filter specifications)");
-    if (!answers.empty()) {
-        memory_stream err;
-        if (!scheme_from_answer_text(RESPONSE_PROGRAM, answers, d->report, d->scheme, err.file()))
-            throw_printed(err, RESPONSE_PROGRAM);
-        d->has_scheme = true;
-        d->answers = answers;
-    }
+    if (!answers.empty()) hold_answers(*d, answers);
     return filter(d);
 }
 
@@ -163,13 +168,7 @@ filter read(const std::string& path) {
         std::snprintf(text, sizeof text, MSG_REPORT_NO_DESIGN, printable(path.c_str()).c_str());
         throw error(text);
     }
-    if (!answers.empty()) {
-        memory_stream err;
-        if (!scheme_from_answer_text(RESPONSE_PROGRAM, answers, d->report, d->scheme, err.file()))
-            throw_printed(err, RESPONSE_PROGRAM);
-        d->has_scheme = true;
-        d->answers = answers;
-    }
+    if (!answers.empty()) hold_answers(*d, answers);
     return filter(d);
 }
 

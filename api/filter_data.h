@@ -43,6 +43,11 @@ private:
 
 tolerance tolerance_of(const scheme& s);
 
+// wdf_rtl's options from its own words (the program's name first), refused
+// in its words.
+struct rtl_options;
+void parse_rtl_words(std::vector<std::string> args, rtl_options& options);
+
 // Refuses a text that a C string would cut short.
 void no_nul(const std::string& text, const char* what);
 

@@ -15,6 +15,15 @@
 
 namespace wdf {
 
+void parse_rtl_words(std::vector<std::string> args, rtl_options& options) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    memory_stream err;
+    if (!parse_rtl_options(static_cast<int>(args.size()), argv.data(), options, err.file()))
+        throw_printed(err, RTL_PROGRAM);
+}
+
 namespace {
 
 enum class purpose { model, summary, files };
@@ -33,13 +42,9 @@ std::unique_ptr<rtl_design> settled(const filter& f, const fixed_point_options& 
     // The mode only decides what the settling computes.
     if (p == purpose::model) args.insert(args.end(), {"--simulate", "-"});
     if (p == purpose::files) args.insert(args.end(), {"--verilog", "module.v"});
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    memory_stream err;
     rtl_options options{};
-    if (!parse_rtl_options(static_cast<int>(args.size()), argv.data(), options, err.file()))
-        throw_printed(err, RTL_PROGRAM);
+    parse_rtl_words(args, options);
+    memory_stream err;
     auto d = std::make_unique<rtl_design>();
     const filter::data& fd = f.internals();
     d->report = fd.report;
@@ -151,13 +156,8 @@ std::string fixed_point::verilog(const std::string& module) const {
     fixed_point_options o = s_->options;
     const auto d = settled(s_->source, o, purpose::files);
     // The module name is checked as --module checks it.
-    std::vector<std::string> args{RTL_PROGRAM, "--module", module};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
-    memory_stream err;
     rtl_options options{};
-    if (!parse_rtl_options(static_cast<int>(args.size()), argv.data(), options, err.file()))
-        throw_printed(err, RTL_PROGRAM);
+    parse_rtl_words({RTL_PROGRAM, "--module", module}, options);
     return module_text(*d, module.c_str());
 }
 

@@ -70,6 +70,24 @@ py::array_t<std::int64_t, py::array::c_style> samples_of(const py::array& x) {
     return py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(x);
 }
 
+// The keyword arguments of FixedPoint and FixedPointChain as the options.
+wdf::fixed_point_options options_of(int data_bits, int guard_bits, const std::string& quantize, const std::string& overflow,
+                                    const std::string& architecture, const std::string& rate, const std::string& output,
+                                    const std::string& multipliers, const std::string& interface, int channels) {
+    wdf::fixed_point_options o;
+    o.data_bits = data_bits;
+    o.guard_bits = guard_bits;
+    o.quantize = quantize;
+    o.overflow = overflow;
+    o.architecture = architecture;
+    o.rate = rate;
+    o.output = output;
+    o.multipliers = multipliers;
+    o.interface = interface;
+    o.channels = channels;
+    return o;
+}
+
 py::dict scheme_dict(const wdf::scheme& s) {
     py::dict d;
     d["fs"] = s.fs;
@@ -338,14 +356,8 @@ PYBIND11_MODULE(wdf, m) {
         .def(py::init([](const wdf::chain& c, int data_bits, int guard_bits, const std::string& quantize,
                          const std::string& overflow, const std::string& architecture, const std::string& multipliers,
                          const std::string& interface) {
-                 wdf::fixed_point_options o;
-                 o.data_bits = data_bits;
-                 o.guard_bits = guard_bits;
-                 o.quantize = quantize;
-                 o.overflow = overflow;
-                 o.architecture = architecture;
-                 o.multipliers = multipliers;
-                 o.interface = interface;
+                 const wdf::fixed_point_options o =
+                     options_of(data_bits, guard_bits, quantize, overflow, architecture, "full", "", multipliers, interface, 1);
                  py::gil_scoped_release unlocked;
                  return wdf::fixed_point_chain(c, o);
              }),
@@ -375,17 +387,8 @@ PYBIND11_MODULE(wdf, m) {
                          const std::string& overflow, const std::string& architecture, const std::string& rate,
                          const std::string& output, const std::string& multipliers, const std::string& interface,
                          int channels) {
-                 wdf::fixed_point_options o;
-                 o.data_bits = data_bits;
-                 o.guard_bits = guard_bits;
-                 o.quantize = quantize;
-                 o.overflow = overflow;
-                 o.architecture = architecture;
-                 o.rate = rate;
-                 o.output = output;
-                 o.multipliers = multipliers;
-                 o.interface = interface;
-                 o.channels = channels;
+                 const wdf::fixed_point_options o = options_of(data_bits, guard_bits, quantize, overflow, architecture, rate,
+                                                               output, multipliers, interface, channels);
                  py::gil_scoped_release unlocked;
                  return wdf::fixed_point(f, o);
              }),

@@ -241,6 +241,26 @@ std::string rate_text(double v) {
 
 }  // namespace
 
+namespace {
+
+// One stage as the half-band lattice --rate decimate (interpolate) builds,
+// its scheme the stage's; null after a refusal on `err`.
+std::unique_ptr<rtl_design> settle_stage(const rtl_options& o, const chain_scheme& c, const chain_stage& stage,
+                                         bool judged, const std::string& name, std::FILE* err) {
+    rtl_options so = o;
+    so.rate = c.direction == CHAIN_DECIMATE ? RATE_DECIMATE : RATE_INTERPOLATE;
+    so.output = OUTPUT_LP;
+    auto d = std::make_unique<rtl_design>();
+    d->report = stage.report;
+    d->report_path = name.c_str();
+    d->judged = judged;
+    d->scheme = stage.scheme;
+    if (!settle_design(so, *d, err)) return nullptr;
+    return d;
+}
+
+}  // namespace
+
 bool settle_chain(const rtl_options& o, const chain_scheme& c, const std::vector<chain_stage>& stages, bool judged,
                   const std::vector<std::string>& names, std::vector<std::unique_ptr<rtl_design>>& designs,
                   std::FILE* err) {
@@ -256,15 +276,8 @@ bool settle_chain(const rtl_options& o, const chain_scheme& c, const std::vector
         int longest = 0;
         bool ok = quiet != nullptr;
         for (std::size_t i = 0; ok && i < stages.size(); ++i) {
-            rtl_options so = o;
-            so.rate = c.direction == CHAIN_DECIMATE ? RATE_DECIMATE : RATE_INTERPOLATE;
-            so.output = OUTPUT_LP;
-            auto d = std::make_unique<rtl_design>();
-            d->report = stages[i].report;
-            d->report_path = names[i].c_str();
-            d->judged = true;
-            d->scheme = stages[i].scheme;
-            ok = settle_design(so, *d, quiet);
+            const auto d = settle_stage(o, c, stages[i], true, names[i], quiet);
+            ok = d != nullptr;
             if (ok) longest = std::max(longest, d->format.data_bits);
         }
         if (quiet) std::fclose(quiet);
@@ -275,15 +288,8 @@ bool settle_chain(const rtl_options& o, const chain_scheme& c, const std::vector
         chosen.data_bits = longest;
     }
     for (std::size_t i = 0; i < stages.size(); ++i) {
-        rtl_options so = chosen;
-        so.rate = c.direction == CHAIN_DECIMATE ? RATE_DECIMATE : RATE_INTERPOLATE;
-        so.output = OUTPUT_LP;
-        auto d = std::make_unique<rtl_design>();
-        d->report = stages[i].report;
-        d->report_path = names[i].c_str();
-        d->judged = judged;
-        d->scheme = stages[i].scheme;
-        if (!settle_design(so, *d, err)) return false;
+        auto d = settle_stage(chosen, c, stages[i], judged, names[i], err);
+        if (!d) return false;
         designs.push_back(std::move(d));
     }
     return true;
