@@ -8,7 +8,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/setup.sh" --programs >&2
 if [ ! -x "$root/build/wdf_coeff" ]; then
-  echo "run.sh: building wdf_coeff, wdf_response and wdf_rtl in $root/build (the first time only, about 10 s)" >&2
+  echo "run.sh: building wdf_coeff, wdf_response, wdf_rtl and wdf_chain in $root/build (the first time only, about 15 s)" >&2
 fi
 (cd "$root" && cmake --preset programs >/dev/null &&
   cmake --build --preset programs -j "$(nproc)" >/dev/null)
