@@ -456,7 +456,8 @@ TEST_F(Run, EveryProgramPrintsItsVersion) {
     const struct {
         const char* binary;
         const char* name;
-    } programs[] = {{WDF_COEFF_BIN, "wdf_coeff"}, {WDF_RESPONSE_BIN, "wdf_response"}, {WDF_RTL_BIN, "wdf_rtl"}};
+    } programs[] = {{WDF_COEFF_BIN, "wdf_coeff"}, {WDF_RESPONSE_BIN, "wdf_response"}, {WDF_RTL_BIN, "wdf_rtl"},
+                   {WDF_CHAIN_BIN, "wdf_chain"}};
     for (const auto& p : programs) {
         const program_result r = run_in(dir, p.binary, "LP Ellip Normal 1 1.5 8 0.5 40 0.5 12", "--version");
         EXPECT_EQ(r.status, 0) << p.name << r.err;

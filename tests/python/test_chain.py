@@ -288,3 +288,12 @@ def test_the_bit_true_chain_meets_the_alias_attenuation(run, tmp_path, args):
     status, out, err = run("wdf_rtl", "chain.json", "--data-bits", "28", cwd=tmp_path)
     long_word = float(re.search(r"bit-true (?:alias|image) attenuation: (\S+) dB", out).group(1))
     assert long_word == pytest.approx(words, abs=0.5)
+
+
+def test_help_names_every_option(run, tmp_path):
+    status, out, err = run("wdf_chain", "--help", cwd=tmp_path)
+    assert status == 0 and err == ""
+    for option in ("--rate F", "--factor N", "--decimate", "--interpolate", "--pass F", "--ripple DB", "--alias DB",
+                   "--approximation NAME", "--margin M", "--bits N", "--chain FILE", "--version"):
+        assert option in out, option
+    assert "Exit status: 0" in out and list(tmp_path.iterdir()) == []
