@@ -74,6 +74,20 @@ bool check_chain(const chain_scheme& c, message_list& m) {
         refuse_value(m, OPTION_CHAIN_PASS, expected, c.pass_edge, false);
         return false;
     }
+    if (!(c.margin >= 0 && c.margin <= 1)) {
+        refuse_value(m, OPTION_CHAIN_MARGIN, EXPECT_MARGIN, c.margin, false);
+        return false;
+    }
+    // The stages' answers are read as floats too, as every answer is.
+    if (!(chain_high_rate(c) < 3e38 && c.pass_edge > 1e-30)) {
+        refuse_value(m, chain_high_rate(c) < 3e38 ? OPTION_CHAIN_PASS : OPTION_CHAIN_RATE, EXPECT_CHAIN_RANGE,
+                     chain_high_rate(c) < 3e38 ? c.pass_edge : c.rate, false);
+        return false;
+    }
+    if (c.bits < CHAIN_BITS_AUTO || c.bits > MAX_FRAC_BITS) {
+        refuse_value(m, OPTION_CHAIN_BITS, EXPECT_CHAIN_BITS, c.bits, false);
+        return false;
+    }
     if (!(std::isfinite(c.ripple_db) && c.ripple_db > 0)) {
         refuse_value(m, OPTION_CHAIN_RIPPLE, EXPECT_POSITIVE_DB, c.ripple_db, false);
         return false;

@@ -1,6 +1,7 @@
 #include "chain/chain_file.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -125,6 +126,12 @@ bool read_chain(const char* path, chain_scheme& c, std::vector<chain_stage>& sta
         !approximation || !bits)
         return fail(error, path, "\"scheme\": expected rate, factor, direction, pass_band_edge, pass_band_ripple_db, "
                                  "alias_attenuation_db, approximation, margin and bits");
+    // Every number checked before it is cast.
+    if (!(factor >= MIN_CHAIN_FACTOR && factor <= MAX_CHAIN_FACTOR) ||
+        (bits->kind == JSON_NUMBER && !(bits->number >= 1 && bits->number <= MAX_FRAC_BITS &&
+                                        bits->number == std::floor(bits->number))) ||
+        (bits->kind != JSON_NUMBER && !(bits->kind == JSON_STRING && bits->text == "auto")))
+        return fail(error, path, "\"scheme\": expected a factor from 2 to 64 and bits from 1 to 29 or \"auto\"");
     c.factor = static_cast<int>(factor);
     c.direction = index_of(CHAIN_DIRECTION_NAMES, 2, direction->text);
     c.approximation = index_of(CHAIN_APPROXIMATION_NAMES, 2, approximation->text);
@@ -151,6 +158,16 @@ bool read_chain(const char* path, chain_scheme& c, std::vector<chain_stage>& sta
         const std::string name = !report->text.empty() && report->text[0] == '/' ? report->text : dir + report->text;
         std::string why;
         if (!load_report(name.c_str(), stage.report, why)) return fail(error, path, "stage " + std::to_string(i + 1) + ": " + why);
+        // The stage the plan asks for, and nothing else: its answers the
+        // plan's at the report's bits, and the report a half-band lattice
+        // (every inner gamma zero).
+        const std::string stage_name = "stage " + std::to_string(i + 1) + ": ";
+        if (stage.answers != stage_answers(c, plan[i], stage.report.bits) || (c.bits != CHAIN_BITS_AUTO && stage.report.bits != c.bits))
+            return fail(error, path, stage_name + "expected the answers of the chain's plan, \"" +
+                                         stage_answers(c, plan[i], stage.report.bits) + "\", read \"" + answers->text + "\"");
+        for (int g = 0; g < stage.report.order; g += 2)
+            if (stage.report.gamma[g] != 0)
+                return fail(error, path, stage_name + name + " holds no bireciprocal (half-band) lattice");
         char* buffer = nullptr;
         std::size_t size = 0;
         std::FILE* err = open_memstream(&buffer, &size);

@@ -125,7 +125,8 @@ int chain_main(int argc, char** argv, std::FILE* out, std::FILE* err) {
                      figure(s.plan.ripple_db).c_str(), figure(s.plan.attenuation_db).c_str(), s.report.order,
                      s.report.bits, reports[i].c_str());
     }
-    std::fprintf(out, CHAIN_WRITTEN, o.chain, static_cast<int>(stages.size()), CHAIN_DIRECTION_NAMES[c.direction],
+    std::fprintf(out, CHAIN_WRITTEN, o.chain, static_cast<int>(stages.size()), stages.size() == 1 ? "stage" : "stages",
+                 CHAIN_DIRECTION_NAMES[c.direction],
                  shortest(c.rate).c_str(), shortest(c.direction == CHAIN_DECIMATE ? chain_low_rate(c) : chain_high_rate(c)).c_str());
     return 0;
 }

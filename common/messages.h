@@ -314,6 +314,10 @@ constexpr const char* EXPECT_CHAIN_RATE = "a positive sampling frequency";
 constexpr const char* OPTION_CHAIN_PASS = "--pass";
 constexpr const char* EXPECT_CHAIN_PASS = "a pass band edge above 0 and below half the low rate, %s";
 constexpr const char* OPTION_CHAIN_RIPPLE = "--ripple";
+constexpr const char* OPTION_CHAIN_MARGIN = "--margin";
+constexpr const char* OPTION_CHAIN_BITS = "--bits";
+constexpr const char* EXPECT_CHAIN_BITS = "a whole number from 1 to 29, or auto";
+constexpr const char* EXPECT_CHAIN_RANGE = "a number within the range of the answers (single precision)";
 constexpr const char* OPTION_CHAIN_ALIAS = "--alias";
 constexpr const char* EXPECT_POSITIVE_DB = "a positive number of dB";
 constexpr const char* MSG_CHAIN_NO_BITS = "stage %d: no coefficient words of up to %d fraction bits meet its scheme";
@@ -321,7 +325,7 @@ constexpr const char* MSG_CHAIN_REQUIRED = "%s: expected a value (the chain need
 constexpr const char* MSG_CHAIN_DIRECTION = "--decimate and --interpolate: expected one of them, read both";
 constexpr const char* CHAIN_STAGE_LINE =
     "stage %d: %s -> %s, pass band 0 to %s, stop band %s to %s, %s dB ripple, %s dB attenuation: order %d, %d-bit words, %s\n";
-constexpr const char* CHAIN_WRITTEN = "%s written: %d stages, %s from %s to %s\n";
+constexpr const char* CHAIN_WRITTEN = "%s written: %d %s, %s from %s to %s\n";
 constexpr const char* MSG_CHAIN_FILE = "%s: %s";
 constexpr const char* MSG_CHAIN_OPTION = "%s: not taken with a chain file (%s): each stage is a half-band lattice at its own rate";
 constexpr const char* MSG_CHAIN_RESPONSE_OPTION = "%s: not taken with a chain file (%s): it judges the chain against its own scheme";
@@ -332,8 +336,8 @@ constexpr const char* CHAIN_VERILOG_HEAD =
     "// each stage's AXI4-Stream module above, each master port the next slave.\n";
 constexpr const char* CHAIN_RTL_STAGE = "\nstage %d of %d: %s -> %s\n";
 constexpr const char* CHAIN_RTL_ALIASES =
-    "bit-true %s attenuation: %.2f dB, the worst of %d full-scale sines that fold onto the pass band (at %s); the "
-    "scheme asks %g dB\n";
+    "bit-true %s attenuation: %.2f dB, the worst of %d sines that fold onto the pass band (at %s), each beside a pass "
+    "band tone; the scheme asks %g dB\n";
 constexpr const char* CHAIN_RTL_TOTAL =
     "\nchain of %d stages: %lld adders and subtractors at work for each %s sample at the low rate; registers %lld bits\n";
 constexpr const char* CHAIN_SYNOPSIS =

@@ -339,7 +339,9 @@ PYBIND11_MODULE(wdf, m) {
             else throw wdf::error("ftype: expected 'ellip' or 'butter', read '" + ftype + "'");
             a.margin = margin;
             if (py::isinstance<py::str>(bits) && bits.cast<std::string>() == "auto") a.bits = 0;
-            else if (py::isinstance<py::int_>(bits) && bits.cast<int>() >= 1) a.bits = bits.cast<int>();
+            else if (py::isinstance<py::int_>(bits) && !py::isinstance<py::bool_>(bits) && bits.cast<long>() >= 1 &&
+                     bits.cast<long>() <= 29)
+                a.bits = bits.cast<int>();
             else throw wdf::error("bits: expected a whole number from 1 to 29 or 'auto'");
             py::gil_scoped_release unlocked;
             return wdf::design_chain(a);

@@ -128,11 +128,12 @@ bool write_chain_files(const chain_scheme& c, const std::vector<std::unique_ptr<
     return ok;
 }
 
-// The bit-true chain's alias (image) attenuation, measured: full-scale
-// sines at frequencies that fold onto the pass band (a decimator's input
-// in the folding bands; an interpolator's input in the pass band, its
-// images in those bands), each output's amplitude at the frequency that
-// matters fitted by least squares over the settled samples.
+// The bit-true chain's alias (image) attenuation, measured: sines at
+// frequencies that fold onto the pass band (a decimator's input in the
+// folding bands, at half scale beside a half-scale pass band tone; an
+// interpolator's full-scale input in the pass band, its images in those
+// bands), each output's amplitude at the frequency that matters fitted by
+// least squares over the settled samples, together with the other tone.
 struct bit_true_aliases {
     double attenuation_db;  // the worst
     double worst_freq;      // the high-rate frequency where it is
@@ -207,15 +208,20 @@ bit_true_aliases measure_aliases(clocked_chain& model, const chain_scheme& c, co
             model.reset();
             y.clear();
             if (c.direction == CHAIN_DECIMATE) {
-                // f folds onto |f - m low| at the low rate.
+                // f folds onto |f - m low| at the low rate. A pass band tone
+                // beside it, as a real signal has: alone, a small output
+                // would be quantized (towards zero, say) below its true size.
                 const double folded = std::fabs(f - low * std::round(f / low));
+                const double beside = std::fabs(folded - 0.3 * c.pass_edge) < 0.05 * c.pass_edge ? 0.7 * c.pass_edge
+                                                                                                 : 0.3 * c.pass_edge;
+                const double half = std::floor(full / 2);
                 const std::size_t samples = (SETTLE + KEPT) * static_cast<std::size_t>(c.factor);
-                for (std::size_t n = 0; n < samples; ++n)
-                    model.step(static_cast<std::int64_t>(std::llround(full * std::sin(2 * 3.14159265358979323846 * f *
-                                                                                     static_cast<double>(n) / high))),
-                               y);
-                const double amplitude = tone_amplitudes(y, SETTLE, {folded}, low)[0];
-                note(20 * std::log10(full / std::max(amplitude, 1e-300)), f);
+                for (std::size_t n = 0; n < samples; ++n) {
+                    const double t = 2 * 3.14159265358979323846 * static_cast<double>(n) / high;
+                    model.step(static_cast<std::int64_t>(std::llround(half * std::sin(f * t) + half * std::sin(beside * t))), y);
+                }
+                const double amplitude = tone_amplitudes(y, SETTLE, {folded, beside}, low)[0];
+                note(20 * std::log10(half / std::max(amplitude, 1e-300)), f);
             } else {
                 // The pass band tone whose image lies at f.
                 const double tone = std::fabs(f - low * std::round(f / low));

@@ -113,6 +113,8 @@ def test_the_chain_is_the_product_of_its_stages_and_meets_its_scheme(run, tmp_pa
     (["--interpolate", "--decimate"], "--decimate and --interpolate: expected one of them, read both"),
     (["--approximation", "Cheby"], "--approximation: expected Ellip or Butter, read 'Cheby'"),
     (["--rate", "nan"], "--rate: expected"),
+    (["--margin", "5"], "--margin: expected a value from 0 to 1, read 5"),
+    (["--rate", "1e300"], "--rate: expected a number within the range of the answers"),
 ])
 def test_refusals_write_nothing(run, tmp_path, args, message):
     base = {"--rate": "384000", "--factor": "8", "--pass": "20000", "--ripple": "0.01", "--alias": "100"}
@@ -288,6 +290,8 @@ def test_the_bit_true_chain_meets_the_alias_attenuation(run, tmp_path, args):
     status, out, err = run("wdf_rtl", "chain.json", "--data-bits", "28", cwd=tmp_path)
     long_word = float(re.search(r"bit-true (?:alias|image) attenuation: (\S+) dB", out).group(1))
     assert long_word == pytest.approx(words, abs=0.5)
+    # never above what the words' cascade allows (beyond the noise)
+    assert measured <= words + 1.0
 
 
 def test_help_names_every_option(run, tmp_path):
@@ -297,3 +301,35 @@ def test_help_names_every_option(run, tmp_path):
                    "--approximation NAME", "--margin M", "--bits N", "--chain FILE", "--version"):
         assert option in out, option
     assert "Exit status: 0" in out and list(tmp_path.iterdir()) == []
+
+
+def test_a_chain_file_that_is_not_its_plan_is_refused(run, tmp_path):
+    chain, _ = design(run, tmp_path, CHAINS[0])
+    edits = {
+        "answers": lambda j: j["stages"][0].update(answers=j["stages"][0]["answers"].replace("104.77", "40.77")),
+        "swapped": lambda j: (j["stages"][0].update(report="chain_stage3.dat"),
+                              j["stages"][2].update(report="chain_stage1.dat")),
+        "bits": lambda j: j["scheme"].update(bits=-7),
+        "factor": lambda j: j["scheme"].update(factor=1e300),
+    }
+    for name, edit in edits.items():
+        j = json.loads((tmp_path / "chain.json").read_text())
+        edit(j)
+        (tmp_path / "m.json").write_text(json.dumps(j))
+        for program in ("wdf_response", "wdf_rtl"):
+            status, out, err = run(program, "m.json", cwd=tmp_path)
+            assert status == 2 and err.startswith(program + ": m.json: "), (name, err)
+    # a report of another kind in the place of a stage
+    run("wdf_coeff", "--answers", "LP Ellip Normal 20000 100000 384000 0.01 60 0.5 13", cwd=tmp_path)
+    j = json.loads((tmp_path / "chain.json").read_text())
+    j["stages"][0]["report"] = "Coeff.dat"
+    (tmp_path / "m.json").write_text(json.dumps(j))
+    status, out, err = run("wdf_response", "m.json", cwd=tmp_path)
+    assert status == 2 and "holds no bireciprocal" in err or "expected the answers" in err, err
+
+
+def test_the_module_takes_bits_as_a_number_or_auto():
+    for bits in (True, 0, 30, "8"):
+        with pytest.raises(ValueError, match="bits"):
+            wdf.design_chain(rate=384000, factor=2, wp=20000, rp=0.01, rs=60, bits=bits)
+    assert [f.bits for f in wdf.design_chain(rate=384000, factor=2, wp=20000, rp=0.01, rs=60, bits=12).stages] == [12]
