@@ -1,12 +1,13 @@
 # The module comes from PYTHONPATH and the programs from WDF_BIN_DIR, as
-# CTest sets them; either missing skips what needs it, saying which.
+# CTest sets them; either missing fails what needs it, saying which (the
+# build makes both, the set-up installs what they need).
 import os
 import subprocess
 from pathlib import Path
 
 import pytest
 
-PROGRAMS = ("wdf_coeff", "wdf_response", "wdf_rtl")
+PROGRAMS = ("wdf_coeff", "wdf_response", "wdf_rtl", "wdf_chain")
 
 
 def pytest_report_header(config):
@@ -18,10 +19,10 @@ def pytest_report_header(config):
 def bin_dir():
     where = os.environ.get("WDF_BIN_DIR")
     if not where:
-        pytest.skip("WDF_BIN_DIR is not set: it names the directory of wdf_coeff, wdf_response and wdf_rtl")
+        pytest.fail("WDF_BIN_DIR is not set: it names the directory of the programs")
     missing = [p for p in PROGRAMS if not os.access(Path(where, p), os.X_OK)]
     if missing:
-        pytest.skip("WDF_BIN_DIR=%s holds no %s" % (where, ", ".join(missing)))
+        pytest.fail("WDF_BIN_DIR=%s holds no %s" % (where, ", ".join(missing)))
     return Path(where)
 
 

@@ -14,8 +14,8 @@ CHAINS = {
 TABLE = [("div8", "direct", "magnitude", True), ("div8", "pipelined", "round", False),
          ("x4", "direct", "truncate", False), ("x4", "pipelined", "magnitude", False)]
 
-pytestmark = pytest.mark.skipif(not all(shutil.which(t) for t in ("iverilog", "vvp", "verilator", "yosys")),
-                                reason="the simulators and Yosys are not installed")
+# The set-up installs the simulators and Yosys: without them this fails.
+assert all(shutil.which(t) for t in ("iverilog", "vvp", "verilator", "yosys")), "the simulators or Yosys are missing"
 
 
 def sh(command, cwd):

@@ -13,8 +13,8 @@ import numpy as np
 import pytest
 from scipy import signal
 
-wdf = pytest.importorskip("wdf", reason="the module wdf is not importable: PYTHONPATH must name the build's "
-                                        "python directory (CTest sets it)")
+# The build's python directory is on PYTHONPATH (CTest sets it).
+import wdf  # noqa: E402
 
 EPS = np.finfo(float).eps
 U_LONG = 2.0 ** -64          # the unit roundoff of the long double the module's forms are built in
