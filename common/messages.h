@@ -338,6 +338,9 @@ constexpr const char* CHAIN_RTL_STAGE = "\nstage %d of %d: %s -> %s\n";
 constexpr const char* CHAIN_RTL_ALIASES =
     "bit-true %s attenuation: %.2f dB, the worst of %d sines that fold onto the pass band (at %s), each beside a pass "
     "band tone; the scheme asks %g dB\n";
+constexpr const char* CHAIN_RTL_NOISE =
+    "white noise in (uniform over a quarter of the range): the bit-true output's error against the chain in double, "
+    "%.2f dB below a full-scale sine\n";
 constexpr const char* CHAIN_RTL_TOTAL =
     "\nchain of %d stages: %lld adders and subtractors at work for each %s sample at the low rate; registers %lld bits\n";
 constexpr const char* CHAIN_SYNOPSIS =

@@ -1,6 +1,7 @@
 #include "rtl_tool/rtl_chain.h"
 
 #include <algorithm>
+#include <random>
 #include <cmath>
 #include <cerrno>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "common/messages.h"
 #include "common/refusal.h"
 #include "fixedpoint/netlist.h"
+#include "fixedpoint/reference.h"
 #include "rtl_tool/rtl_design.h"
 #include "rtl_tool/rtl_figures.h"
 #include "rtl_tool/rtl_simulate.h"
@@ -239,6 +241,51 @@ bit_true_aliases measure_aliases(clocked_chain& model, const chain_scheme& c, co
     return worst;
 }
 
+// A decimating chain's bit-true output against the same chain in double
+// (each stage's lattice of the same words at its full rate, every second
+// output kept, which is what the polyphase stage computes): white noise
+// in, uniform over a quarter of the data word's range; the error's power
+// in dB below a full-scale sine's.
+double chain_noise_db(const std::vector<std::unique_ptr<rtl_design>>& designs, int data_bits) {
+    std::vector<clocked_lattice> direct;
+    std::vector<reference_lattice> exact;
+    for (const auto& d : designs) {
+        direct.emplace_back(d->words, d->format, ARCHITECTURE_DIRECT, d->rate, 1, 0);
+        exact.emplace_back(d->words);
+    }
+    clocked_chain model(std::move(direct));
+    std::vector<long long> taken(designs.size(), 0);
+    const double quarter = std::ldexp(1.0, data_bits - 3);
+    std::mt19937_64 noise(20270103);
+    std::uniform_real_distribution<double> uniform(-quarter, quarter);
+    constexpr std::size_t SETTLE = 2048, KEPT = 16384;  // outputs
+    std::vector<std::int64_t> bit_true;
+    std::vector<double> reference;
+    const std::size_t samples = (SETTLE + KEPT) << designs.size();
+    for (std::size_t n = 0; n < samples; ++n) {
+        const std::int64_t x = std::llround(uniform(noise));
+        model.step(x, bit_true);
+        double v = static_cast<double>(x);
+        bool through = true;
+        for (std::size_t i = 0; through && i < exact.size(); ++i) {
+            double lp = 0, hp = 0;
+            exact[i].step(v, lp, hp);
+            through = taken[i]++ % 2 == 0;  // output m is the full-rate output 2m
+            v = lp;
+        }
+        if (through) reference.push_back(v);
+    }
+    const std::size_t count = std::min(bit_true.size(), reference.size());
+    double error = 0;
+    for (std::size_t m = SETTLE; m < count; ++m) {
+        const double e = static_cast<double>(bit_true[m]) - reference[m];
+        error += e * e;
+    }
+    error /= static_cast<double>(count - SETTLE);
+    const double full = std::ldexp(1.0, data_bits - 1);
+    return 10 * std::log10(full * full / 2 / std::max(error, 1e-300));
+}
+
 std::string rate_text(double v) {
     char text[40];
     std::snprintf(text, sizeof text, "%.10g", v);
@@ -389,6 +436,8 @@ int run_rtl_chain(const rtl_options& o, std::FILE* out, std::FILE* err) {
     const bit_true_aliases a = measure_aliases(model, c, stages, designs.front()->format.data_bits);
     std::fprintf(out, CHAIN_RTL_ALIASES, c.direction == CHAIN_DECIMATE ? "alias" : "image", a.attenuation_db, a.tones,
                  rate_text(a.worst_freq).c_str(), c.alias_db);
+    if (c.direction == CHAIN_DECIMATE)
+        std::fprintf(out, CHAIN_RTL_NOISE, chain_noise_db(designs, designs.front()->format.data_bits));
     return 0;
 }
 

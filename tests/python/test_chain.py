@@ -286,6 +286,10 @@ def test_the_bit_true_chain_meets_the_alias_attenuation(run, tmp_path, args):
     assert status == 0, err
     measured = float(re.search(r"bit-true (?:alias|image) attenuation: (\S+) dB", out).group(1))
     assert measured >= chain["scheme"]["alias_attenuation_db"]
+    if chain["scheme"]["direction"] == "decimate":
+        # white noise through the bit-true chain and through the chain in double
+        floor = float(re.search(r"against the chain in double, (\S+) dB below", out).group(1))
+        assert floor >= chain["scheme"]["alias_attenuation_db"]
     # with a long data word the tones see the words' cascade itself
     status, out, err = run("wdf_rtl", "chain.json", "--data-bits", "28", cwd=tmp_path)
     long_word = float(re.search(r"bit-true (?:alias|image) attenuation: (\S+) dB", out).group(1))
