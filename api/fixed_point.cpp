@@ -11,6 +11,7 @@
 #include "rtl_tool/rtl_design.h"
 #include "rtl_tool/rtl_figures.h"
 #include "rtl_tool/rtl_options.h"
+#include "rtl_tool/rtl_simulate.h"
 #include "rtl_tool/rtl_verilog.h"
 
 namespace wdf {
@@ -66,20 +67,14 @@ struct fixed_point::state {
     std::int64_t low, high;
 };
 
-namespace {
-// The view --simulate gives: the plain module's output registers, delayed
-// by its pipeline's latency, or the stream's words, which have none.
-architecture view_of(const rtl_design& d) { return d.ports == INTERFACE_AXIS ? ARCHITECTURE_DIRECT : d.clocking; }
-int view_latency(const rtl_design& d) { return view_of(d) == ARCHITECTURE_DIRECT ? 0 : latency_of(d); }
-}  // namespace
 
 fixed_point::fixed_point(const filter& f, const fixed_point_options& o) {
     auto d = settled(f, o, purpose::model);
     const rtl_design& r = *d;
-    const int latency = view_latency(r);
+    const int latency = simulated_latency(r);
     const std::int64_t high = (std::int64_t{1} << (r.format.data_bits - 1)) - 1;
     s_.reset(new state{f, o, nullptr,
-                       clocked_lattice(r.words, r.format, view_of(r), r.rate, r.channels, latency), latency, -high - 1,
+                       clocked_lattice(r.words, r.format, simulated_view(r), r.rate, r.channels, latency), latency, -high - 1,
                        high});
     s_->design = std::move(d);
 }

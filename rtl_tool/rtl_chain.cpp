@@ -351,8 +351,7 @@ bool settle_chain(const rtl_options& o, const chain_scheme& c, const std::vector
 std::vector<clocked_lattice> chain_models(const std::vector<std::unique_ptr<rtl_design>>& designs) {
     std::vector<clocked_lattice> models;
     for (const auto& d : designs) {
-        const architecture view = d->ports == INTERFACE_AXIS ? ARCHITECTURE_DIRECT : d->clocking;
-        models.emplace_back(d->words, d->format, view, d->rate, 1, view == ARCHITECTURE_DIRECT ? 0 : latency_of(*d));
+        models.emplace_back(d->words, d->format, simulated_view(*d), d->rate, 1, simulated_latency(*d));
     }
     return models;
 }

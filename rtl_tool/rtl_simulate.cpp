@@ -226,6 +226,9 @@ int simulate_chain(clocked_chain& chain, int data_bits, std::FILE* in, const cha
     });
 }
 
+architecture simulated_view(const rtl_design& d) { return d.ports == INTERFACE_AXIS ? ARCHITECTURE_DIRECT : d.clocking; }
+int simulated_latency(const rtl_design& d) { return simulated_view(d) == ARCHITECTURE_DIRECT ? 0 : latency_of(d); }
+
 int simulate_file(const rtl_design& d, const char* path, std::FILE* out, std::FILE* err) {
     const bool from_stdin = std::strcmp(path, "-") == 0;
     std::FILE* in = from_stdin ? stdin : std::fopen(path, "rb");
@@ -233,12 +236,8 @@ int simulate_file(const rtl_design& d, const char* path, std::FILE* out, std::FI
         report_error(err, RTL_PROGRAM, MSG_CANNOT_READ, path, std::strerror(errno));
         return 2;
     }
-    // The view of the interface: the plain module's output registers, delayed
-    // by the pipeline's latency (zeros first), or the stream an AXI4-Stream
-    // module hands over, which has no latency in samples.
-    const architecture view = d.ports == INTERFACE_AXIS ? ARCHITECTURE_DIRECT : d.clocking;
     const int status = simulate_stream(d.words, d.format, d.outputs, in, from_stdin ? STANDARD_INPUT : path, out, err,
-                                       view, d.rate, d.channels, view == ARCHITECTURE_DIRECT ? 0 : latency_of(d));
+                                       simulated_view(d), d.rate, d.channels, simulated_latency(d));
     if (!from_stdin) std::fclose(in);
     return status;
 }

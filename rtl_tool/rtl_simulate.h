@@ -34,6 +34,12 @@ int simulate_stream(const lattice_words& l, const word_format& f, output_choice 
 int simulate_chain(clocked_chain& chain, int data_bits, std::FILE* in, const char* name, std::FILE* out,
                    std::FILE* err);
 
+// The view --simulate gives of a design: the plain module's output
+// registers, delayed by its pipeline's latency (zeros first), or the words
+// an AXI4-Stream module hands over, which have no latency in samples.
+architecture simulated_view(const rtl_design& d);
+int simulated_latency(const rtl_design& d);
+
 // The whole mode: exit status 0, or 2 after a refusal.
 int simulate_file(const rtl_design& d, const char* path, std::FILE* out, std::FILE* err);
 
