@@ -330,10 +330,21 @@ constexpr const char* MSG_CHAIN_FILE = "%s: %s";
 constexpr const char* MSG_CHAIN_OPTION = "%s: not taken with a chain file (%s): each stage is a half-band lattice at its own rate";
 constexpr const char* MSG_CHAIN_RESPONSE_OPTION = "%s: not taken with a chain file (%s): it judges the chain against its own scheme";
 constexpr const char* MSG_CHAIN_NOT_YET =
-    "%s: not built for a chain file (%s) yet: its modules are AXI4-Streams of direct or pipelined stages";
+    "%s: not built for a chain file (%s) yet: its modules have plain or AXI4-Stream ports without sidebands";
 constexpr const char* CHAIN_VERILOG_HEAD =
     "// %s: a chain of %d half-band lattices, %s by %d, written by wdf_rtl:\n"
     "// each stage's AXI4-Stream module above, each master port the next slave.\n";
+constexpr const char* CHAIN_SERIAL_HEAD =
+    "%s: a chain of %d half-band lattices, %s by %d, on one serial datapath, written by wdf_rtl";
+constexpr const char* CHAIN_SERIAL_STAGE = "stage %d: %s -> %s, order %d, %d-bit coefficient words";
+constexpr const char* CHAIN_PLAIN_HEAD =
+    "// %s: the chain above with plain ports. At a rising edge of clk with en and\n"
+    "// ready high, x is taken; y_valid is high for each clock that y holds a new\n"
+    "// output, which the chain hands over then (it does not wait). rst\n"
+    "// (synchronous) clears the chain; ready is low while it cannot take a sample.\n";
+constexpr const char* CHAIN_RTL_SERIAL =
+    "serial: one adder/subtractor of %d bits runs all %d stages; operations a segment: %s; ROM %d words of %d bits, "
+    "RAM %d words of %d bits; latency %d clocks\ncycles per output sample: %s\n";
 constexpr const char* CHAIN_RTL_STAGE = "\nstage %d of %d: %s -> %s\n";
 constexpr const char* CHAIN_RTL_ALIASES =
     "bit-true %s attenuation: %.2f dB, the worst of %d sines that fold onto the pass band (at %s), each beside a pass "

@@ -352,9 +352,18 @@ std::string stream_testbench_module(const bench_design& b, int samples, int outp
                       y_file = bench_file(m, "y.mem");
     char buf[1024];
     std::string t;
-    t += "// Self-checking test bench of the AXI4-Stream module " + m + ": offers the\n// samples of " + x_file +
-         " with s_axis_tvalid low on random clocks (another\n"
-         "// word at s_axis_tdata then) and m_axis_tready low on random clocks; where\n// " + ctrl_file +
+    // A chain's plain face: en and ready take a sample as the stream's
+    // handshake does; y_valid shows each output, taken at once.
+    const bool plain = b.ports == INTERFACE_PLAIN;
+    if (plain)
+        t += "// Self-checking test bench of the module " + m + " (en and ready, y_valid): offers\n// the samples of " +
+             x_file + " with en low on random clocks (another\n// word at x then) and takes each output where y_valid is high; where\n// " +
+             ctrl_file;
+    else
+        t += "// Self-checking test bench of the AXI4-Stream module " + m + ": offers the\n// samples of " + x_file +
+             " with s_axis_tvalid low on random clocks (another\n"
+             "// word at s_axis_tdata then) and m_axis_tready low on random clocks; where\n// " + ctrl_file;
+    t += std::string("") +
          " has bit 0 set before a sample, waits for the outputs\n"
          "// above that bit, then resets. Every output handed over is checked in\n// order against " +
          y_file + ", and none may follow the last.\n";
@@ -382,9 +391,17 @@ std::string stream_testbench_module(const bench_design& b, int samples, int outp
                       range(side - 1, low + id) + ")";
     if (b.aclken) t += "    reg aclken;\n";
     t += "\n";
-    t += "    " + m + " dut (.aclk(aclk), .aresetn(aresetn), .s_axis_tdata(s_axis_tdata), .s_axis_tvalid(s_axis_tvalid),\n"
-         "        .s_axis_tready(s_axis_tready), .m_axis_tdata(m_axis_tdata), .m_axis_tvalid(m_axis_tvalid),\n"
-         "        .m_axis_tready(m_axis_tready)" + side_ports + (b.aclken ? ", .aclken(aclken)" : "") + ");\n\n";
+    if (plain) {
+        put(t, "    wire signed [%d:0] y;\n", top);
+        t += lane > b.data_bits ? "    assign m_axis_tdata = {{" + std::to_string(lane - b.data_bits) + "{y[" + std::to_string(top) + "]}}, y};\n"
+                                : "    assign m_axis_tdata = y;\n";
+        t += "    " + m + " dut (.clk(aclk), .rst(!aresetn), .en(s_axis_tvalid), .x(s_axis_tdata[" + std::to_string(top) +
+             ":0]), .ready(s_axis_tready),\n        .y(y), .y_valid(m_axis_tvalid));\n\n";
+    } else {
+        t += "    " + m + " dut (.aclk(aclk), .aresetn(aresetn), .s_axis_tdata(s_axis_tdata), .s_axis_tvalid(s_axis_tvalid),\n"
+             "        .s_axis_tready(s_axis_tready), .m_axis_tdata(m_axis_tdata), .m_axis_tvalid(m_axis_tvalid),\n"
+             "        .m_axis_tready(m_axis_tready)" + side_ports + (b.aclken ? ", .aclken(aclken)" : "") + ");\n\n";
+    }
     // With ACLKEN only its high edges transfer.
     const std::string enabled = b.aclken ? " && aclken" : "";
     t += "    // One clock: the inputs set, the handshakes as the edge will see them.\n"
@@ -412,9 +429,9 @@ std::string stream_testbench_module(const bench_design& b, int samples, int outp
                   "                aresetn = 1'b0;\n                cs[sent][0] = 1'b0;\n"
                   "            end else if (sent <= %d && !cs[sent][0] && rnd[2:0] != 3'd0) begin\n"
                   "                s_axis_tvalid = 1'b1;\n                s_axis_tdata = xs[sent];\n%s            end\n"
-                  "            m_axis_tready = rnd[9:8] != 2'd0;\n%s            tick;\n",
+                  "            m_axis_tready = %s;\n%s            tick;\n",
                   given > 0 ? "            s_side = ~s_side;\n" : "", last, last,
-                  given > 0 ? "                s_side = ss[sent];\n" : "",
+                  given > 0 ? "                s_side = ss[sent];\n" : "", plain ? "1'b1" : "rnd[9:8] != 2'd0",
                   // aclken low on about one edge in four, with the sample on
                   // offer: the module must not take it there.
                   b.aclken ? "            aclken = rnd[12:11] != 2'd0;\n" : "");

@@ -128,7 +128,9 @@ std::string testbench_module(const bench_design& b, int samples);
 // word at s_axis_tdata then), holds m_axis_tready low on random clocks,
 // resets where ctrl.mem says once the outputs before are out, and checks
 // every output handed over against y.mem in order, and that none follows
-// the last; "PASS: N samples, M outputs" or "FAIL: ...".
+// the last; "PASS: N samples, M outputs" or "FAIL: ...". With plain ports
+// (a chain's plain face: clk, rst, en, x, ready, y, y_valid) en and ready
+// are that handshake, and every output is taken where y_valid is high.
 std::string stream_testbench_module(const bench_design& b, int samples, int outputs, long long clock_limit);
 
 // The vector files: one hexadecimal two's-complement word a line.

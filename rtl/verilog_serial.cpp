@@ -1,5 +1,7 @@
 #include "rtl/verilog_serial.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -43,6 +45,9 @@ namespace {
 // (benchmarks/fpga_table.py): 2 keeps four fifths of the rate of 4 with 42
 // cells fewer, where 1 would save 20 more at two thirds of the rate of 2.
 constexpr int MAX_SHIFT = 2;
+// A chain runs several lattices a sample, its products' trailing shifts
+// to the longest word's places among them.
+constexpr int CHAIN_MAX_SHIFT = 4;
 
 // A schedule the signal flow cannot have: a fault of this file.
 [[noreturn]] void broken(const char* what) {
@@ -76,6 +81,7 @@ struct serial_op {
     int write = -1;       // the RAM word written with the wave
     bool negated = false; // the product enters the wave subtracted: round it the other way
     unsigned output = 0;  // the output registers written, a bit each (output_registers' order)
+    bool data_write = false;  // `write` takes the output's value, saturated to the data word: a chain's next stage's input
 
     bool reads_a() const { return a == A_RAM || a == A_RAM_WIDE; }
     bool reads_b() const { return b == B_RAM || b == B_RAM_WIDE; }
@@ -128,14 +134,23 @@ struct machine {
 };
 
 // The RAM's words: delay k in word k, the input samples from word `order`
-// (one, or the decimator's three), the signals between adaptors above.
+// (one, or the decimator's three), the signals between adaptors above. A
+// chain's stages take turns: each has its words from its own base, and
+// the signals between adaptors come after every stage's.
 class serial_arith {
 public:
     using value = serial_value;
 
-    serial_arith(const lattice_words& l, int inputs) : l_(l), next_word_(l.order + inputs) {}
+    serial_arith(const lattice_words& l, int inputs) : l_(&l), next_word_(l.order + inputs) {}
+    serial_arith(int first_signal_word, int max_shift) : next_word_(first_signal_word), max_shift_(max_shift) {}
 
-    int input_word() const { return l_.order; }
+    // The operations that follow are those of the lattice `l`, its words from `base`.
+    void begin_stage(const lattice_words& l, int base) {
+        l_ = &l;
+        base_ = base;
+    }
+
+    int input_word() const { return base_ + l_->order; }
     int words() const { return next_word_; }
     std::vector<serial_block>& blocks() { return blocks_; }
 
@@ -143,7 +158,7 @@ public:
     // acc = s0 d, then acc = (acc << gap) +- s0 d for each further digit,
     // then the trailing zeros shifted in.
     value product(int i, const value& d) {
-        const adaptor_word& w = l_.adaptor[i];
+        const adaptor_word& w = l_->adaptor[i];
         int plus = -1, minus = -1;
         for (const auto& t : d.terms) (t.second == 1 ? plus : minus) = t.first;
         if (d.terms.size() != 2 || plus < 0 || minus < 0) broken("serial: d is not a2 - a1");
@@ -161,7 +176,7 @@ public:
         m_.d = s0 > 0 ? d : negated_value(d);
         for (int t = 1; t < w.terms; ++t)
             shift_accumulator(w.term[t].place - w.term[t - 1].place, w.term[t].sign * s0 > 0 ? 1 : -1);
-        shift_accumulator(l_.bits - w.term[w.terms - 1].place, 0);
+        shift_accumulator(l_->bits - w.term[w.terms - 1].place, 0);
         m_.acc_known = true;
         m_.acc = value{{{PRODUCT, 1}}};
         return m_.acc;
@@ -176,21 +191,23 @@ public:
             first_ = target{raw, -1};
             // A wave that is a signal already is that word, unless the word
             // is a delay, which this sample overwrites.
-            if (raw.terms.size() == 1 && raw.terms.begin()->second == 1 && raw.terms.begin()->first >= input_word())
+            if (raw.terms.size() == 1 && raw.terms.begin()->second == 1 && raw.terms.begin()->first >= 0 &&
+                !is_delay(raw.terms.begin()->first))
                 return raw;
             first_.word = next_word_++;
             return word_value(first_.word);
         }
         std::vector<target> waves;
         if (first_.word >= 0) waves.push_back(first_);
-        if (!(raw == word_value(i))) waves.push_back(target{raw, i});
+        if (!(raw == word_value(base_ + i))) waves.push_back(target{raw, base_ + i});
         finish(waves);
-        return word_value(i);
+        return word_value(base_ + i);
     }
 
     // (A1 +- A2) / 2: the sum, shifted left by K - 1, rounded into the
-    // output register as a wave is by K.
-    void output(const value& a1, const value& a2, bool highpass, int which) {
+    // output register as a wave is by K, or (`to`) saturated into that
+    // word: the next stage's input.
+    void output(const value& a1, const value& a2, bool highpass, int which, int to = -1) {
         serial_op sum;
         sum.a = A_RAM;
         sum.ra = single_word(a1);
@@ -198,15 +215,21 @@ public:
         sum.rb = single_word(a2);
         sum.subtract = highpass;
         ops_.push_back(sum);
-        shift_accumulator(l_.bits - 1, 0);
-        ops_.back().output = 1u << which;
+        shift_accumulator(l_->bits - 1, 0);
+        if (to >= 0) {
+            ops_.back().write = to;
+            ops_.back().data_write = true;
+        } else {
+            ops_.back().output = 1u << which;
+        }
         commit();
     }
 
     // Word `from` (or its negation) at the product's precision, so exact
     // when rounded: into the output registers `mask` (the interpolator's
-    // unhalved outputs), or else into word `to`.
-    void moved(int from, bool negate, unsigned mask, int to) {
+    // unhalved outputs), or else into word `to`, saturated to the data
+    // word where `data` (the next stage's input).
+    void moved(int from, bool negate, unsigned mask, int to, bool data = false) {
         serial_op op;
         if (negate) {
             op.b = B_RAM_WIDE;
@@ -218,6 +241,7 @@ public:
         }
         op.output = mask;
         op.write = mask == 0 ? to : -1;
+        op.data_write = data;
         ops_.push_back(op);
         commit();
     }
@@ -238,10 +262,12 @@ public:
     }
 
 private:
-    // acc = (acc << by) + sign d, in steps of at most MAX_SHIFT places.
+    bool is_delay(int word) const { return word >= base_ && word < base_ + l_->order; }
+
+    // acc = (acc << by) + sign d, in steps of at most max_shift_ places.
     void shift_accumulator(int by, int sign) {
-        while (by > MAX_SHIFT || (by > 0 && sign == 0)) {
-            const int step = by > MAX_SHIFT ? MAX_SHIFT : by;
+        while (by > max_shift_ || (by > 0 && sign == 0)) {
+            const int step = by > max_shift_ ? max_shift_ : by;
             serial_op s;
             s.a = A_ACC + step;
             ops_.push_back(s);
@@ -384,8 +410,10 @@ private:
         first_ = target{};
     }
 
-    const lattice_words& l_;
+    const lattice_words* l_ = nullptr;
+    int base_ = 0;
     int next_word_;
+    int max_shift_ = MAX_SHIFT;
     std::vector<serial_op> ops_;
     machine m_;
     target first_{};
@@ -507,13 +535,92 @@ serial_plan serial_plan_of(const lattice_words& l, output_choice outputs, sample
     return p;
 }
 
+// A chain of half-band stages on the one datapath. Its programs are its
+// segments: a decimator's segment s (0 to k - 1) runs at a sample taken
+// whose count since rst ends in s + 1 ones (a sample with a count that ends
+// in 0 is only stored): stages 1 to s + 1, each but the last one to run
+// handing its output to the next as the second of a pair, the last as
+// the first (or to the output register, the chain's last stage). An
+// interpolator runs 2^(k-1) segments a sample, numbered r: segment 0 at
+// r = 0 runs every stage, each on the first of the outputs before; at
+// r > 0, with t trailing zeros, segment t + 1 runs stages k - t to k, the
+// first of them on the second output of the stage before, which segment
+// r - 2^t left it. Stage j's words are its delays from base j, then its
+// inputs: a decimating stage's pair (its first, the second of the pair
+// before, the second just come), an interpolating stage's sample (the
+// first stage) or the two outputs of the stage before.
+struct serial_chain_plan {
+    std::vector<std::vector<serial_op>> segments;
+    std::vector<serial_op> clear;
+    int words = 0;
+    int input_word = 0;  // the first stage's (first) input
+};
+
+serial_chain_plan serial_chain_plan_of(const std::vector<lattice_words>& stages, sample_rate rate) {
+    const bool down = rate == RATE_DECIMATE;
+    const int k = static_cast<int>(stages.size());
+    std::vector<int> base(static_cast<std::size_t>(k) + 1, 0);
+    for (int j = 0; j < k; ++j)
+        base[static_cast<std::size_t>(j) + 1] =
+            base[static_cast<std::size_t>(j)] + stages[static_cast<std::size_t>(j)].order + (down ? 3 : j == 0 ? 1 : 2);
+    const auto input_of = [&](int j) { return base[static_cast<std::size_t>(j)] + stages[static_cast<std::size_t>(j)].order; };
+    serial_chain_plan p;
+    p.input_word = input_of(0);
+    for (int segment = 0; segment < k; ++segment) {
+        serial_arith ar(base[static_cast<std::size_t>(k)], CHAIN_MAX_SHIFT);
+        // The stages this segment runs, and the input word each starts from.
+        const int first = down ? 0 : segment == 0 ? 0 : k - segment, last = down ? segment : k - 1;
+        for (int j = first; j <= last; ++j) {
+            const lattice_words& l = stages[static_cast<std::size_t>(j)];
+            const int b = base[static_cast<std::size_t>(j)], input = input_of(j);
+            ar.begin_stage(l, b);
+            std::vector<serial_value> section(static_cast<std::size_t>(section_count(l.order) + 1));
+            for (int i = 1; i <= section_count(l.order); ++i)
+                section[static_cast<std::size_t>(i)] = word_value(b + outer_adaptor(i));
+            const int in = down ? input : j == first && segment > 0 ? input + 1 : input;
+            const serial_value a1 = half_rate_branch_step(l, 1, ar, section.data(), word_value(down ? input + 1 : in));
+            const serial_value a2 = half_rate_branch_step(l, 2, ar, section.data(), word_value(in));
+            for (int i = 1; i <= section_count(l.order); ++i)
+                if (!(section[static_cast<std::size_t>(i)] == word_value(b + outer_adaptor(i)))) broken("serial: a delay moved");
+            const bool final_stage = j == k - 1;
+            if (down) {
+                if (final_stage)
+                    ar.output(a1, a2, false, 0);
+                else
+                    ar.output(a1, a2, false, 0, input_of(j + 1) + (j < last ? 2 : 0));
+                ar.moved(input + 2, false, 0u, input + 1);
+            } else if (final_stage) {
+                ar.moved(serial_arith::single_word(a2), false, 1u, -1);
+                ar.moved(serial_arith::single_word(a1), false, 2u, -1);
+            } else {
+                ar.moved(serial_arith::single_word(a2), false, 0u, input_of(j + 1), true);
+                ar.moved(serial_arith::single_word(a1), false, 0u, input_of(j + 1) + 1, true);
+            }
+        }
+        p.segments.push_back(schedule(ar.blocks()));
+        p.words = std::max(p.words, ar.words());
+    }
+    // The clearing program zeroes every stage's delays, and a decimating
+    // stage's second of the pair before, which its branch 1 reads as a delay's.
+    for (int j = 0; j < k; ++j)
+        for (int w = base[static_cast<std::size_t>(j)]; w < input_of(j) + (down ? 2 : 0); ++w) {
+            if (w == input_of(j)) continue;
+            serial_op zero;
+            zero.write = w;
+            p.clear.push_back(zero);
+        }
+    return p;
+}
+
 // The control word's fields, from bit 0 up: the reads of an operation, the
 // adder's inputs of the one before, the writes of the one before that
 // (each a row of the ROM carries the three stages of three operations),
-// and the last row's mark.
+// and the last row's mark; a chain's rows then mark the writes that take
+// the data word's value.
 struct control_layout {
     int address;  // bits of a RAM word's address
     int outputs;  // output registers: 1 or 2
+    bool data_writes = false;
     int ra() const { return 0; }
     int rb() const { return address; }
     int a() const { return 2 * address; }
@@ -525,7 +632,8 @@ struct control_layout {
     int negated() const { return wa() + address; }
     int output() const { return negated() + 1; }
     int last() const { return output() + outputs; }
-    int bits() const { return last() + 1; }
+    int data_write() const { return last() + 1; }
+    int bits() const { return last() + (data_writes ? 2 : 1); }
 };
 
 using row = unsigned long long;
@@ -556,6 +664,7 @@ void add_rows(std::vector<row>& rom, const std::vector<serial_op>& ops, const co
             }
             w |= static_cast<row>(o.negated) << c.negated();
             w |= static_cast<row>(o.output) << c.output();
+            if (c.data_writes) w |= static_cast<row>(o.data_write) << c.data_write();
         }
         if (r == n + 1) w |= row{1} << c.last();
         rom.push_back(w);
@@ -568,6 +677,9 @@ struct serial_build {
     std::vector<row> rom;
     int clear_row, start_row;
     int channels;
+    int max_shift = MAX_SHIFT;
+    // A chain's: the first row of each segment's program, and its operations.
+    std::vector<int> segment_rows, segment_operations;
     // The RAM's words: with channels, region c (the address's high bits)
     // holds channel c's state words and region M the words every channel's
     // program shares.
@@ -575,7 +687,7 @@ struct serial_build {
 };
 
 serial_build build_of(const lattice_words& l, output_choice outputs, sample_rate rate, int channels = 1) {
-    serial_build b{serial_plan_of(l, outputs, rate), {}, {}, 1, 0, channels};
+    serial_build b{serial_plan_of(l, outputs, rate), {}, {}, 1, 0, channels, MAX_SHIFT, {}, {}};
     b.layout = control_layout{bits_for(b.plan.words), static_cast<int>(output_registers(outputs, rate).size())};
     // Row 0 is the idle row: it does nothing, and its write address is the
     // input word's, which en writes the sample to.
@@ -583,6 +695,38 @@ serial_build build_of(const lattice_words& l, output_choice outputs, sample_rate
     add_rows(b.rom, b.plan.clear, b.layout);
     b.start_row = static_cast<int>(b.rom.size());
     add_rows(b.rom, b.plan.sample, b.layout);
+    return b;
+}
+
+// Every word at `bits` fraction bits: the same coefficient, so the same
+// exact product and the same wave from it, at the datapath's one precision.
+lattice_words at_fraction_bits(const lattice_words& l, int bits) {
+    lattice_words w = l;
+    for (int i = 0; i < w.order; ++i) w.adaptor[i].word *= std::int64_t{1} << (bits - l.bits);
+    w.bits = bits;
+    return w;
+}
+
+serial_build chain_build_of(const std::vector<lattice_words>& stages, sample_rate rate) {
+    const serial_chain_plan c = serial_chain_plan_of(stages, rate);
+    serial_build b{};
+    b.channels = 1;
+    b.max_shift = CHAIN_MAX_SHIFT;
+    b.plan.clear = c.clear;
+    b.plan.words = c.words;
+    b.plan.input_word = c.input_word;
+    b.plan.negated_reads = false;
+    b.layout = control_layout{bits_for(c.words), static_cast<int>(output_registers(OUTPUT_LP, rate).size()),
+                              stages.size() > 1};
+    b.rom.push_back(static_cast<row>(c.input_word) << b.layout.wa());
+    b.clear_row = 1;
+    add_rows(b.rom, c.clear, b.layout);
+    for (const std::vector<serial_op>& ops : c.segments) {
+        b.segment_rows.push_back(static_cast<int>(b.rom.size()));
+        b.segment_operations.push_back(static_cast<int>(ops.size()));
+        add_rows(b.rom, ops, b.layout);
+    }
+    b.start_row = b.segment_rows.front();
     return b;
 }
 
@@ -631,10 +775,30 @@ public:
           product_(product_bits(v.format, v.words->bits)),
           k_(v.words->bits) {}
 
+    // A chain of `stages` on one datapath: `b` its build (chain_build_of),
+    // `v` the AXI4-Stream module's design with the last stage's words.
+    serial_emitter(const verilog_design& v, serial_build b, int stages, std::vector<std::string> stage_lines)
+        : v_(v),
+          b_(std::move(b)),
+          data_(v.format.data_bits),
+          internal_(internal_bits(v.format)),
+          sum_(sum_bits(v.format)),
+          product_(product_bits(v.format, v.words->bits)),
+          k_(v.words->bits),
+          stages_(stages),
+          stage_lines_(std::move(stage_lines)) {}
+
     std::string text() {
-        header();
+        if (chain()) {
+            chain_header();
+        } else {
+            header();
+        }
         ports();
-        control();
+        if (chain())
+            chain_control();
+        else
+            control();
         memory();
         datapath();
         waves();
@@ -645,7 +809,11 @@ public:
 
 private:
     bool axis() const { return v_.ports == INTERFACE_AXIS; }
+    bool chain() const { return stages_ > 0; }
     bool pairs() const { return v_.rate == RATE_DECIMATE; }
+    // What starts a sample's program (the decimator's at the second of a
+    // pair; a chain's at each segment).
+    const char* begin() const { return chain() ? "launch" : pairs() ? "run" : "take"; }
     bool channels() const { return v_.channels > 1; }
     std::string channel_range() const { return range_of(channel_bits(v_.channels)); }
     std::string channel_constant(int c) const { return counted(channel_bits(v_.channels), c); }
@@ -779,12 +947,105 @@ private:
         out_ += "    end\n\n";
     }
 
+    // The chain's header: its stages, its segments and the clocks they take.
+    void chain_header() {
+        for (const std::string& line : v_.header) put(out_, "// %s\n", printable(line.c_str()).c_str());
+        const bool down = pairs();
+        put(out_,
+            "//\n"
+            "// Serial chain: one adder/subtractor of %d bits runs all %d stages, one\n"
+            "// operation a clock, from a ROM of %d words; every stage's delays and the\n"
+            "// signals between adaptors are %d words of a RAM. A product is formed over\n"
+            "// its CSD digits, acc = (acc << gap) +- d, every wave at the product's\n"
+            "// precision and rounded and limited on its way into the RAM; a stage's\n"
+            "// output enters the next stage's input saturated to the data word.\n",
+            product_, stages_, static_cast<int>(b_.rom.size()), b_.ram_words());
+        for (const std::string& line : stage_lines_) put(out_, "// %s\n", line.c_str());
+        if (down)
+            out_ += "// The samples taken are counted from rst: one whose count ends in a 0 bit\n"
+                    "// is only stored; one whose count ends in s ones runs segment s, stages\n"
+                    "// 1 to s, and the last segment writes the output.\n";
+        else
+            out_ += "// A sample taken runs segment 0 (every stage) and then the segments that\n"
+                    "// give its other outputs, two a segment, each once the outputs before are\n"
+                    "// handed over.\n";
+        put(out_, "// Segments' operations:");
+        for (std::size_t s = 0; s < b_.segment_operations.size(); ++s)
+            put(out_, " %d", b_.segment_operations[s]);
+        put(out_, ".\n// AXI4-Stream: a sample is taken at a rising edge of aclk where s_axis_tvalid\n"
+                  "// and s_axis_tready are high; aresetn low (synchronous) drops what the\n"
+                  "// module holds and clears the delays in %d clocks.\n",
+            static_cast<int>(b_.plan.clear.size()) + 2);
+        out_ += "\n`default_nettype none\n\n";
+    }
+
+    // The chain's step counter and ROM: rst starts the clearing program, a
+    // sample taken (and an interpolator's further segments) a segment's.
+    void chain_control() {
+        const control_layout& c = b_.layout;
+        const int rows = static_cast<int>(b_.rom.size()), step = bits_for(rows), k = stages_;
+        put(out_, "    // The schedule: row r of a program holds the RAM reads of operation r,\n"
+                  "    // the adder inputs of operation r - 1 and the writes of operation r - 2.\n");
+        put(out_, "    (* rom_style = \"block\" *)\n    reg [%d:0] schedule [0:%d];\n    initial begin\n", c.bits() - 1,
+            rows - 1);
+        for (int r = 0; r < rows; ++r)
+            put(out_, "        schedule[%d] = %s;\n", r, hex_row(b_.rom[static_cast<std::size_t>(r)], c.bits()).c_str());
+        out_ += "    end\n\n";
+        put(out_, "    reg [%d:0] ctrl;\n    reg [%d:0] step;\n    reg busy;\n    reg delivering;  // the segment running writes the output\n"
+                  "    wire ready;\n",
+            c.bits() - 1, step - 1);
+        put(out_, "    wire last = %s;\n", field(c.last(), 1).c_str());
+        const auto row_of = [&](int s) { return counted(step, b_.segment_rows[static_cast<std::size_t>(s)]); };
+        // The first row of the segment to start: a priority chain over the
+        // counter's low bits.
+        std::string start = row_of(k - 1);
+        if (pairs()) {
+            put(out_, "    reg [%d:0] phase;  // the samples taken since rst, modulo %d\n", k - 1, 1 << k);
+            out_ += "    wire take = en && !busy && !rst;\n    wire run = take && phase[0];\n    wire launch = run;\n";
+            for (int s = k - 2; s >= 0; --s) start = "!phase[" + std::to_string(s + 1) + "] ? " + row_of(s) + " : " + start;
+            put(out_, "    wire delivers = %s;\n", k == 1 ? "1'b1" : ("&phase[" + std::to_string(k - 1) + ":1]").c_str());
+        } else if (k == 1) {
+            out_ += "    wire take = en && !busy && !rst;\n    wire launch = take;\n";
+            start = row_of(0);
+        } else {
+            put(out_, "    reg [%d:0] segment;  // the next segment's number r within the sample, 0 when none waits\n", k - 2);
+            out_ += "    wire take = en && !busy && !rst && segment == 0;\n"
+                    "    wire more = !busy && !rst && segment != 0 && out_free;\n    wire launch = take || more;\n";
+            start = row_of(k - 1);
+            for (int s = k - 2; s >= 1; --s) start = "segment[" + std::to_string(s - 1) + "] ? " + row_of(s) + " : " + start;
+            start = "take ? " + row_of(0) + " : " + start;
+        }
+        put(out_, "    wire [%d:0] start = %s;\n", step - 1, start.c_str());
+        put(out_,
+            "    wire [%d:0] step_next = rst ? %s : launch ? start : (busy && !last) ? step + %s : %s;\n",
+            step - 1, counted(step, b_.clear_row).c_str(), counted(step, 1).c_str(), counted(step, 0).c_str());
+        put(out_, "    assign ready = !busy%s;\n\n", pairs() || k == 1 ? "" : " && segment == 0");
+        out_ += "    always @(posedge clk) begin\n        step <= step_next;\n        ctrl <= schedule[step_next];\n"
+                "        busy <= rst || launch || (busy && !last);\n";
+        if (pairs())
+            put(out_, "        if (rst) phase <= %s;\n        else if (take) phase <= phase + %s;\n"
+                      "        if (run) delivering <= delivers;\n",
+                counted(k, 0).c_str(), counted(k, 1).c_str());
+        else
+            out_ += "        if (launch) delivering <= 1'b1;\n";
+        if (!pairs() && k > 1)
+            put(out_, "        if (rst) segment <= %s;\n        else if (launch) segment <= segment + %s;\n",
+                counted(k - 1, 0).c_str(), counted(k - 1, 1).c_str());
+        out_ += "    end\n\n";
+    }
+
     void memory() {
         const control_layout& c = b_.layout;
-        put(out_, "    // RAM: word k is delay k, word %d the input sample, the others the\n"
-                  "    // signals between adaptors. No operation uses a word read at the edge\n"
-                  "    // it is written.\n",
-            b_.plan.input_word);
+        if (chain())
+            put(out_, "    // RAM: each stage's delays and inputs (word %d the first stage's), then\n"
+                      "    // the signals between adaptors. No operation uses a word read at the\n"
+                      "    // edge it is written.\n",
+                b_.plan.input_word);
+        else
+            put(out_, "    // RAM: word k is delay k, word %d the input sample, the others the\n"
+                      "    // signals between adaptors. No operation uses a word read at the edge\n"
+                      "    // it is written.\n",
+                b_.plan.input_word);
         if (channels())
             put(out_,
                 "    // With channels: region c (the high address bits) holds channel c's\n"
@@ -795,8 +1056,16 @@ private:
         put(out_, "    reg signed [%d:0] ram_a, ram_b;\n", internal_ - 1);
         put(out_, "    wire signed [%d:0] wave;\n", internal_ - 1);
         put(out_, "    wire write = take || %s;\n", field(c.write(), 1).c_str());
-        put(out_, "    wire signed [%d:0] written = busy ? wave : %s;\n", internal_ - 1,
-            extended("x", data_, internal_).c_str());
+        if (c.data_writes) {
+            // A stage's output goes into the next stage's input as the data word holds it.
+            put(out_, "    wire signed [%d:0] y_next;\n", data_ - 1);
+            put(out_, "    wire signed [%d:0] written = !busy ? %s : %s ? %s : wave;\n", internal_ - 1,
+                extended("x", data_, internal_).c_str(), field(c.data_write(), 1).c_str(),
+                extended("y_next", data_, internal_).c_str());
+        } else {
+            put(out_, "    wire signed [%d:0] written = busy ? wave : %s;\n", internal_ - 1,
+                extended("x", data_, internal_).c_str());
+        }
         std::string at = field(c.wa(), c.address);
         if (pairs()) {
             // The second sample of a pair goes beside the first (whose word the idle row names).
@@ -850,7 +1119,7 @@ private:
         out_ += "    always @(a_sel or ram_a or acc) begin\n        case (a_sel)\n";
         put(out_, "            3'd%d: a_in = %s;\n", A_RAM, sign_extended("ram_a", internal_).c_str());
         put(out_, "            3'd%d: a_in = %s;\n", A_RAM_WIDE, widened("ram_a", internal_).c_str());
-        for (int g = 0; g <= MAX_SHIFT; ++g) {
+        for (int g = 0; g <= b_.max_shift; ++g) {
             if (g == 0)
                 put(out_, "            3'd%d: a_in = acc;\n", A_ACC);
             else
@@ -866,9 +1135,21 @@ private:
         put(out_, "            default: b_in = {%d{1'b0}};\n        endcase\n    end\n", p);
         put(out_, "    wire signed [%d:0] sum = a_in + (b_in ^ {%d{subtract}}) + {{%d{1'b0}}, subtract};\n", p - 1, p,
             p - 1);
+        // A chain's clock is its output rate times many operations: the
+        // bits a wave drops are ORed beside the adder, not after acc.
+        const int sticky = sticky_bits();
+        if (sticky > 0) put(out_, "    reg sticky;  // |acc[%d:0]\n", sticky - 1);
         put(out_,
-            "    always @(posedge clk) begin\n        acc <= sum;\n        if (%s) d <= sum[%d:0];\n    end\n\n",
+            "    always @(posedge clk) begin\n        acc <= sum;\n%s        if (%s) d <= sum[%d:0];\n    end\n\n",
+            sticky > 0 ? ("        sticky <= |sum[" + std::to_string(sticky - 1) + ":0];\n").c_str() : "",
             field(c.load_d(), 1).c_str(), sum_ - 1);
+    }
+
+    // The low bits of acc the chain's sticky register ORs: those a wave
+    // drops, rounding's but the half (0: none, or no register).
+    int sticky_bits() const {
+        if (!chain()) return 0;
+        return v_.format.quantize == QUANTIZE_ROUND ? k_ - 1 : k_;
     }
 
     // The accumulator back at the signals' precision, its K fraction bits
@@ -885,21 +1166,26 @@ private:
         if (signless) out_ += "    // verilator lint_off UNUSEDSIGNAL\n";
         put(out_, "    wire negated = %s;\n", field(c.negated(), 1).c_str());
         if (signless) out_ += "    // verilator lint_on UNUSEDSIGNAL\n";
-        if (v_.format.quantize != QUANTIZE_ROUND) put(out_, "    wire dropped = |acc[%d:0];\n", k - 1);
+        if (v_.format.quantize != QUANTIZE_ROUND)
+            put(out_, sticky_bits() > 0 ? "    wire dropped = sticky;\n" : "    wire dropped = |acc[%d:0];\n", k - 1);
         std::string up;
         switch (v_.format.quantize) {
             case QUANTIZE_MAGNITUDE: up = "acc[" + std::to_string(p - 1) + "] && dropped"; break;
             case QUANTIZE_TRUNCATE: up = "negated && dropped"; break;
             case QUANTIZE_ROUND:
                 up = k == 1 ? std::string("acc[0] && !negated")
-                            : "acc[" + std::to_string(k - 1) + "] && (!negated || |acc[" + std::to_string(k - 2) +
-                                  ":0])";
+                            : "acc[" + std::to_string(k - 1) + "] && (!negated || " +
+                                  (sticky_bits() > 0 ? std::string("sticky") : "|acc[" + std::to_string(k - 2) + ":0]") + ")";
                 break;
         }
         put(out_, "    wire up = %s;\n", up.c_str());
         put(out_, "    wire signed [%d:0] rounded = acc[%d:%d] + {{%d{1'b0}}, up};\n", sum_ - 1, p - 1, k, sum_ - 1);
         put(out_, "    assign wave = %s;\n", limit_text("rounded", sum_, internal_, v_.format.overflow == OVERFLOW_WRAP).c_str());
-        put(out_, "    wire signed [%d:0] y_next = %s;\n\n", data_ - 1, limit_text("rounded", sum_, data_, false).c_str());
+        const std::string limited = limit_text("rounded", sum_, data_, false);
+        if (c.data_writes)
+            put(out_, "    assign y_next = %s;\n\n", limited.c_str());
+        else
+            put(out_, "    wire signed [%d:0] y_next = %s;\n\n", data_ - 1, limited.c_str());
         out_ += "    always @(posedge clk) begin\n        if (rst) begin\n";
         const std::vector<std::string> names = output_registers(v_.outputs, v_.rate);
         for (int o = 0; o < c.outputs; ++o) put(out_, "            %s <= {%d{1'b0}};\n", names[static_cast<std::size_t>(o)].c_str(), data_);
@@ -930,10 +1216,10 @@ private:
                   "    reg computing;\n    always @(posedge clk) begin\n        if (rst) begin\n"
                   "            computing <= 1'b0;\n            out_valid <= 1'b0;\n%s"
                   "        end else begin\n            computing <= %s || (computing && !last);\n"
-                  "            if (computing && last) out_valid <= 1'b1;\n"
+                  "            if (computing && last%s) out_valid <= 1'b1;\n"
                   "            else if (out_free) out_valid <= 1'b0;\n%s%s"
                   "        end\n    end\n\n",
-            two ? "            out_second <= 1'b0;\n" : "", pairs() ? "run" : "take",
+            two ? "            out_second <= 1'b0;\n" : "", begin(), chain() ? " && delivering" : "",
             stream_second_text(v_, "out_free", "            ").c_str(), sides.c_str());
         out_ += stream_ready_text(v_, "ready && out_free") + stream_data_text(v_) + "\n";
     }
@@ -941,6 +1227,8 @@ private:
     const verilog_design& v_;
     serial_build b_;
     int data_, internal_, sum_, product_, k_;
+    int stages_ = 0;
+    std::vector<std::string> stage_lines_;
     std::string out_;
 };
 
@@ -952,5 +1240,58 @@ serial_figures serial_figures_of(const lattice_words& l, const word_format& f, o
 }
 
 std::string verilog_serial_module(const verilog_design& v) { return serial_emitter(v).text(); }
+
+namespace {
+
+std::vector<lattice_words> chain_words(const serial_chain_design& c) {
+    int bits = 0;
+    for (const lattice_words* l : c.stages) bits = std::max(bits, l->bits);
+    std::vector<lattice_words> words;
+    for (const lattice_words* l : c.stages) words.push_back(at_fraction_bits(*l, bits));
+    return words;
+}
+
+serial_chain_figures chain_figures_of(const serial_build& b, const serial_chain_design& c, int coeff_bits) {
+    serial_chain_figures f{};
+    const int k = static_cast<int>(c.stages.size());
+    f.adder_bits = product_bits(c.format, coeff_bits);
+    f.segment_operations = b.segment_operations;
+    double clocks = 0;
+    if (c.rate == RATE_DECIMATE) {
+        // 2^k samples an output: half of them only stored, a clock each; of
+        // the others 2^(k-2-s) run segment s, the last segment one.
+        clocks = std::ldexp(1.0, k - 1);
+        for (int s = 0; s < k; ++s)
+            clocks += (s == k - 1 ? 1.0 : std::ldexp(1.0, k - 2 - s)) * (b.segment_operations[static_cast<std::size_t>(s)] + 3);
+        f.cycles_per_output = clocks;
+        f.latency = b.segment_operations.back() + 2;
+    } else {
+        // A sample's 2^k outputs: segment 0 once, segment s 2^(k-1-s) times,
+        // each a clock more for its second output's handover.
+        for (int s = 0; s < k; ++s)
+            clocks += (s == 0 ? 1.0 : std::ldexp(1.0, k - 1 - s)) * (b.segment_operations[static_cast<std::size_t>(s)] + 4);
+        f.cycles_per_output = clocks / std::ldexp(1.0, k);
+        f.latency = b.segment_operations.front() + 2;
+    }
+    f.clear_cycles = static_cast<int>(b.plan.clear.size()) + 2;
+    f.ram_words = b.ram_words();
+    f.ram_bits = internal_bits(c.format);
+    f.rom_words = static_cast<int>(b.rom.size());
+    f.rom_bits = b.layout.bits();
+    return f;
+}
+
+}  // namespace
+
+serial_chain_figures serial_chain_figures_of(const serial_chain_design& c) {
+    const std::vector<lattice_words> words = chain_words(c);
+    return chain_figures_of(chain_build_of(words, c.rate), c, words.front().bits);
+}
+
+std::string verilog_serial_chain_module(const serial_chain_design& c) {
+    const std::vector<lattice_words> words = chain_words(c);
+    verilog_design v{&words.back(), c.format, OUTPUT_LP, c.module, c.header, ARCHITECTURE_SERIAL, c.rate, INTERFACE_AXIS};
+    return serial_emitter(v, chain_build_of(words, c.rate), static_cast<int>(words.size()), c.stage_lines).text();
+}
 
 }  // namespace wdf

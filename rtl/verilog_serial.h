@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "rtl/verilog_module.h"
 
@@ -36,6 +37,36 @@ serial_figures serial_figures_of(const lattice_words& l, const word_format& f, o
 // The module's text: ports clk, rst, en, x, ready and the output
 // registers (output_registers), or the AXI4-Stream ports.
 std::string verilog_serial_module(const verilog_design& v);
+
+// A chain of half-band stages, each decimating (or interpolating) by two,
+// on one serial datapath: the stages in signal order, each with its own
+// words (the datapath works at the longest word's fraction bits), all of
+// one data format; an AXI4-Stream module without sidebands.
+struct serial_chain_design {
+    std::vector<const lattice_words*> stages;
+    word_format format;
+    sample_rate rate;  // every stage's: RATE_DECIMATE or RATE_INTERPOLATE
+    std::string module;
+    std::vector<std::string> header;
+    std::vector<std::string> stage_lines;  // a header line for each stage
+};
+
+struct serial_chain_figures {
+    int adder_bits;
+    std::vector<int> segment_operations;
+    // Clocks for each output sample with a sample offered and the output
+    // taken at every clock, and from the sample that completes an output
+    // (the decimator's) or from a sample (the interpolator's first two)
+    // until the output is offered.
+    double cycles_per_output;
+    int latency;
+    int clear_cycles;
+    int ram_words, ram_bits;
+    int rom_words, rom_bits;
+};
+
+serial_chain_figures serial_chain_figures_of(const serial_chain_design& c);
+std::string verilog_serial_chain_module(const serial_chain_design& c);
 
 // Its test bench is testbench_module (rtl/testbench.h) with the module's
 // cycles a sample.

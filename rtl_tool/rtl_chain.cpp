@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chain/chain_file.h"
@@ -21,6 +22,7 @@
 #include "chain/chain_measure.h"
 #include "rtl_tool/rtl_verilog.h"
 #include "rtl/testbench.h"
+#include "rtl/verilog_serial.h"
 #include "rtl/verilog_stream.h"
 #include "common/output_file.h"
 
@@ -28,12 +30,51 @@ namespace wdf {
 
 namespace {
 
-// The chain's module: every stage's AXI4-Stream module (<module>_stageI), then
-// the top one, each stage's master port the next one's slave: every
-// stage holds its own back-pressure, so the chain takes one word in and
-// hands one word out a handshake, as one stage does.
-std::string chain_module_text(const chain_scheme& c, const std::vector<std::unique_ptr<rtl_design>>& designs,
-                              const std::string& module) {
+std::string rate_text(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    return text;
+}
+
+// Stage i's rates, from and to.
+std::pair<double, double> stage_rates(const chain_scheme& c, const chain_stage_plan& p) {
+    return c.direction == CHAIN_DECIMATE ? std::make_pair(p.rate, p.rate / 2) : std::make_pair(p.rate / 2, p.rate);
+}
+
+// The chain on one serial datapath, every stage's words in its ROM.
+serial_chain_design serial_chain_of(const chain_scheme& c, const std::vector<chain_stage>& stages,
+                                    const std::vector<std::unique_ptr<rtl_design>>& designs, const std::string& module) {
+    serial_chain_design s;
+    s.format = designs.front()->format;
+    s.rate = designs.front()->rate;
+    s.module = module;
+    char line[320];
+    std::snprintf(line, sizeof line, CHAIN_SERIAL_HEAD, module.c_str(), static_cast<int>(designs.size()),
+                  c.direction == CHAIN_DECIMATE ? "decimating" : "interpolating", c.factor);
+    s.header.push_back(line);
+    const word_format& f = s.format;
+    std::snprintf(line, sizeof line, "options: --data-bits %d --guard-bits %d --quantize %s --overflow %s --architecture serial",
+                  f.data_bits, f.guard_bits, QUANTIZE_NAMES[f.quantize], OVERFLOW_NAMES[f.overflow]);
+    s.header.push_back(line);
+    for (std::size_t i = 0; i < designs.size(); ++i) {
+        s.stages.push_back(&designs[i]->words);
+        const auto r = stage_rates(c, stages[i].plan);
+        std::snprintf(line, sizeof line, CHAIN_SERIAL_STAGE, static_cast<int>(i + 1), rate_text(r.first).c_str(),
+                      rate_text(r.second).c_str(), designs[i]->words.order, designs[i]->words.bits);
+        s.stage_lines.push_back(line);
+        for (const std::string& a : adaptor_lines(*designs[i])) s.stage_lines.push_back(a);
+    }
+    return s;
+}
+
+// The chain's module. Direct or pipelined: every stage's AXI4-Stream module
+// (<module>_stageI), then the top one, each stage's master port the next
+// one's slave: every stage holds its own back-pressure, so the chain takes
+// one word in and hands one word out a handshake, as one stage does.
+// Serial: one module for all stages. With plain ports the stream is
+// <module>_stream, and <module> its plain face.
+std::string stages_text(const chain_scheme& c, const std::vector<std::unique_ptr<rtl_design>>& designs,
+                        const std::string& module) {
     // The stages live in the chain's file, named after it.
     std::string text = "// verilator lint_off DECLFILENAME\n";
     for (std::size_t i = 0; i < designs.size(); ++i)
@@ -68,6 +109,42 @@ std::string chain_module_text(const chain_scheme& c, const std::vector<std::uniq
     return text + "\nendmodule\n\n`default_nettype wire\n";
 }
 
+// The plain face of the stream `core`: its input handshake as en and
+// ready, its output taken at every clock, shown with y_valid.
+std::string plain_chain_text(const std::string& module, const std::string& core, int data_bits) {
+    const int lane = tdata_lane_bits(data_bits), top = data_bits - 1;
+    char head[512];
+    std::snprintf(head, sizeof head, CHAIN_PLAIN_HEAD, module.c_str());
+    std::string t = std::string("\n") + head + "\n`default_nettype none\n\nmodule " + module +
+                    " (\n    input wire clk,\n    input wire rst,\n    input wire en,\n    input wire signed [" +
+                    std::to_string(top) + ":0] x,\n    output wire ready,\n    output wire signed [" + std::to_string(top) +
+                    ":0] y,\n    output wire y_valid\n);\n\n";
+    const std::string bus = "[" + std::to_string(lane - 1) + ":0]";
+    if (lane > data_bits) {
+        t += "    wire signed " + bus + " x_lane = {{" + std::to_string(lane - data_bits) + "{x[" + std::to_string(top) +
+             "]}}, x};\n    // The output lane's bits above the sample are its sign extension.\n"
+             "    // verilator lint_off UNUSEDSIGNAL\n    wire signed " + bus + " y_lane;\n    // verilator lint_on UNUSEDSIGNAL\n";
+    } else {
+        t += "    wire signed " + bus + " x_lane = x;\n    wire signed " + bus + " y_lane;\n";
+    }
+    t += "    " + core + " stream (.aclk(clk), .aresetn(!rst), .s_axis_tdata(x_lane), .s_axis_tvalid(en), "
+         ".s_axis_tready(ready),\n        .m_axis_tdata(y_lane), .m_axis_tvalid(y_valid), .m_axis_tready(1'b1));\n"
+         "    assign y = y_lane[" + std::to_string(top) + ":0];\n\nendmodule\n\n`default_nettype wire\n";
+    return t;
+}
+
+std::string chain_module_text(const chain_scheme& c, const std::vector<chain_stage>& stages,
+                              const std::vector<std::unique_ptr<rtl_design>>& designs, const rtl_options& o) {
+    const std::string module = o.module;
+    const bool plain = o.ports != INTERFACE_AXIS;
+    const std::string core = plain ? module + "_stream" : module;
+    std::string text = o.architecture == ARCHITECTURE_SERIAL
+                           ? verilog_serial_chain_module(serial_chain_of(c, stages, designs, core))
+                           : stages_text(c, designs, core);
+    if (plain) text += plain_chain_text(module, core, designs.front()->format.data_bits);
+    return text;
+}
+
 // The standard stimulus as the chain's stream takes it: the samples, the
 // resets between them, and the outputs the chain hands over.
 stream_vectors chain_vectors(clocked_chain& chain, const stimulus& s) {
@@ -88,10 +165,10 @@ stream_vectors chain_vectors(clocked_chain& chain, const stimulus& s) {
     return v;
 }
 
-bool write_chain_files(const chain_scheme& c, const std::vector<std::unique_ptr<rtl_design>>& designs,
-                       const rtl_options& o, std::FILE* err) {
+bool write_chain_files(const chain_scheme& c, const std::vector<chain_stage>& stages,
+                       const std::vector<std::unique_ptr<rtl_design>>& designs, const rtl_options& o, std::FILE* err) {
     const std::string module = o.module;
-    const std::string text = chain_module_text(c, designs, module);
+    const std::string text = chain_module_text(c, stages, designs, o);
     std::vector<std::string> paths, texts;
     if (o.verilog) {
         paths.push_back(o.verilog);
@@ -110,10 +187,16 @@ bool write_chain_files(const chain_scheme& c, const std::vector<std::unique_ptr<
         clocked_chain chain(chain_models(designs));
         const stream_vectors v = chain_vectors(chain, standard_stimulus(bits));
         const int outputs = static_cast<int>(v.want.size()), samples = static_cast<int>(v.x.size());
-        const bench_design b{module, bits, OUTPUT_LP, first.rate, INTERFACE_AXIS};
+        const bool serial = o.architecture == ARCHITECTURE_SERIAL;
+        const int cycles =
+            serial ? static_cast<int>(std::ceil(serial_chain_figures_of(serial_chain_of(c, stages, designs, module)).cycles_per_output))
+                   : 0;
+        const bench_design b{module, bits, OUTPUT_LP, first.rate, o.ports == INTERFACE_AXIS ? INTERFACE_AXIS : INTERFACE_PLAIN,
+                             cycles};
         // Enough clocks for every sample and output at the gaps' rates, and
-        // for every stage's handshakes between them.
-        const long long limit = 8LL * (samples + outputs) * (4 + static_cast<long long>(designs.size())) * c.factor + 1000;
+        // for every stage's handshakes (or the datapath's operations) between them.
+        const long long limit =
+            8LL * (samples + outputs) * (4 + static_cast<long long>(designs.size()) + cycles) * c.factor + 1000;
         texts.push_back(text);
         for (std::string t : {stream_testbench_module(b, samples, outputs, limit), hex_lines(v.x, bits), hex_lines(v.ctrl, 32),
                               lane_lines(v, bits)})
@@ -286,12 +369,6 @@ double chain_noise_db(const std::vector<std::unique_ptr<rtl_design>>& designs, i
     return 10 * std::log10(full * full / 2 / std::max(error, 1e-300));
 }
 
-std::string rate_text(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.10g", v);
-    return text;
-}
-
 }  // namespace
 
 namespace {
@@ -303,6 +380,10 @@ std::unique_ptr<rtl_design> settle_stage(const rtl_options& o, const chain_schem
     rtl_options so = o;
     so.rate = c.direction == CHAIN_DECIMATE ? RATE_DECIMATE : RATE_INTERPOLATE;
     so.output = OUTPUT_LP;
+    // Every stage is an AXI4-Stream inside the chain, the plain face
+    // around them; the serial chain computes what direct stages do.
+    so.ports = INTERFACE_AXIS;
+    if (so.architecture == ARCHITECTURE_SERIAL) so.architecture = ARCHITECTURE_DIRECT;
     auto d = std::make_unique<rtl_design>();
     d->report = stage.report;
     d->report_path = name.c_str();
@@ -345,6 +426,19 @@ bool settle_chain(const rtl_options& o, const chain_scheme& c, const std::vector
         if (!d) return false;
         designs.push_back(std::move(d));
     }
+    // One serial datapath holds every stage's signals in one internal word:
+    // each stage then has the most guard bits any needs.
+    if (o.architecture == ARCHITECTURE_SERIAL && o.guard_bits < 0) {
+        int most = 0;
+        for (const auto& d : designs) most = std::max(most, d->format.guard_bits);
+        chosen.guard_bits = most;
+        for (std::size_t i = 0; i < stages.size(); ++i) {
+            if (designs[i]->format.guard_bits == most) continue;
+            auto d = settle_stage(chosen, c, stages[i], judged, names[i], err);
+            if (!d) return false;
+            designs[i] = std::move(d);
+        }
+    }
     return true;
 }
 
@@ -378,8 +472,6 @@ int run_rtl_chain(const rtl_options& o, std::FILE* out, std::FILE* err) {
         {"--output", o.output >= 0, true},
         {"--channels", o.channels != 1, true},
         {"--answers", o.answers != nullptr, true},
-        {"--interface plain", files && o.ports != INTERFACE_AXIS, false},
-        {"--architecture serial", files && o.architecture == ARCHITECTURE_SERIAL, false},
         {"--axis-skid", o.axis_skid, false},
         {"--axis-last", o.axis_last, false},
         {"--axis-user", o.axis_user > 0, false},
@@ -398,7 +490,7 @@ int run_rtl_chain(const rtl_options& o, std::FILE* out, std::FILE* err) {
     // stream only runs.
     std::vector<std::unique_ptr<rtl_design>> designs;
     if (!settle_chain(o, c, stages, !o.simulate && !files, names, designs, err)) return 2;
-    if (files && !write_chain_files(c, designs, o, err)) return 2;
+    if (files && !write_chain_files(c, stages, designs, o, err)) return 2;
     if (files && !o.simulate) return 0;
     if (o.simulate) {
         clocked_chain models(chain_models(designs));
@@ -421,8 +513,8 @@ int run_rtl_chain(const rtl_options& o, std::FILE* out, std::FILE* err) {
     for (int i = 0; i < k; ++i) {
         const chain_stage_plan& p = stages[static_cast<std::size_t>(i)].plan;
         const bool down = c.direction == CHAIN_DECIMATE;
-        std::fprintf(out, CHAIN_RTL_STAGE, i + 1, k, rate_text(down ? p.rate : p.rate / 2).c_str(),
-                     rate_text(down ? p.rate / 2 : p.rate).c_str());
+        const auto r = stage_rates(c, p);
+        std::fprintf(out, CHAIN_RTL_STAGE, i + 1, k, rate_text(r.first).c_str(), rate_text(r.second).c_str());
         print_figures(out, *designs[static_cast<std::size_t>(i)]);
         const hardware_count n = count_of(*designs[static_cast<std::size_t>(i)]);
         // A half-band stage's adders work once for each of its low-rate samples.
@@ -431,6 +523,13 @@ int run_rtl_chain(const rtl_options& o, std::FILE* out, std::FILE* err) {
         registers += n.delay_bits + n.output_bits;
     }
     std::fprintf(out, CHAIN_RTL_TOTAL, k, per_sample, c.direction == CHAIN_DECIMATE ? "output" : "input", registers);
+    if (o.architecture == ARCHITECTURE_SERIAL) {
+        const serial_chain_figures f = serial_chain_figures_of(serial_chain_of(c, stages, designs, o.module));
+        std::string ops;
+        for (int n : f.segment_operations) ops += (ops.empty() ? "" : ", ") + std::to_string(n);
+        std::fprintf(out, CHAIN_RTL_SERIAL, f.adder_bits, k, ops.c_str(), f.rom_words, f.rom_bits, f.ram_words, f.ram_bits,
+                     f.latency, rate_text(f.cycles_per_output).c_str());
+    }
     clocked_chain model(chain_models(designs));
     const bit_true_aliases a = measure_aliases(model, c, stages, designs.front()->format.data_bits);
     std::fprintf(out, CHAIN_RTL_ALIASES, c.direction == CHAIN_DECIMATE ? "alias" : "image", a.attenuation_db, a.tones,

@@ -58,9 +58,7 @@ std::vector<std::string> header_lines(const rtl_design& d, const char* module) {
     std::vector<std::string> h;
     h.push_back(header_line(HEADER_MODULE, module));
     h.push_back(text_of(print_design_line, d));
-    for (int i = 0; i < d.words.order; ++i)
-        h.push_back(
-            header_line(HEADER_ADAPTOR, i, d.words.adaptor[i].type, csd_text(d.report.csd[i], d.report.bits).c_str()));
+    for (std::string& line : adaptor_lines(d)) h.push_back(std::move(line));
     const word_format& f = d.format;
     h.push_back(header_line(HEADER_OPTIONS, f.data_bits, f.guard_bits, QUANTIZE_NAMES[f.quantize],
                             OVERFLOW_NAMES[f.overflow], OUTPUT_NAMES[d.outputs]) +
@@ -90,6 +88,14 @@ verilog_design printed(const rtl_design& d, const char* module) {
 }
 
 }  // namespace
+
+std::vector<std::string> adaptor_lines(const rtl_design& d) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < d.words.order; ++i)
+        lines.push_back(
+            header_line(HEADER_ADAPTOR, i, d.words.adaptor[i].type, csd_text(d.report.csd[i], d.report.bits).c_str()));
+    return lines;
+}
 
 std::string module_text(const rtl_design& d, const char* module) {
     const verilog_design v = printed(d, module);

@@ -18,6 +18,9 @@ namespace wdf {
 std::vector<std::string> testbench_files(const char* module, output_choice outputs, sample_rate rate,
                                          port_interface ports, bool side = false, bool channels = false);
 
+// The header's line for each adaptor: its type and its CSD word.
+std::vector<std::string> adaptor_lines(const rtl_design& d);
+
 // The module's text, its header naming the design and its options.
 std::string module_text(const rtl_design& d, const char* module);
 
