@@ -36,6 +36,7 @@ import time
 # command line's), and a pin harness for a part with too few pins.
 BIREC = "LP Ellip Birec 20000 28000 96000 0.001 80 0.5 17"
 BUTTER = "LP Butter Normal 1000 1400 8000 0.1 50 0.5 12"
+DIV8 = "--rate 384000 --factor 8 --pass 20000 --ripple 0.01 --alias 100"
 UP5K = {"device": "up5k", "package": "sg48", "harness": True, "architectures": ["direct"]}
 DESIGNS = [
     ("ellip5", "LP Ellip Normal 4000 6000 48000 0.2 45 0.5 12", 16, None, None, {}),
@@ -51,6 +52,12 @@ DESIGNS = [
     ("ellip-birec-up5k", BIREC, 17, "both", None, dict(UP5K)),
     ("ellip-birec-up5k-dsp", BIREC, 17, "both", None, dict(UP5K, options=["--multipliers", "dsp"])),
     ("ellip-birec-up5k-dsp4", BIREC, 17, "both", None, dict(UP5K, options=["--multipliers", "dsp", "--dsp-products", "4"])),
+    # The rate chains from wdf_chain (the answers are its options), with
+    # plain ports: their MS/s is the output rate. The serial one on the
+    # smallest part.
+    ("chain-div8", DIV8, 20, None, None, {"chain": True, "architectures": ["pipelined"]}),
+    ("chain-div8-serial", DIV8, 20, None, None,
+     {"chain": True, "architectures": ["serial"], "device": "hx1k", "package": "tq144"}),
 ]
 
 MODULE = "wdf_lattice"
@@ -115,6 +122,20 @@ def cycles_per_sample(*texts):
             n = int(m.group(1))
             return (n + 1) / 2 if m.group(2) else n
     return 1
+
+
+def chain_output_clocks(summary, arch):
+    """Clock cycles an output sample of a chain takes: the serial chain's
+    own figure; direct or pipelined stages take a sample a clock, so a
+    decimator by 2^k gives an output in 2^k clocks, an interpolator one a
+    clock."""
+    m = re.search(r"^cycles per output sample: ([0-9.]+)$", summary, re.M)
+    if m:
+        return float(m.group(1))
+    stages = re.search(r"^chain of (\d+) stages: .* for each (output|input) sample", summary, re.M)
+    if not stages:
+        raise FlowError(f"wdf_rtl's summary of the {arch} chain names no stages")
+    return float(2 ** int(stages.group(1))) if stages.group(2) == "output" else 1.0
 
 
 def flip_flops(netlist_path):
@@ -235,11 +256,17 @@ def one_run(job, binaries, args, keep):
     failed = False
     try:
         progress(f"{label}: designing")
-        status, out = run([binaries["wdf_coeff"]], work,
-                          stdin="\n".join(answers.split()) + "\n", log="wdf_coeff.log")
-        if status != 0 or not os.path.exists(os.path.join(work, "Coeff.dat")):
-            raise FlowError("wdf_coeff failed:\n" + tail(out))
-        options = ["Coeff.dat", "--data-bits", str(bits), "--module", MODULE]
+        chain = extra.get("chain", False)
+        if chain:
+            status, out = run([binaries["wdf_chain"], *answers.split()], work, log="wdf_chain.log")
+            if status != 0:
+                raise FlowError("wdf_chain failed:\n" + tail(out))
+        else:
+            status, out = run([binaries["wdf_coeff"]], work,
+                              stdin="\n".join(answers.split()) + "\n", log="wdf_coeff.log")
+            if status != 0 or not os.path.exists(os.path.join(work, "Coeff.dat")):
+                raise FlowError("wdf_coeff failed:\n" + tail(out))
+        options = ["chain.json" if chain else "Coeff.dat", "--data-bits", str(bits), "--module", MODULE]
         if output:
             options += ["--output", output]
         if arch_option:
@@ -250,13 +277,18 @@ def one_run(job, binaries, args, keep):
         status, summary = run([binaries["wdf_rtl"], *options], work, log="wdf_rtl.log")
         if status != 0:
             raise FlowError("wdf_rtl failed:\n" + tail(summary))
-        status, out = run([binaries["wdf_rtl"], *options, "--verilog", "x.v", "--pcf", "x.pcf",
-                           "--clock-mhz", str(args.freq)], work)
+        # A chain's plain ports have clk; its PCF is the clock's target alone.
+        pcf = [] if chain else ["--pcf", "x.pcf", "--clock-mhz", str(args.freq)]
+        status, out = run([binaries["wdf_rtl"], *options, "--verilog", "x.v", *pcf], work)
         if status != 0:
             raise FlowError("wdf_rtl --verilog failed:\n" + tail(out))
+        if chain:
+            with open(os.path.join(work, "x.pcf"), "w") as f:
+                f.write(f"set_frequency clk {args.freq:g}\n")
         header = open(os.path.join(work, "x.v")).read(4000)
-        cycles = cycles_per_sample(summary, out, header)
-        progress(f"{label}: order {order_of(summary)}, synthesizing")
+        cycles = chain_output_clocks(summary, arch) if chain else cycles_per_sample(summary, out, header)
+        order = ", ".join(re.findall(r"\border (\d+)", summary)[:8]) if chain else order_of(summary)
+        progress(f"{label}: order {order}, synthesizing")
         top, sources = MODULE, ["x.v"]
         if extra.get("harness"):
             with open(os.path.join(work, "top.v"), "w") as f:
@@ -276,7 +308,7 @@ def one_run(job, binaries, args, keep):
         figures.update(name=name, answers=answers, bits=bits, output=output, rate=rate, arch=arch,
                        options=" ".join(extra.get("options", [])), part=f"{device.upper()}"
                        + (" (pin harness)" if extra.get("harness") else ""),
-                       order=order_of(summary), cycles=cycles, ffs=flip_flops(
+                       order=order, cycles=cycles, chain=chain, ffs=flip_flops(
                            os.path.join(work, "x.json")))
         took = f"({time.monotonic() - start:.0f} s)"
         if not figures["fits"]:
@@ -314,7 +346,8 @@ def table(results):
     lines = ["| design | order | data bits | architecture | part | cells | FFs | RAM | MAC16 | fmax MHz | MS/s | seed |",
              "| --- | ---: | ---: | --- | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"]
     for r in results:
-        design = (f"`{r['answers']}`" + (f", `--output {r['output']}`" if r["output"] else "")
+        design = ((f"`wdf_chain {r['answers']}`" if r.get("chain") else f"`{r['answers']}`")
+                  + (f", `--output {r['output']}`" if r["output"] else "")
                   + (f", `--rate {r['rate']}`" if r.get("rate") else "")
                   + (f", `{r['options']}`" if r.get("options") else ""))
         arch = f"{r['arch']} | {r.get('part', '')}"
@@ -363,7 +396,7 @@ def main():
     args = parser.parse_args()
 
     binaries = {}
-    for tool in ("wdf_coeff", "wdf_rtl"):
+    for tool in ("wdf_coeff", "wdf_rtl", "wdf_chain"):
         path = os.path.abspath(os.path.join(args.binary_dir, tool))
         if not os.access(path, os.X_OK):
             sys.exit(f"fpga_table.py: no {path}; build first: cmake --build --preset release")

@@ -73,13 +73,17 @@ serial_chain_design serial_chain_of(const chain_scheme& c, const std::vector<cha
 // one word in and hands one word out a handshake, as one stage does.
 // Serial: one module for all stages. With plain ports the stream is
 // <module>_stream, and <module> its plain face.
+// The modules that live in the chain's file under other names than its
+// own are between LINT_OFF and LINT_ON.
+constexpr const char* LINT_OFF = "// verilator lint_off DECLFILENAME\n";
+constexpr const char* LINT_ON = "// verilator lint_on DECLFILENAME\n";
+
 std::string stages_text(const chain_scheme& c, const std::vector<std::unique_ptr<rtl_design>>& designs,
-                        const std::string& module) {
-    // The stages live in the chain's file, named after it.
-    std::string text = "// verilator lint_off DECLFILENAME\n";
+                        const std::string& module, bool top_in_its_file) {
+    std::string text = LINT_OFF;
     for (std::size_t i = 0; i < designs.size(); ++i)
         text += module_text(*designs[i], (module + "_stage" + std::to_string(i + 1)).c_str()) + "\n";
-    text += "// verilator lint_on DECLFILENAME\n\n";
+    if (top_in_its_file) text += LINT_ON;
     const int width = tdata_lane_bits(designs.front()->format.data_bits);
     const std::string bus = "[" + std::to_string(width - 1) + ":0]";
     char head[320];
@@ -138,10 +142,12 @@ std::string chain_module_text(const chain_scheme& c, const std::vector<chain_sta
     const std::string module = o.module;
     const bool plain = o.ports != INTERFACE_AXIS;
     const std::string core = plain ? module + "_stream" : module;
-    std::string text = o.architecture == ARCHITECTURE_SERIAL
-                           ? verilog_serial_chain_module(serial_chain_of(c, stages, designs, core))
-                           : stages_text(c, designs, core);
-    if (plain) text += plain_chain_text(module, core, designs.front()->format.data_bits);
+    std::string text;
+    if (o.architecture == ARCHITECTURE_SERIAL)
+        text = (plain ? LINT_OFF : "") + verilog_serial_chain_module(serial_chain_of(c, stages, designs, core));
+    else
+        text = stages_text(c, designs, core, !plain);
+    if (plain) text += LINT_ON + plain_chain_text(module, core, designs.front()->format.data_bits);
     return text;
 }
 

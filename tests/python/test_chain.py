@@ -170,9 +170,11 @@ def test_the_chain_in_fixed_point_is_its_stages_in_turn(run, tmp_path, args, opt
             full = lines_of(out)
             signal_in = full[0::2][:len(full) // 2]  # the pair complete
         else:
+            # The stages are streams inside the chain, whatever its face:
+            # a pipelined stage's outputs come without its latency's zeros.
             rate = "decimate" if chain["scheme"]["direction"] == "decimate" else "interpolate"
-            status, out, err = run("wdf_rtl", stage["report"], *options, "--rate", rate, "--simulate", "s.txt",
-                                   cwd=tmp_path)
+            status, out, err = run("wdf_rtl", stage["report"], *options, "--rate", rate, "--interface", "axis",
+                                   "--simulate", "s.txt", cwd=tmp_path)
             signal_in = lines_of(out)
         assert status == 0, err
     assert chained == signal_in
@@ -191,9 +193,9 @@ def test_the_chain_summary_counts_each_stage_at_its_rate(run, tmp_path):
                      % (4 * adders[0] + 2 * adders[1] + adders[2]), out)
     for option, said in ((["--rate", "decimate"], "not taken with a chain file"),
                          (["--output", "both"], "not taken with a chain file"),
-                         (["--verilog", "m.v"], "--interface plain: not built for a chain file"),
-                         (["--verilog", "m.v", "--interface", "axis", "--architecture", "serial"],
-                          "--architecture serial: not built for a chain file")):
+                         (["--verilog", "m.v", "--axis-last"], "--axis-last: not built for a chain file"),
+                         (["--verilog", "m.v", "--architecture", "serial", "--constraints", "m.sdc"],
+                          "--constraints: not built for a chain file")):
         status, _, err = run("wdf_rtl", "chain.json", *option, cwd=tmp_path)
         assert status == 2 and said in err, err
         assert not (tmp_path / "m.v").exists()
