@@ -125,6 +125,10 @@ struct fixed_point_chain::state {
     std::vector<std::unique_ptr<rtl_design>> designs;
     std::unique_ptr<clocked_chain> models;
     std::int64_t low, high;
+    // What the summary and the Verilog are settled from again.
+    rtl_options options;
+    chain_scheme scheme;
+    std::vector<chain_stage> stages;
 };
 
 fixed_point_chain::fixed_point_chain(const chain& c, const fixed_point_options& o) : s_(new state) {
@@ -145,8 +149,12 @@ fixed_point_chain::fixed_point_chain(const chain& c, const fixed_point_options& 
     if (!settle_chain(options, d.scheme, d.stages, false, s_->names, s_->designs, err.file()))
         throw_printed(err, RTL_PROGRAM);
     s_->models = std::make_unique<clocked_chain>(chain_models(s_->designs));
-    s_->high = (std::int64_t{1} << (o.data_bits - 1)) - 1;
+    s_->high = (std::int64_t{1} << (data_bits() - 1)) - 1;
     s_->low = -s_->high - 1;
+    options.simulate = nullptr;
+    s_->options = options;
+    s_->scheme = d.scheme;
+    s_->stages = d.stages;
 }
 
 fixed_point_chain::~fixed_point_chain() = default;
@@ -172,5 +180,28 @@ std::vector<std::int64_t> fixed_point_chain::process(const std::vector<std::int6
 }
 
 void fixed_point_chain::reset() { s_->models->reset(); }
+
+std::string fixed_point_chain::summary() const {
+    // Settled again as the summary settles it: each stage's data word judged
+    // against the stage's scheme.
+    memory_stream err;
+    std::vector<std::unique_ptr<rtl_design>> designs;
+    int stage_bits = 0;
+    if (!settle_chain(s_->options, s_->scheme, s_->stages, true, s_->names, designs, err.file(), &stage_bits))
+        throw_printed(err, RTL_PROGRAM);
+    memory_stream out;
+    print_chain_summary(s_->options, s_->scheme, s_->stages, designs, stage_bits, out.file());
+    return out.text();
+}
+
+std::string fixed_point_chain::verilog(const std::string& module) const {
+    no_nul(module, "module");
+    // The module name is checked as --module checks it.
+    rtl_options named{};
+    parse_rtl_words({RTL_PROGRAM, "--module", module}, named);
+    rtl_options o = s_->options;
+    o.module = module.c_str();
+    return chain_verilog(o, s_->scheme, s_->stages, s_->designs);
+}
 
 }  // namespace wdf

@@ -55,7 +55,10 @@ DESIGNS = [
     # The rate chains from wdf_chain (the answers are its options), with
     # plain ports: their MS/s is the output rate. The serial one on the
     # smallest part.
-    ("chain-div8", DIV8, 20, None, None, {"chain": True, "architectures": ["pipelined"]}),
+    # With magnitude truncation's 14 further adders in stage 3 the pipelined
+    # chain (6,285 cells, 81 % of an HX8K) did not route in 40 minutes.
+    ("chain-div8", DIV8, 20, None, None,
+     {"chain": True, "architectures": ["pipelined"], "options": ["--quantize", "truncate"]}),
     ("chain-div8-serial", DIV8, 20, None, None,
      {"chain": True, "architectures": ["serial"], "device": "hx1k", "package": "tq144"}),
 ]

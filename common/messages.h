@@ -345,6 +345,12 @@ constexpr const char* CHAIN_PLAIN_HEAD =
 constexpr const char* CHAIN_RTL_SERIAL =
     "serial: one adder/subtractor of %d bits runs all %d stages; operations a segment: %s; ROM %d words of %d bits, "
     "RAM %d words of %d bits; latency %d clocks\ncycles per output sample: %s\n";
+constexpr const char* MSG_CHAIN_AUTO_BITS =
+    "--data-bits auto: no data word of up to %d bits makes the chain reach %g dB bit-true (there: aliases %.2f dB, "
+    "white-noise error %.2f dB)";
+constexpr const char* CHAIN_RTL_AUTO =
+    "data words: %d bits, the fewest with which the chain's bit-true aliases and its error on white noise reach "
+    "%g dB (its stages alone need %d)\n";
 constexpr const char* CHAIN_RTL_STAGE = "\nstage %d of %d: %s -> %s\n";
 constexpr const char* CHAIN_RTL_ALIASES =
     "bit-true %s attenuation: %.2f dB, the worst of %d sines that fold onto the pass band (at %s), each beside a pass "

@@ -307,3 +307,7 @@ class FixedPointChain:
     def process(self, x: ArrayLike) -> NDArray[np.int64]:
         """The chain's outputs of the integer samples x, as they come."""
     def reset(self) -> None: ...
+    def summary(self) -> str:
+        """wdf_rtl chain.json's summary text."""
+    def verilog(self, module: str = "wdf_chain") -> str:
+        """The chain's Verilog file, its top module `module`."""

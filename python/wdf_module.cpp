@@ -380,7 +380,11 @@ PYBIND11_MODULE(wdf, m) {
                 return array_of(y);
             },
             py::arg("x"), "The chain's outputs of the integer samples x, as they come.")
-        .def("reset", &wdf::fixed_point_chain::reset);
+        .def("reset", &wdf::fixed_point_chain::reset)
+        .def("summary", &wdf::fixed_point_chain::summary, py::call_guard<py::gil_scoped_release>(),
+             "wdf_rtl chain.json's summary text.")
+        .def("verilog", &wdf::fixed_point_chain::verilog, py::arg("module") = "wdf_chain",
+             py::call_guard<py::gil_scoped_release>(), "The chain's Verilog file, its top module `module`.");
 
     py::class_<wdf::fixed_point>(m, "FixedPoint",
                                  "The bit-true lattice wdf_rtl builds, state kept between calls. Its calls release "

@@ -330,11 +330,12 @@ bit_true_aliases measure_aliases(clocked_chain& model, const chain_scheme& c, co
     return worst;
 }
 
-// A decimating chain's bit-true output against the same chain in double
-// (each stage's lattice of the same words at its full rate, every second
-// output kept, which is what the polyphase stage computes): white noise
-// in, uniform over a quarter of the data word's range; the error's power
-// in dB below a full-scale sine's.
+// The chain's bit-true output against the same chain in double, each
+// stage's lattice of the same words at its full rate, as the polyphase
+// stage computes it: a decimator keeps every second output; an
+// interpolator's two outputs a sample are the lattice's on the sample
+// doubled with a zero after it. White noise in, uniform over a quarter of
+// the data word's range; the error's power in dB below a full-scale sine's.
 double chain_noise_db(const std::vector<std::unique_ptr<rtl_design>>& designs, int data_bits) {
     std::vector<clocked_lattice> direct;
     std::vector<reference_lattice> exact;
@@ -350,19 +351,38 @@ double chain_noise_db(const std::vector<std::unique_ptr<rtl_design>>& designs, i
     constexpr std::size_t SETTLE = 2048, KEPT = 16384;  // outputs
     std::vector<std::int64_t> bit_true;
     std::vector<double> reference;
-    const std::size_t samples = (SETTLE + KEPT) << designs.size();
+    const std::size_t samples = designs.front()->rate == RATE_DECIMATE ? (SETTLE + KEPT) << designs.size()
+                                                                       : (SETTLE + KEPT) >> designs.size();
+    const bool down = designs.front()->rate == RATE_DECIMATE;
+    // An interpolating stage's outputs, on to the next stage in turn.
+    std::vector<double> now, next;
     for (std::size_t n = 0; n < samples; ++n) {
         const std::int64_t x = std::llround(uniform(noise));
         model.step(x, bit_true);
         double v = static_cast<double>(x);
-        bool through = true;
-        for (std::size_t i = 0; through && i < exact.size(); ++i) {
-            double lp = 0, hp = 0;
-            exact[i].step(v, lp, hp);
-            through = taken[i]++ % 2 == 0;  // output m is the full-rate output 2m
-            v = lp;
+        if (down) {
+            bool through = true;
+            for (std::size_t i = 0; through && i < exact.size(); ++i) {
+                double lp = 0, hp = 0;
+                exact[i].step(v, lp, hp);
+                through = taken[i]++ % 2 == 0;  // output m is the full-rate output 2m
+                v = lp;
+            }
+            if (through) reference.push_back(v);
+            continue;
         }
-        if (through) reference.push_back(v);
+        now.assign(1, v);
+        for (reference_lattice& stage : exact) {
+            next.clear();
+            for (double u : now)
+                for (double in : {2 * u, 0.0}) {
+                    double lp = 0, hp = 0;
+                    stage.step(in, lp, hp);
+                    next.push_back(lp);
+                }
+            now.swap(next);
+        }
+        reference.insert(reference.end(), now.begin(), now.end());
     }
     const std::size_t count = std::min(bit_true.size(), reference.size());
     double error = 0;
@@ -401,39 +421,26 @@ std::unique_ptr<rtl_design> settle_stage(const rtl_options& o, const chain_schem
 
 }  // namespace
 
-bool settle_chain(const rtl_options& o, const chain_scheme& c, const std::vector<chain_stage>& stages, bool judged,
-                  const std::vector<std::string>& names, std::vector<std::unique_ptr<rtl_design>>& designs,
-                  std::FILE* err) {
+namespace {
+
+// Every stage settled with the options `chosen`; a serial chain's stages
+// then with the most guard bits any needs, since one datapath holds every
+// stage's signals in one internal word.
+int max_stage_bits(const std::vector<chain_stage>& stages) {
+    int bits = 0;
+    for (const chain_stage& s : stages) bits = std::max(bits, s.report.bits);
+    return bits;
+}
+
+bool settle_stages(const rtl_options& o, rtl_options chosen, const chain_scheme& c, const std::vector<chain_stage>& stages,
+                   bool judged, const std::vector<std::string>& names, std::vector<std::unique_ptr<rtl_design>>& designs,
+                   std::FILE* err) {
     designs.clear();
-    rtl_options chosen = o;
-    if (o.data_bits == DATA_BITS_AUTO) {
-        // Each stage's fewest data bits that reach its share of the alias
-        // attenuation; the chain's data word is the longest of them. The
-        // stages' notes on their own choice are not the chain's.
-        char* notes = nullptr;
-        std::size_t size = 0;
-        std::FILE* quiet = open_memstream(&notes, &size);
-        int longest = 0;
-        bool ok = quiet != nullptr;
-        for (std::size_t i = 0; ok && i < stages.size(); ++i) {
-            const auto d = settle_stage(o, c, stages[i], true, names[i], quiet);
-            ok = d != nullptr;
-            if (ok) longest = std::max(longest, d->format.data_bits);
-        }
-        if (quiet) std::fclose(quiet);
-        // A stage that none reaches is refused in its own words.
-        if (!ok && notes) std::fwrite(notes, 1, size, err);
-        std::free(notes);
-        if (!ok) return false;
-        chosen.data_bits = longest;
-    }
     for (std::size_t i = 0; i < stages.size(); ++i) {
         auto d = settle_stage(chosen, c, stages[i], judged, names[i], err);
         if (!d) return false;
         designs.push_back(std::move(d));
     }
-    // One serial datapath holds every stage's signals in one internal word:
-    // each stage then has the most guard bits any needs.
     if (o.architecture == ARCHITECTURE_SERIAL && o.guard_bits < 0) {
         int most = 0;
         for (const auto& d : designs) most = std::max(most, d->format.guard_bits);
@@ -448,12 +455,110 @@ bool settle_chain(const rtl_options& o, const chain_scheme& c, const std::vector
     return true;
 }
 
+// Whether the chain in `designs` reaches its scheme bit-true: its aliases
+// and its error on white noise, each at least the alias attenuation.
+bool chain_reaches(const chain_scheme& c, const std::vector<chain_stage>& stages,
+                   const std::vector<std::unique_ptr<rtl_design>>& designs, double& aliases, double& noise) {
+    clocked_chain model(chain_models(designs));
+    const int bits = designs.front()->format.data_bits;
+    aliases = measure_aliases(model, c, stages, bits).attenuation_db;
+    noise = chain_noise_db(designs, bits);
+    return aliases >= c.alias_db && noise >= c.alias_db;
+}
+
+// The longest data word --data-bits auto tries beyond the stages' own need.
+constexpr int CHAIN_AUTO_EXTRA_BITS = 8;
+
+}  // namespace
+
+bool settle_chain(const rtl_options& o, const chain_scheme& c, const std::vector<chain_stage>& stages, bool judged,
+                  const std::vector<std::string>& names, std::vector<std::unique_ptr<rtl_design>>& designs,
+                  std::FILE* err, int* stage_bits) {
+    designs.clear();
+    rtl_options chosen = o;
+    if (o.data_bits != DATA_BITS_AUTO) return settle_stages(o, chosen, c, stages, judged, names, designs, err);
+    // Each stage's fewest data bits that reach its share of the alias
+    // attenuation; the stages' notes on their own choice are not the
+    // chain's.
+    char* notes = nullptr;
+    std::size_t size = 0;
+    std::FILE* quiet = open_memstream(&notes, &size);
+    int longest = 0;
+    bool ok = quiet != nullptr;
+    for (std::size_t i = 0; ok && i < stages.size(); ++i) {
+        const auto d = settle_stage(o, c, stages[i], true, names[i], quiet);
+        ok = d != nullptr;
+        if (ok) longest = std::max(longest, d->format.data_bits);
+    }
+    if (quiet) std::fclose(quiet);
+    // A stage that none reaches is refused in its own words.
+    if (!ok && notes) std::fwrite(notes, 1, size, err);
+    std::free(notes);
+    if (!ok) return false;
+    if (stage_bits) *stage_bits = longest;
+    // The chain's word: from the longest of them up, the fewest bits with
+    // which the whole chain reaches the scheme bit-true (an interpolator's
+    // stages each add their noise, doubled, to the next one's).
+    const int widest = std::min({longest + CHAIN_AUTO_EXTRA_BITS, MAX_DATA_BITS,
+                                 MAX_WORD_BITS_TOTAL - 1 - max_stage_bits(stages)});
+    double aliases = 0, noise = 0;
+    for (int bits = longest; bits <= widest; ++bits) {
+        chosen.data_bits = bits;
+        if (!settle_stages(o, chosen, c, stages, judged, names, designs, err)) return false;
+        if (chain_reaches(c, stages, designs, aliases, noise)) return true;
+    }
+    designs.clear();
+    report_error(err, RTL_PROGRAM, MSG_CHAIN_AUTO_BITS, widest, c.alias_db, aliases, noise);
+    return false;
+}
+
 std::vector<clocked_lattice> chain_models(const std::vector<std::unique_ptr<rtl_design>>& designs) {
     std::vector<clocked_lattice> models;
     for (const auto& d : designs) {
         models.emplace_back(d->words, d->format, simulated_view(*d), d->rate, 1, simulated_latency(*d));
     }
     return models;
+}
+
+void print_chain_summary(const rtl_options& o, const chain_scheme& c, const std::vector<chain_stage>& stages,
+                         const std::vector<std::unique_ptr<rtl_design>>& designs, int stage_bits, std::FILE* out) {
+    // The summary: each stage's, then the chain's adders for each sample at
+    // its low rate (stage i runs 2^(k-i) times for each output of a
+    // decimator, as often for each input of an interpolator).
+    const int k = static_cast<int>(stages.size());
+    long long per_sample = 0, registers = 0;
+    for (int i = 0; i < k; ++i) {
+        const chain_stage_plan& p = stages[static_cast<std::size_t>(i)].plan;
+        const bool down = c.direction == CHAIN_DECIMATE;
+        const auto r = stage_rates(c, p);
+        std::fprintf(out, CHAIN_RTL_STAGE, i + 1, k, rate_text(r.first).c_str(), rate_text(r.second).c_str());
+        print_figures(out, *designs[static_cast<std::size_t>(i)]);
+        const hardware_count n = count_of(*designs[static_cast<std::size_t>(i)]);
+        // A half-band stage's adders work once for each of its low-rate samples.
+        const int runs = down ? 1 << (k - 1 - i) : 1 << i;
+        per_sample += static_cast<long long>(n.total) * runs;
+        registers += n.delay_bits + n.output_bits;
+    }
+    std::fprintf(out, CHAIN_RTL_TOTAL, k, per_sample, c.direction == CHAIN_DECIMATE ? "output" : "input", registers);
+    if (o.architecture == ARCHITECTURE_SERIAL) {
+        const serial_chain_figures f = serial_chain_figures_of(serial_chain_of(c, stages, designs, o.module));
+        std::string ops;
+        for (int n : f.segment_operations) ops += (ops.empty() ? "" : ", ") + std::to_string(n);
+        std::fprintf(out, CHAIN_RTL_SERIAL, f.adder_bits, k, ops.c_str(), f.rom_words, f.rom_bits, f.ram_words, f.ram_bits,
+                     f.latency, rate_text(f.cycles_per_output).c_str());
+    }
+    if (o.data_bits == DATA_BITS_AUTO)
+        std::fprintf(out, CHAIN_RTL_AUTO, designs.front()->format.data_bits, c.alias_db, stage_bits);
+    clocked_chain model(chain_models(designs));
+    const bit_true_aliases a = measure_aliases(model, c, stages, designs.front()->format.data_bits);
+    std::fprintf(out, CHAIN_RTL_ALIASES, c.direction == CHAIN_DECIMATE ? "alias" : "image", a.attenuation_db, a.tones,
+                 rate_text(a.worst_freq).c_str(), c.alias_db);
+    std::fprintf(out, CHAIN_RTL_NOISE, chain_noise_db(designs, designs.front()->format.data_bits));
+}
+
+std::string chain_verilog(const rtl_options& o, const chain_scheme& c, const std::vector<chain_stage>& stages,
+                          const std::vector<std::unique_ptr<rtl_design>>& designs) {
+    return chain_module_text(c, stages, designs, o);
 }
 
 int run_rtl_chain(const rtl_options& o, std::FILE* out, std::FILE* err) {
@@ -495,7 +600,8 @@ int run_rtl_chain(const rtl_options& o, std::FILE* out, std::FILE* err) {
     // The summary holds each stage's data word to the stage's scheme; the
     // stream only runs.
     std::vector<std::unique_ptr<rtl_design>> designs;
-    if (!settle_chain(o, c, stages, !o.simulate && !files, names, designs, err)) return 2;
+    int stage_bits = 0;
+    if (!settle_chain(o, c, stages, !o.simulate && !files, names, designs, err, &stage_bits)) return 2;
     if (files && !write_chain_files(c, stages, designs, o, err)) return 2;
     if (files && !o.simulate) return 0;
     if (o.simulate) {
@@ -511,37 +617,7 @@ int run_rtl_chain(const rtl_options& o, std::FILE* out, std::FILE* err) {
         if (!from_stdin) std::fclose(in);
         return status;
     }
-    // The summary: each stage's, then the chain's adders for each sample at
-    // its low rate (stage i runs 2^(k-i) times for each output of a
-    // decimator, as often for each input of an interpolator).
-    const int k = static_cast<int>(stages.size());
-    long long per_sample = 0, registers = 0;
-    for (int i = 0; i < k; ++i) {
-        const chain_stage_plan& p = stages[static_cast<std::size_t>(i)].plan;
-        const bool down = c.direction == CHAIN_DECIMATE;
-        const auto r = stage_rates(c, p);
-        std::fprintf(out, CHAIN_RTL_STAGE, i + 1, k, rate_text(r.first).c_str(), rate_text(r.second).c_str());
-        print_figures(out, *designs[static_cast<std::size_t>(i)]);
-        const hardware_count n = count_of(*designs[static_cast<std::size_t>(i)]);
-        // A half-band stage's adders work once for each of its low-rate samples.
-        const int runs = down ? 1 << (k - 1 - i) : 1 << i;
-        per_sample += static_cast<long long>(n.total) * runs;
-        registers += n.delay_bits + n.output_bits;
-    }
-    std::fprintf(out, CHAIN_RTL_TOTAL, k, per_sample, c.direction == CHAIN_DECIMATE ? "output" : "input", registers);
-    if (o.architecture == ARCHITECTURE_SERIAL) {
-        const serial_chain_figures f = serial_chain_figures_of(serial_chain_of(c, stages, designs, o.module));
-        std::string ops;
-        for (int n : f.segment_operations) ops += (ops.empty() ? "" : ", ") + std::to_string(n);
-        std::fprintf(out, CHAIN_RTL_SERIAL, f.adder_bits, k, ops.c_str(), f.rom_words, f.rom_bits, f.ram_words, f.ram_bits,
-                     f.latency, rate_text(f.cycles_per_output).c_str());
-    }
-    clocked_chain model(chain_models(designs));
-    const bit_true_aliases a = measure_aliases(model, c, stages, designs.front()->format.data_bits);
-    std::fprintf(out, CHAIN_RTL_ALIASES, c.direction == CHAIN_DECIMATE ? "alias" : "image", a.attenuation_db, a.tones,
-                 rate_text(a.worst_freq).c_str(), c.alias_db);
-    if (c.direction == CHAIN_DECIMATE)
-        std::fprintf(out, CHAIN_RTL_NOISE, chain_noise_db(designs, designs.front()->format.data_bits));
+    print_chain_summary(o, c, stages, designs, stage_bits, out);
     return 0;
 }
 

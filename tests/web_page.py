@@ -326,6 +326,37 @@ PAGE_VALUES = '''(async () => {
 
 IDLE = "document.documentElement.dataset.busy === '0'"
 
+# The rate chain's section, opened and typed into; what it shows.
+CHAIN_TYPED = {'chain_rate': '48000', 'chain_factor': '4', 'chain_direction': 'interpolate', 'chain_pass': '20000',
+               'chain_ripple': '0.01', 'chain_alias': '100', 'chain_data_bits': 'auto',
+               'chain_architecture': 'serial', 'chain_interface': 'plain'}
+CHAIN_DESIGN = ['--rate', '48000', '--factor', '4', '--pass', '20000', '--ripple', '0.01', '--alias', '100',
+                '--approximation', 'Ellip', '--margin', '0.5', '--bits', 'auto', '--interpolate']
+CHAIN_HARDWARE = ['--data-bits', 'auto', '--architecture', 'serial', '--interface', 'plain']
+CHAIN_VALUES = '''(async () => {
+  const $ = id => document.getElementById(id);
+  const link = async id => { const a = $(id); return a && a.href ? await (await fetch(a.href)).text() : null; };
+  return {status: $('chain-status').textContent, console: $('chain-console').textContent,
+          messages: $('chain-messages').textContent, figures: $('chain-figures').textContent,
+          fixed_point: $('chain-fixed-point').textContent, svg: !!document.querySelector('svg#chain-response'),
+          chain: await link('download-chain'), stage1: await link('download-chain_stage1-dat'),
+          verilog: await link('download-chain-verilog')};
+})()'''
+
+
+def native_chain(bin_dir, work):
+    """The chain's programs as a shell runs them."""
+    def run(program, *args):
+        return native_run(bin_dir, work, program, *args)
+    made = run('wdf_chain', *CHAIN_DESIGN)
+    judged = run('wdf_response', 'chain.json', '--svg', 'chain.svg')
+    summary = run('wdf_rtl', 'chain.json', *CHAIN_HARDWARE)
+    run('wdf_rtl', 'chain.json', *CHAIN_HARDWARE, '--verilog', 'wdf_chain.v', '--module', 'wdf_chain')
+    read = lambda name: open(os.path.join(work, name)).read()
+    return {'status': str(made[0]), 'console': made[1], 'messages': made[2] + judged[2] + summary[2],
+            'figures': judged[1], 'fixed_point': summary[1], 'svg': True, 'chain': read('chain.json'),
+            'stage1': read('chain_stage1.dat'), 'verilog': read('wdf_chain.v')}
+
 # Fields typed into, each with the event typing sends; the page's busy mark
 # right after.
 TYPE = '''((values) => {
@@ -644,6 +675,19 @@ def main():
             page = browser.evaluate(PAGE_VALUES)
             for what in ('status', 'messages', 'report', 'figures', 'svg', 'chosen', 'fixed_point'):
                 check('form changed to ' + changed, what, page[what], want[what])
+        # The rate chain: opened, typed into, and shown as the programs give it.
+        chain_work = os.path.join(scratch, 'chain')
+        os.makedirs(chain_work)
+        chain_want = pool.submit(native_chain, args.bin_dir, chain_work)
+        browser.evaluate("document.getElementById('chain').open = true")
+        type_into(CHAIN_TYPED)
+        if not browser.wait_for(IDLE + " && document.getElementById('chain-fixed-point').textContent !== ''", WAIT):
+            failures.append('the rate chain: the page did not finish (console: %s)' % browser.console[-5:])
+        else:
+            page = browser.evaluate(CHAIN_VALUES)
+            want = chain_want.result()
+            for what in want:
+                check('the rate chain', what, page[what], want[what])
         # Where no worker can be started, the page runs the programs itself.
         browser.call('Page.addScriptToEvaluateOnNewDocument', session=True, source='delete window.Worker;')
         url = page_url + '?answers=' + urllib.parse.quote(SCREENSHOT_ANSWERS)

@@ -129,6 +129,27 @@
     }
   }
 
+  // The rate chain's command lines, while its section is open (null when
+  // closed), and why the page refuses its values, or null.
+  var CHAIN_FIELDS = [['chain_rate', '--rate'], ['chain_factor', '--factor'], ['chain_pass', '--pass'],
+    ['chain_ripple', '--ripple'], ['chain_alias', '--alias'], ['chain_approximation', '--approximation'],
+    ['chain_margin', '--margin'], ['chain_bits', '--bits']];
+  function chainOfForm() {
+    if (!$('chain').open) return {chain: null, refusal: null};
+    var design = [], refusal = null;
+    var take = function (id, option, into) {
+      var v = $(id).value.trim();
+      if (refusal === null) refusal = refusalOf(option, v);
+      into.push(option, v);
+    };
+    CHAIN_FIELDS.forEach(function (f) { take(f[0], f[1], design); });
+    design.push($('chain_direction').value === 'interpolate' ? '--interpolate' : '--decimate');
+    var hardware = [];
+    take('chain_data_bits', '--data-bits', hardware);
+    hardware.push('--architecture', $('chain_architecture').value, '--interface', $('chain_interface').value);
+    return {chain: {design: design, hardware: hardware}, refusal: refusal};
+  }
+
   // What the runs are for, and why the page refuses the answers, or the
   // data width and the words, before any run (null where it does not).
   function wantedOfPage() {
@@ -138,8 +159,9 @@
       rtl.push('wdf.html: words: expected ' + WORD_FILES.join(' or ') + ', read ' + quoted(words));
     }
     rtl = rtl.filter(function (line) { return line !== null; });
+    var c = chainOfForm();
     return {answers: a.text, bits: bits, words: words, refusal: a.refusal,
-      rtlRefusal: rtl.length ? rtl.join('\n') : null};
+      rtlRefusal: rtl.length ? rtl.join('\n') : null, chain: c.chain, chainRefusal: c.refusal};
   }
 
   // Downloads: one object URL per link, replaced with its file.
@@ -187,15 +209,17 @@
 
   // The steps in order, the slowest last; each runs again when its inputs
   // change: the answers, and for the hardware the data width and the words.
-  var STEPS = ['help', 'design', 'response', 'adders', 'verilog', 'rtl'];
+  // The rate chain, last, runs on its own values alone.
+  var STEPS = ['help', 'design', 'response', 'adders', 'verilog', 'rtl', 'chain'];
   function keyOf(step, w) {
+    if (step === 'chain') return JSON.stringify(w.chain);
     return step === 'help' ? '' : step === 'verilog' || step === 'rtl' ? w.answers + '\n' + w.bits + '\n' + w.words
       : w.answers;
   }
   var PROGRAM = {design: 'wdf_coeff', response: 'wdf_response', adders: 'wdf_response', verilog: 'wdf_rtl',
-    rtl: 'wdf_rtl'};
+    rtl: 'wdf_rtl', chain: 'wdf_chain'};
   var MESSAGES = {response: 'response-messages', adders: 'adders-messages', verilog: 'rtl-messages',
-    rtl: 'rtl-messages'};
+    rtl: 'rtl-messages', chain: 'chain-messages'};
 
   var render = {
     help: function (r) { $('help').textContent = r.help; },
@@ -255,6 +279,36 @@
       // The files' run refused it already where it was refused.
       if (r.err !== $('rtl-messages').textContent) $('rtl-messages').textContent += r.err;
     },
+    chain: function (r) {
+      $('chain-status').textContent = r.status === undefined ? '' : String(r.status);
+      $('chain-console').textContent = r.out || '';
+      var none = {out: '', err: ''}, response = r.response || none, rtl = r.rtl || none, files = r.files || none;
+      // The Verilog run prints what the summary's run printed on a refusal.
+      $('chain-messages').textContent = (r.err || '') + response.err + rtl.err + (files.err !== rtl.err ? files.err : '');
+      var plot = $('chain-plot');
+      plot.innerHTML = r.svg || '';
+      var svg = plot.querySelector('svg');
+      if (svg) svg.id = 'chain-response';
+      showLines($('chain-figures'), response.out);
+      $('chain-fixed-point').textContent = rtl.out;
+      $('chain-reports').textContent = (r.stages || []).map(function (f) { return '# ' + f.name + '\n' + f.text; }).join('\n');
+      offer($('download-chain'), r.file === undefined ? null : r.file);
+      offer($('download-chain-verilog'), r.verilog === undefined ? null : r.verilog);
+      var box = $('chain-downloads');
+      Array.prototype.slice.call(box.querySelectorAll('a.stage')).forEach(function (a) {
+        offer(a, null);
+        box.removeChild(a);
+      });
+      (r.stages || []).forEach(function (f) {
+        var a = document.createElement('a');
+        a.className = 'stage';
+        a.id = 'download-' + f.name.replace(/\./g, '-');
+        a.download = f.name;
+        a.textContent = f.name;
+        offer(a, f.text);
+        box.insertBefore(a, $('download-chain-verilog'));
+      });
+    },
   };
 
   // A step without a design to work on shows nothing.
@@ -267,6 +321,8 @@
       render.verilog({err: '', verilog: null, bench: []});
     } else if (step === 'rtl') {
       render.rtl({out: '', err: ''});
+    } else if (step === 'chain') {
+      render.chain({out: '', err: ''});
     }
   }
 
@@ -277,9 +333,11 @@
   function showFailure(r) {
     var text = 'wdf.html: ' + PROGRAM[r.step] + ' failed in the page: ' + r.error + '\n';
     for (var i = STEPS.indexOf(r.step); i < STEPS.length; i++) {
-      if (STEPS[i] !== 'design') clearStep(STEPS[i]);
+      if (STEPS[i] !== 'design' && (STEPS[i] !== 'chain' || r.step === 'chain')) clearStep(STEPS[i]);
     }
-    if (r.step === 'design') {
+    if (r.step === 'chain') {
+      $('chain-messages').textContent = text;
+    } else if (r.step === 'design') {
       render.design({status: null, out: '', err: text, report: null});
       $('status').textContent = 'none';
       $('status-line').textContent = 'failed: no report';
@@ -293,7 +351,7 @@
     $('busy').textContent = busy ? 'designing\u2026' : '';
     var t = state.times, parts = [];
     if (state.firstDesign !== null) parts.push('load to first design ' + state.firstDesign.toFixed(0) + ' ms');
-    ['design', 'response', 'adders', 'verilog', 'rtl'].forEach(function (s) {
+    ['design', 'response', 'adders', 'verilog', 'rtl', 'chain'].forEach(function (s) {
       if (t[s] !== undefined) parts.push(s + ' ' + t[s].toFixed(0) + ' ms');
     });
     $('timing').textContent = parts.length ? 'in ' + runner.kind + ': ' + parts.join(', ') : '';
@@ -320,7 +378,16 @@
         state.done[step] = key;
         continue;
       }
-      if (step !== 'design' && step !== 'help' && state.designStatus !== 0) {
+      // A closed chain section keeps what it showed; a refused value shows why.
+      if (step === 'chain' && (w.chain === null || w.chainRefusal !== null)) {
+        if (w.chainRefusal !== null) {
+          clearStep(step);
+          $('chain-messages').textContent = w.chainRefusal + '\n';
+        }
+        state.done[step] = key;
+        continue;
+      }
+      if (step !== 'design' && step !== 'help' && step !== 'chain' && state.designStatus !== 0) {
         clearStep(step);
         state.done[step] = key;
         continue;
@@ -334,14 +401,14 @@
       state.busy = true;
       state.sent = {step: step, key: key};
       showBusy(true);
-      runner.post({step: step, key: key, answers: w.answers, bits: w.bits, words: w.words});
+      runner.post({step: step, key: key, answers: w.answers, bits: w.bits, words: w.words, chain: w.chain});
       return;
     }
     showBusy(false);
   }
 
   function wantedKey(w) {
-    return w.answers + '\n' + w.bits + '\n' + w.words;
+    return w.answers + '\n' + w.bits + '\n' + w.words + '\n' + JSON.stringify(w.chain);
   }
 
   // A step's failure: the runner starts over (its module has none of the
@@ -431,6 +498,10 @@
   $('answers').addEventListener('submit', function (e) { e.preventDefault(); });
   $('data_bits').addEventListener('input', changed);
   $('words').addEventListener('change', changed);
+  $('chain-form').addEventListener('input', changed);
+  $('chain-form').addEventListener('change', changed);
+  $('chain-form').addEventListener('submit', function (e) { e.preventDefault(); });
+  $('chain').addEventListener('toggle', function () { changed(null); });
   state.wanted = wantedOfPage();
   showBusy(true);
   pump();

@@ -1,4 +1,4 @@
-// The three programs for the page: each run is the program's own entry on
+// The four programs for the page: each run is the program's own entry on
 // a command line, in the in-memory file system's working directory, with
 // its standard streams held in memory. The page reads the files a run
 // writes (Coeff.dat, the SVG, the Verilog) from that file system.
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "chain/chain_run.h"
 #include "common/design_state.h"
 #include "common/output_file.h"
 #include "response_tool/response_run.h"
@@ -48,6 +49,7 @@ int run_program(const char* program, std::vector<std::string>& words, std::FILE*
     }
     if (std::strcmp(program, "wdf_response") == 0) return wdf::response_main(argc, argv.data(), in, out, err);
     if (std::strcmp(program, "wdf_rtl") == 0) return wdf::rtl_main(argc, argv.data(), out, err);
+    if (std::strcmp(program, "wdf_chain") == 0) return wdf::chain_main(argc, argv.data(), out, err);
     std::fprintf(err, "%s: no such program\n", program);
     return 2;
 }
@@ -56,7 +58,7 @@ int run_program(const char* program, std::vector<std::string>& words, std::FILE*
 
 extern "C" {
 
-// Runs `program` (wdf_coeff, wdf_response or wdf_rtl) with the arguments
+// Runs `program` (wdf_coeff, wdf_response, wdf_rtl or wdf_chain) with the arguments
 // `args` (one a line) and `input` as its standard input; returns its exit
 // status. The designer's input is the ten answers.
 int wdf_run(const char* program, const char* args, const char* input) {

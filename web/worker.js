@@ -98,6 +98,27 @@ var wdfSteps = {
   rtl: function (m, q) {
     return wdfRun(m, 'wdf_rtl', [q.words, '--data-bits', q.bits]);
   },
+  // A rate chain, as a shell would run it: wdf_chain, then the chain judged
+  // and plotted, its fixed-point summary and its Verilog.
+  chain: function (m, q) {
+    m.FS.readdir('.').forEach(function (name) {
+      if (/^chain/.test(name) || name === 'wdf_chain.v') wdfRemove(m, name);
+    });
+    var r = wdfRun(m, 'wdf_chain', q.chain.design);
+    r.stages = [];
+    r.file = wdfRead(m, 'chain.json');
+    if (r.status !== 0 || r.file === null) return r;
+    m.FS.readdir('.').sort().forEach(function (name) {
+      if (/^chain_stage\d+\.dat$/.test(name)) r.stages.push({name: name, text: wdfRead(m, name)});
+    });
+    r.stages.sort(function (a, b) { return parseInt(a.name.slice(11), 10) - parseInt(b.name.slice(11), 10); });
+    r.response = wdfRun(m, 'wdf_response', ['chain.json', '--svg', 'chain.svg']);
+    r.svg = wdfRead(m, 'chain.svg');
+    r.rtl = wdfRun(m, 'wdf_rtl', ['chain.json'].concat(q.chain.hardware));
+    r.files = wdfRun(m, 'wdf_rtl', ['chain.json'].concat(q.chain.hardware, ['--verilog', 'wdf_chain.v', '--module', 'wdf_chain']));
+    r.verilog = wdfRead(m, 'wdf_chain.v');
+    return r;
+  },
 };
 
 // One request: its step's reply, with the request's step and key and how

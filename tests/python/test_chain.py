@@ -229,6 +229,15 @@ def test_the_module_designs_judges_and_runs_the_chain_as_the_programs(run, tmp_p
     np.testing.assert_array_equal(y, lines_of(out))
     fp.reset()
     np.testing.assert_array_equal(fp.process(x[:80]), wdf.FixedPointChain(c, quantize="round").process(x[:80]))
+    # its summary and Verilog as wdf_rtl's (the stages named without the file)
+    serial = wdf.FixedPointChain(c, data_bits=20, architecture="serial", quantize="round")
+    options = ["--data-bits", "20", "--architecture", "serial", "--quantize", "round"]
+    status, out, err = run("wdf_rtl", "chain.json", *options, cwd=tmp_path)
+    assert status == 0 and serial.summary() == out.replace("chain.json stage ", "stage "), err
+    status, _, err = run("wdf_rtl", "chain.json", *options, "--verilog", "m.v", "--module", "top", cwd=tmp_path)
+    assert status == 0 and serial.verilog("top") == (tmp_path / "m.v").read_text(), err
+    with pytest.raises(ValueError, match="--module"):
+        serial.verilog("9top")
     with pytest.raises(ValueError, match="--factor: expected a power of two"):
         wdf.design_chain(rate=384000, factor=6, wp=20000, rp=0.01, rs=100)
     with pytest.raises(ValueError, match="sample 2"):
@@ -339,3 +348,46 @@ def test_the_module_takes_bits_as_a_number_or_auto():
         with pytest.raises(ValueError, match="bits"):
             wdf.design_chain(rate=384000, factor=2, wp=20000, rp=0.01, rs=60, bits=bits)
     assert [f.bits for f in wdf.design_chain(rate=384000, factor=2, wp=20000, rp=0.01, rs=60, bits=12).stages] == [12]
+
+
+def white_noise_db(tmp_path, run, chain, bits, options=()):
+    """The bit-true chain's error on white noise against the cascade of its
+    stages' word transfer functions in scipy, in dB below a full-scale sine."""
+    rng = np.random.default_rng(1)
+    quarter = 2 ** (bits - 3)
+    x = np.round(rng.uniform(-quarter, quarter, 8192)).astype(np.int64)
+    (tmp_path / "w.txt").write_text("".join("%d\n" % v for v in x))
+    status, out, err = run("wdf_rtl", "chain.json", "--data-bits", str(bits), *options, "--simulate", "w.txt",
+                           cwd=tmp_path)
+    assert status == 0, err
+    y = np.array(lines_of(out), dtype=float)
+    v = x.astype(float)
+    for stage in chain["stages"]:
+        sos = wdf.read(tmp_path / stage["report"]).sos(words=True)
+        if chain["scheme"]["direction"] == "decimate":
+            v = signal.sosfilt(sos, v)[0::2]  # output m is the full-rate output 2m
+        else:
+            u = np.zeros(2 * len(v))
+            u[0::2] = 2 * v  # the polyphase outputs unhalved: the zero-stuffed input doubled
+            v = signal.sosfilt(sos, u)
+    assert len(v) == len(y)
+    settled = len(y) // 4
+    e = y[settled:] - v[settled:]
+    return 10 * math.log10(2.0 ** (2 * bits - 2) / 2 / np.mean(e * e))
+
+
+@pytest.mark.parametrize("args", [CHAINS[0], CHAINS[1]], ids=["div8", "x4"])
+def test_auto_data_bits_are_the_fewest_that_reach_the_scheme_on_white_noise(run, tmp_path, args):
+    chain, _ = design(run, tmp_path, args)
+    status, out, err = run("wdf_rtl", "chain.json", "--data-bits", "auto", cwd=tmp_path)
+    assert status == 0, err
+    bits, _, need = map(float, re.search(r"^data words: (\d+) bits, .* reach (\S+) dB \(its stages alone need (\d+)\)",
+                                         out, re.M).groups())
+    bits, need = int(bits), int(need)
+    said = float(re.search(r"white noise in .* in double, (\S+) dB below", out).group(1))
+    # the summary's figure is scipy's cascade's, and it meets the scheme
+    judged = white_noise_db(tmp_path, run, chain, bits)
+    assert abs(said - judged) < 0.5 and judged >= 100, (said, judged)
+    if bits > need:
+        # a bit fewer misses: the chain, not its stages, set the word
+        assert white_noise_db(tmp_path, run, chain, bits - 1) < 100

@@ -252,6 +252,10 @@ public:
     std::vector<std::int64_t> process(const std::vector<std::int64_t>& x);
     void reset();
     int data_bits() const;
+    // wdf_rtl chain.json's summary, and its --verilog file with the top
+    // module `module`.
+    std::string summary() const;
+    std::string verilog(const std::string& module = "wdf_chain") const;
 
     struct state;
 
