@@ -887,7 +887,8 @@ private:
 
     // The step counter and the ROM: rst starts the clearing program, a
     // sample taken the sample's program; the last row of either ends it.
-    void control() {
+    // The ROM and the registers that step through it.
+    void schedule_rom() {
         const control_layout& c = b_.layout;
         const int rows = static_cast<int>(b_.rom.size()), step = bits_for(rows);
         put(out_, "    // The schedule: row r of a program holds the RAM reads of operation r,\n"
@@ -900,6 +901,12 @@ private:
             put(out_, "        schedule[%d] = %s;\n", r, hex_row(b_.rom[static_cast<std::size_t>(r)], c.bits()).c_str());
         out_ += "    end\n\n";
         put(out_, "    reg [%d:0] ctrl;\n    reg [%d:0] step;\n    reg busy;\n", c.bits() - 1, step - 1);
+    }
+
+    void control() {
+        const control_layout& c = b_.layout;
+        const int rows = static_cast<int>(b_.rom.size()), step = bits_for(rows);
+        schedule_rom();
         if (axis()) out_ += "    wire ready;\n";
         put(out_, "    wire last = %s;\n", field(c.last(), 1).c_str());
         out_ += "    wire take = en && !busy && !rst;\n";
@@ -984,16 +991,8 @@ private:
     void chain_control() {
         const control_layout& c = b_.layout;
         const int rows = static_cast<int>(b_.rom.size()), step = bits_for(rows), k = stages_;
-        put(out_, "    // The schedule: row r of a program holds the RAM reads of operation r,\n"
-                  "    // the adder inputs of operation r - 1 and the writes of operation r - 2.\n");
-        put(out_, "    (* rom_style = \"block\" *)\n    reg [%d:0] schedule [0:%d];\n    initial begin\n", c.bits() - 1,
-            rows - 1);
-        for (int r = 0; r < rows; ++r)
-            put(out_, "        schedule[%d] = %s;\n", r, hex_row(b_.rom[static_cast<std::size_t>(r)], c.bits()).c_str());
-        out_ += "    end\n\n";
-        put(out_, "    reg [%d:0] ctrl;\n    reg [%d:0] step;\n    reg busy;\n    reg delivering;  // the segment running writes the output\n"
-                  "    wire ready;\n",
-            c.bits() - 1, step - 1);
+        schedule_rom();
+        out_ += "    reg delivering;  // the segment running writes the output\n    wire ready;\n";
         put(out_, "    wire last = %s;\n", field(c.last(), 1).c_str());
         const auto row_of = [&](int s) { return counted(step, b_.segment_rows[static_cast<std::size_t>(s)]); };
         // The first row of the segment to start: a priority chain over the
