@@ -580,6 +580,9 @@ constexpr const char* SHORT_LINE = "  %d-bit data words fall short; %s\n";
 // wdf_rtl's Verilog header, each line a comment of the module: the module,
 // the report's line, its adaptors, the options that build it again (those
 // left at their defaults left out), the summary's lines and the guard bits.
+constexpr const char* MSG_C_CHANNELS =
+    "--c: not written with --channels: the header's state is one stream's; keep one state a channel";
+constexpr const char* MSG_C_NAME = "--module: expected a C name for --c (letters, digits and _), read '%s'";
 constexpr const char* HEADER_MODULE = "%s: lattice wave digital filter, written by wdf_rtl";
 constexpr const char* HEADER_ADAPTOR = "  adaptor %d: type %d, alpha %s";
 constexpr const char* HEADER_OPTIONS = "options: --data-bits %d --guard-bits %d --quantize %s --overflow %s --output %s";

@@ -5,6 +5,7 @@
 
 #include "common/messages.h"
 #include "common/option_table.h"
+#include "rtl/c_header.h"
 #include "rtl/verilog_names.h"
 
 namespace wdf {
@@ -116,6 +117,16 @@ constexpr entry RTL_ENTRIES[] = {
     file_option("--pcf", &O::pcf, "FILE",
                 "a PCF template for nextpnr-ice40: the clock's frequency and\n"
                 "a set_io line for every pin, to be given its package pin\n"),
+    file_option("--c", &O::c_header, "FILE",
+                "the filter as one C99 header for a processor: a state\n"
+                "struct, an init function and step functions for one\n"
+                "sample and a block, bit-exact with --simulate of the\n"
+                "direct module, in fixed-width integers (no heap, no\n"
+                "floating point, no division)\n"),
+    choice_option("--c-multiply", &O::c_multiply, C_MULTIPLY_NAMES, "FORM",
+                  "how --c writes each product: shifts (the default: the\n"
+                  "adder graph's shifts and additions) or multiply (one\n"
+                  "integer multiplication by the word's odd part)\n"),
     number_option("--clock-mhz", &O::clock_mhz, "F",
                   "the clock of --constraints and --pcf in MHz (default 100)\n"),
     whole_option("--enable-every", &O::enable_every, 1, MAX_ENABLE_EVERY, "N",

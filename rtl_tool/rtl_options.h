@@ -35,6 +35,8 @@ struct rtl_options {
     bool aclken;     // ACLKEN qualifying the stream's transfers
     const char* constraints;  // the SDC file, or null
     const char* pcf;          // the PCF template, or null
+    const char* c_header;     // the C99 header, or null
+    int c_multiply;           // a c_multiply
     double clock_mhz;         // their clock
     int enable_every;         // en high on one edge in this many
 };

@@ -40,7 +40,8 @@ bool outputs_apart(const rtl_options& o, bool prints, std::FILE* err) {
                              o.axis_last || o.axis_user > 0, o.channels > 1))
             bench.push_back(std::string(o.testbench) + "/" + name);
     std::vector<named_file> outputs{
-        {"--verilog", o.verilog, nullptr}, {"--constraints", o.constraints, nullptr}, {"--pcf", o.pcf, nullptr}};
+        {"--verilog", o.verilog, nullptr}, {"--constraints", o.constraints, nullptr}, {"--pcf", o.pcf, nullptr},
+        {"--c", o.c_header, nullptr}};
     for (const std::string& path : bench) outputs.push_back({"--testbench", path.c_str(), nullptr});
     return files_apart(RTL_PROGRAM, outputs.data(), static_cast<int>(outputs.size()), inputs, 2, prints, err);
 }
@@ -49,7 +50,7 @@ int run_rtl(int argc, char** argv, std::FILE* out, std::FILE* err, bool out_clos
     rtl_options o{};
     if (!parse_rtl_options(argc, argv, o, err)) return 2;
     // The help, the summary and the stream print; the files alone do not.
-    const bool prints = o.help || o.simulate || !(o.verilog || o.testbench || o.constraints || o.pcf);
+    const bool prints = o.help || o.simulate || !(o.verilog || o.testbench || o.constraints || o.pcf || o.c_header);
     if (out_closed && prints && !refuse_closed_output(RTL_PROGRAM, err)) return 2;
     if (o.help) {
         std::fputs(rtl_usage().c_str(), out);
@@ -66,8 +67,18 @@ int run_rtl(int argc, char** argv, std::FILE* out, std::FILE* err, bool out_clos
     if (!prepare_design(o, d, err)) return 2;
     // --simulate beside --verilog or --testbench does both: the files
     // first, then the stream.
-    const bool files = o.verilog || o.testbench || o.constraints || o.pcf;
-    if (files && !write_rtl_files(d, o.module, rtl_files{o.verilog, o.testbench, o.constraints, o.pcf}, err)) return 2;
+    const bool files = o.verilog || o.testbench || o.constraints || o.pcf || o.c_header;
+    if (o.c_header && o.channels > 1) {
+        report_error(err, RTL_PROGRAM, MSG_C_CHANNELS);
+        return 2;
+    }
+    if (o.c_header && !is_c_name(o.module)) {
+        report_error(err, RTL_PROGRAM, MSG_C_NAME, printable(o.module).c_str());
+        return 2;
+    }
+    if (files && !write_rtl_files(d, o.module,
+                                  rtl_files{o.verilog, o.testbench, o.constraints, o.pcf, o.c_header, o.c_multiply}, err))
+        return 2;
     if (o.simulate) return simulate_file(d, o.simulate, out, err);
     if (!files) print_figures(out, d);
     return 0;

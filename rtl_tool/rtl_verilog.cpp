@@ -15,6 +15,7 @@
 #include "common/refusal.h"
 #include "fixedpoint/netlist.h"
 #include "realization/realization.h"
+#include "rtl/c_header.h"
 #include "rtl/constraints.h"
 #include "rtl/testbench.h"
 #include "rtl/verilog_module.h"
@@ -88,6 +89,13 @@ verilog_design printed(const rtl_design& d, const char* module) {
 }
 
 }  // namespace
+
+std::string c_header_text(const rtl_design& d, const char* name, c_multiply m) {
+    c_design c{c_words(d.words, m), d.format, d.outputs, d.rate, name, header_lines(d, name)};
+    c.header.push_back(std::string("C99, --c-multiply ") + C_MULTIPLY_NAMES[m] +
+                       ": the direct module's numbers, one call of the step function a sample");
+    return c_header(c);
+}
 
 std::vector<std::string> adaptor_lines(const rtl_design& d) {
     std::vector<std::string> lines;
@@ -178,6 +186,10 @@ bool write_rtl_files(const rtl_design& d, const char* module, const rtl_files& f
     if (files.pcf) {
         paths.push_back(files.pcf);
         texts.push_back(pcf_text(v, d.clock_mhz));
+    }
+    if (files.c_header) {
+        paths.push_back(files.c_header);
+        texts.push_back(c_header_text(d, module, static_cast<c_multiply>(files.c_multiply)));
     }
     // Every file is written before any replaces an earlier one: the files
     // are there whole, or as they were (and a directory made for the bench

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "rtl/c_header.h"
 #include "rtl/testbench.h"
 #include "rtl_tool/rtl_design.h"
 
@@ -20,6 +21,9 @@ std::vector<std::string> testbench_files(const char* module, output_choice outpu
 
 // The header's line for each adaptor: its type and its CSD word.
 std::vector<std::string> adaptor_lines(const rtl_design& d);
+
+// The C99 header of the design, its names prefixed with `name`.
+std::string c_header_text(const rtl_design& d, const char* name, c_multiply m);
 
 // The module's text, its header naming the design and its options.
 std::string module_text(const rtl_design& d, const char* module);
@@ -40,6 +44,8 @@ struct rtl_files {
     const char* testbench;    // a directory
     const char* constraints;  // the SDC
     const char* pcf;
+    const char* c_header;     // the C99 header
+    int c_multiply = 0;       // its products' form, a c_multiply
 };
 bool write_rtl_files(const rtl_design& d, const char* module, const rtl_files& files, std::FILE* err);
 

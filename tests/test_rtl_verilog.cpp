@@ -655,5 +655,68 @@ TEST_F(VerilogNames, KeywordsAreRefusedAsVerilatorRefusesThem) {
 
 #endif  // WDF_SIMULATORS
 
+// The C header of every design of the table at every rate, with each
+// product written both ways: gcc and clang compile it warning-free as C99
+// (-Wall -Wextra -pedantic), and on the same samples it prints what
+// wdf_rtl --simulate prints, bit for bit.
+struct c_run {
+    verilog_run run;
+    std::string multiply;
+};
+void PrintTo(const c_run& c, std::ostream* os) { *os << c.run.name << "_" << c.multiply; }
+
+std::vector<c_run> c_runs() {
+    std::vector<c_run> all;
+    for (const verilog_run& r : runs({"direct"}))
+        for (const char* m : {"shifts", "multiply"}) all.push_back(c_run{r, m});
+    return all;
+}
+
+class CHeader : public ScratchTest, public ::testing::WithParamInterface<c_run> {};
+
+TEST_P(CHeader, GccAndClangCompileItAndItIsTheModel) {
+    const verilog_run& run = GetParam().run;
+    ASSERT_EQ(run_coeff(dir, std::string(run.answers) + "\n").status, 0);
+    const std::string options = run.stream_options();
+    const int bits = [&] {
+        const std::size_t at = options.find("--data-bits ");
+        return at == std::string::npos ? 16 : std::stoi(options.substr(at + 12));
+    }();
+    // Pseudo-random words, full-scale runs of both signs (the waves
+    // overflow and saturate or wrap), an impulse and silence.
+    std::string samples;
+    unsigned long long state = 88172645463325252ULL;
+    const long long top = (1LL << (bits - 1)) - 1;
+    for (int n = 0; n < 1500; ++n) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const long long word = static_cast<long long>(state % (2ULL * static_cast<unsigned long long>(top) + 2)) - top - 1;
+        const long long x = (n / 60) % 4 == 1 ? ((n & 1) ? top : -top - 1) : (n / 60) % 4 == 3 ? (n % 60 == 0 ? top : 0) : word;
+        samples += std::to_string(x) + "\n";
+    }
+    write_text(dir + "/x.txt", samples);
+    const program_result sim = run_in(dir, WDF_RTL_BIN, samples, options + " --simulate -");
+    ASSERT_EQ(sim.status, 0) << sim.err;
+    const program_result header =
+        run_in(dir, WDF_RTL_BIN, "", options + " --c lattice.h --module lattice --c-multiply " + GetParam().multiply);
+    ASSERT_EQ(header.status, 0) << header.err;
+    ASSERT_EQ(header.out, "");
+    for (const char* cc : {"gcc", "clang"}) {
+        int status = 0;
+        const std::string log = run_shell(dir,
+                                          std::string(cc) +
+                                              " -std=c99 -Wall -Wextra -pedantic -Werror -O2 '-DFILTER_HEADER=\"lattice.h\"' "
+                                              "-DFILTER=lattice -DFILTER_UPPER=LATTICE -I. -o run_" + cc + " " WDF_C_DIR
+                                              "/driver.c 2>&1 && ./run_" + cc + " < x.txt > " + cc + ".txt",
+                                          status);
+        ASSERT_EQ(status, 0) << cc << ":\n" << log;
+        EXPECT_EQ(read_text(dir + "/" + cc + ".txt"), sim.out) << cc;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, CHeader, ::testing::ValuesIn(c_runs()),
+                         [](const ::testing::TestParamInfo<c_run>& i) { return i.param.run.name + "_" + i.param.multiply; });
+
 }  // namespace
 }  // namespace wdf
