@@ -438,6 +438,7 @@ constexpr const char* RTL_SYNOPSIS =
     "               [--rate full|decimate|interpolate] [--channels M]\n"
     "               [--interface plain|axis] [--axis-skid] [--axis-last]\n"
     "               [--axis-user N] [--aclken] [--constraints FILE] [--pcf FILE]\n"
+    "               [--c FILE] [--c-multiply shifts|multiply]\n"
     "               [--clock-mhz F] [--enable-every N] [--multipliers csd|graph|dsp]\n"
     "               [--dsp-products N] [--answers A] [--version]\n";
 constexpr const char* RTL_ABOUT =

@@ -1,5 +1,6 @@
 #include "rtl/c_header.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -161,16 +162,40 @@ private:
         return p_ + (wide(bits) ? "_fit64(" : "_fit32(") + e + ", " + std::to_string(bits) + ")";
     }
 
-    // Operand `o` of node `v`: the node shifted left, brought to v's width.
+    // The bits a signed constant needs.
+    static int constant_bits(long long c) {
+        int b = 1;
+        while (b < 64 && (c < -(1LL << (b - 1)) || c >= (1LL << (b - 1)))) ++b;
+        return b;
+    }
+
+    // The bits operand `o` of node `v` needs before it is brought to v's
+    // width: where they are at most v's, it is the node shifted, exactly.
+    int operand_bits(const node_operand& o, const net_node& v) const {
+        const net_node& x = node(o.node);
+        if (x.kind == NODE_CONSTANT) return constant_bits(fit(static_cast<unsigned long long>(x.constant) << o.shift, v.bits));
+        return x.bits + o.shift;
+    }
+
+    // Operand `o` of node `v`: the node shifted left, brought to v's width;
+    // a product by a power of two where nothing is lost (no signed shift).
     std::string operand(const node_operand& o, const net_node& v) const {
         const net_node& x = node(o.node);
         if (x.kind == NODE_CONSTANT)
             return literal(fit(static_cast<unsigned long long>(x.constant) << o.shift, v.bits), v.bits);
         const std::string name = value_of(o.node);
-        if (o.shift == 0 && x.bits <= v.bits)
-            return type_bits(x.bits) == type_bits(v.bits) ? name : std::string("(") + signed_type(v.bits) + ")" + name;
+        const std::string widened =
+            type_bits(x.bits) == type_bits(v.bits) ? name : std::string("(") + signed_type(v.bits) + ")" + name;
+        if (o.shift == 0 && x.bits <= v.bits) return widened;
+        if (operand_bits(o, v) <= v.bits) return widened + " * " + literal(1LL << o.shift, v.bits);
         if (o.shift >= type_bits(v.bits)) return literal(0, v.bits);
         return fitted(as_unsigned(name, x.bits, v.bits) + " << " + std::to_string(o.shift), v.bits);
+    }
+
+    // Whether a sum of the operands of `v` fits v's width: then it is one
+    // addition of the signed type, which cannot overflow.
+    bool sum_fits(const net_node& v) const {
+        return std::max(operand_bits(v.a, v), operand_bits(v.b, v)) + 1 <= v.bits;
     }
 
     std::string source(int k) const {
@@ -201,6 +226,7 @@ private:
             case NODE_WIRE: return operand(v.a, v);
             case NODE_ADD:
             case NODE_SUBTRACT:
+                if (sum_fits(v)) return operand(v.a, v) + (v.kind == NODE_ADD ? " + " : " - ") + operand(v.b, v);
                 return fitted("(" + u + ")" + operand(v.a, v) + (v.kind == NODE_ADD ? " + " : " - ") + "(" + u + ")" +
                                   operand(v.b, v),
                               v.bits);
@@ -214,20 +240,30 @@ private:
                 const net_node& a = node(v.a.node);
                 const std::string shifted = p_ + (wide(a.bits) ? "_asr64(" : "_asr32(") + value_of(v.a.node) + ", " +
                                             std::to_string(v.shift) + ")";
+                if (a.bits - v.shift <= v.bits)
+                    return type_bits(a.bits) == type_bits(v.bits) ? shifted : std::string("(") + signed_type(v.bits) + ")" + shifted;
                 return fitted(as_unsigned(shifted, a.bits, v.bits), v.bits);
             }
             case NODE_TOWARD_ZERO: {
                 // The operand once, then raised where negative.
                 const std::string a = "t_" + v.name;
                 put(body_, "    const %s %s = %s;\n", signed_type(v.bits), a.c_str(), operand(v.a, v).c_str());
+                // a + c for a < 0 lies between a and c: within the width
+                // wherever a is.
+                if (operand_bits(v.a, v) <= v.bits && v.constant > 0 && constant_bits(v.constant) <= v.bits)
+                    return a + " < 0 ? " + a + " + " + literal(v.constant, v.bits) + " : " + a;
                 return fitted("(" + u + ")" + a + " + (" + a + " < 0 ? (" + u + ")" + literal(v.constant, v.bits) + " : 0u)",
                               v.bits);
             }
             case NODE_MULTIPLY:
+                if (operand_bits(v.a, v) + constant_bits(v.constant) <= v.bits)
+                    return operand(v.a, v) + " * " + literal(v.constant, v.bits);
                 return fitted("(" + u + ")" + operand(v.a, v) + " * (" + u + ")" + literal(v.constant, v.bits), v.bits);
             case NODE_LIMIT: {
                 const net_node& a = node(v.a.node);
                 const std::string name = value_of(v.a.node);
+                if (v.wrap && a.bits <= v.bits)
+                    return type_bits(a.bits) == type_bits(v.bits) ? name : std::string("(") + signed_type(v.bits) + ")" + name;
                 if (v.wrap) return fitted(as_unsigned(name, a.bits, v.bits), v.bits);
                 const long long top = (1LL << (v.bits - 1)) - 1;
                 const std::string high = literal(top, a.bits), low = literal(-top - 1, a.bits);
@@ -254,7 +290,8 @@ private:
     }
 
     void step() {
-        const char* st = signed_type(sample_bits_);
+        const std::string sample = p_ + "_sample";
+        const char* st = sample.c_str();
         const char* what = d_.rate == RATE_DECIMATE  ? "the first of a pair is only kept; the second gives the pair's output"
                            : d_.rate == RATE_INTERPOLATE ? "it gives two outputs, y0 then y1 in time"
                                                          : "it gives one output";
@@ -306,7 +343,8 @@ private:
     }
 
     void block() {
-        const char* st = signed_type(sample_bits_);
+        const std::string sample = p_ + "_sample";
+        const char* st = sample.c_str();
         put(t_,
             "/* The samples x[0] to x[n - 1] in turn: the outputs written to y (room\n"
             "   for n * %s_OUTPUTS words), their number returned. */\n"

@@ -589,6 +589,7 @@ int run_rtl_chain(const rtl_options& o, std::FILE* out, std::FILE* err) {
         {"--aclken", o.aclken, false},
         {"--constraints", o.constraints != nullptr, false},
         {"--pcf", o.pcf != nullptr, false},
+        {"--c", o.c_header != nullptr, false},
     };
     for (const refusal& r : refused)
         if (r.given) {

@@ -3,7 +3,8 @@
 # Usage: scripts/setup.sh [--programs | --fuzz | --fpga] [extra-package ...]
 #   (none)      what the tests need: the compiler, CMake, GoogleTest, the
 #               simulators and the synthesizer, scipy and mpmath, emscripten
-#               and chromium (the page's test)
+#               and chromium (the page's test), clang, the Arm cross-compiler
+#               and QEMU (the C header's tests)
 #   --programs  only what building the three programs needs: the compiler
 #               and CMake (run.sh)
 #   --fuzz      the tests' packages, clang and the compiler runtime
@@ -66,6 +67,9 @@ install libgtest-dev iverilog verilator yosys python3-scipy python3-mpmath emscr
 # its offline pip install into a venv.
 install python3-dev python3-pybind11 pybind11-dev python3-pytest python3-numpy python3-venv python3-pip \
   python3-setuptools python3-wheel
+# The C header's compilers (gcc above and clang), and the Cortex-M3 it is
+# cross-compiled for and run on under QEMU, with newlib's semihosting.
+install clang gcc-arm-none-eabi libnewlib-arm-none-eabi qemu-system-arm
 if [ "$fuzz" -eq 1 ]; then
   install clang
   install "$(clang_runtime)"

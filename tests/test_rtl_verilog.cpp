@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -713,6 +714,21 @@ TEST_P(CHeader, GccAndClangCompileItAndItIsTheModel) {
         ASSERT_EQ(status, 0) << cc << ":\n" << log;
         EXPECT_EQ(read_text(dir + "/" + cc + ".txt"), sim.out) << cc;
     }
+}
+
+class CHeaderRefusals : public ScratchTest {};
+
+// What the header cannot hold is refused before anything is written.
+TEST_F(CHeaderRefusals, ChannelsAndAChainWriteNothing) {
+    ASSERT_EQ(run_coeff(dir, "LP Ellip Birec 1.5 2.5 8 0.01 40 0.5 12\n").status, 0);
+    const program_result r = run_in(dir, WDF_RTL_BIN, "", "--c lattice.h --channels 2");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--c: not written with --channels"), std::string::npos) << r.err;
+    const program_result form = run_in(dir, WDF_RTL_BIN, "", "--c lattice.h --c-multiply dsp");
+    EXPECT_EQ(form.status, 2);
+    EXPECT_NE(form.err.find("--c-multiply"), std::string::npos) << form.err;
+    std::ifstream written(dir + "/lattice.h");
+    EXPECT_FALSE(written.good());
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, CHeader, ::testing::ValuesIn(c_runs()),

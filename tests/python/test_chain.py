@@ -194,6 +194,7 @@ def test_the_chain_summary_counts_each_stage_at_its_rate(run, tmp_path):
     for option, said in ((["--rate", "decimate"], "not taken with a chain file"),
                          (["--output", "both"], "not taken with a chain file"),
                          (["--verilog", "m.v", "--axis-last"], "--axis-last: not built for a chain file"),
+                         (["--c", "m.v"], "--c: not built for a chain file"),
                          (["--verilog", "m.v", "--architecture", "serial", "--constraints", "m.sdc"],
                           "--constraints: not built for a chain file")):
         status, _, err = run("wdf_rtl", "chain.json", *option, cwd=tmp_path)
