@@ -438,7 +438,7 @@ constexpr const char* RTL_SYNOPSIS =
     "               [--rate full|decimate|interpolate] [--channels M]\n"
     "               [--interface plain|axis] [--axis-skid] [--axis-last]\n"
     "               [--axis-user N] [--aclken] [--constraints FILE] [--pcf FILE]\n"
-    "               [--c FILE] [--c-multiply shifts|multiply]\n"
+    "               [--vhdl FILE] [--c FILE] [--c-multiply shifts|multiply]\n"
     "               [--clock-mhz F] [--enable-every N] [--multipliers csd|graph|dsp]\n"
     "               [--dsp-products N] [--answers A] [--version]\n";
 constexpr const char* RTL_ABOUT =
@@ -581,6 +581,8 @@ constexpr const char* SHORT_LINE = "  %d-bit data words fall short; %s\n";
 // wdf_rtl's Verilog header, each line a comment of the module: the module,
 // the report's line, its adaptors, the options that build it again (those
 // left at their defaults left out), the summary's lines and the guard bits.
+constexpr const char* MSG_VHDL_NOT_YET = "--vhdl: not written with %s yet: the direct and pipelined modules with plain ports";
+constexpr const char* MSG_VHDL_NAME = "--module: expected a VHDL name for --vhdl (a letter first, no __ or trailing _, no VHDL keyword), read '%s'";
 constexpr const char* MSG_C_CHANNELS =
     "--c: not written with --channels: the header's state is one stream's; keep one state a channel";
 constexpr const char* MSG_C_NAME = "--module: expected a C name for --c (letters, digits and _), read '%s'";

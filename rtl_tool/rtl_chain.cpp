@@ -590,6 +590,7 @@ int run_rtl_chain(const rtl_options& o, std::FILE* out, std::FILE* err) {
         {"--constraints", o.constraints != nullptr, false},
         {"--pcf", o.pcf != nullptr, false},
         {"--c", o.c_header != nullptr, false},
+        {"--vhdl", o.vhdl != nullptr, false},
     };
     for (const refusal& r : refused)
         if (r.given) {

@@ -117,6 +117,11 @@ constexpr entry RTL_ENTRIES[] = {
     file_option("--pcf", &O::pcf, "FILE",
                 "a PCF template for nextpnr-ice40: the clock's frequency and\n"
                 "a set_io line for every pin, to be given its package pin\n"),
+    file_option("--vhdl", &O::vhdl, "FILE",
+                "the same realization as a VHDL-2008 entity (numeric_std\n"
+                "only) with the Verilog module's ports, names and latency;\n"
+                "with --testbench its VHDL bench beside the vectors; the\n"
+                "direct and pipelined architectures with plain ports\n"),
     file_option("--c", &O::c_header, "FILE",
                 "the filter as one C99 header for a processor: a state\n"
                 "struct, an init function and step functions for one\n"

@@ -36,6 +36,7 @@ struct rtl_options {
     const char* constraints;  // the SDC file, or null
     const char* pcf;          // the PCF template, or null
     const char* c_header;     // the C99 header, or null
+    const char* vhdl;         // the VHDL entity, or null
     int c_multiply;           // a c_multiply
     double clock_mhz;         // their clock
     int enable_every;         // en high on one edge in this many

@@ -41,7 +41,12 @@ bool outputs_apart(const rtl_options& o, bool prints, std::FILE* err) {
             bench.push_back(std::string(o.testbench) + "/" + name);
     std::vector<named_file> outputs{
         {"--verilog", o.verilog, nullptr}, {"--constraints", o.constraints, nullptr}, {"--pcf", o.pcf, nullptr},
-        {"--c", o.c_header, nullptr}};
+        {"--c", o.c_header, nullptr}, {"--vhdl", o.vhdl, nullptr}};
+    std::vector<std::string> vhdl_bench;
+    if (o.testbench && o.vhdl)
+        for (const std::string& name : {std::string(o.module) + ".vhd", bench_file(o.module, "tb.vhd")})
+            vhdl_bench.push_back(std::string(o.testbench) + "/" + name);
+    for (const std::string& path : vhdl_bench) outputs.push_back({"--testbench", path.c_str(), nullptr});
     for (const std::string& path : bench) outputs.push_back({"--testbench", path.c_str(), nullptr});
     return files_apart(RTL_PROGRAM, outputs.data(), static_cast<int>(outputs.size()), inputs, 2, prints, err);
 }
@@ -50,7 +55,7 @@ int run_rtl(int argc, char** argv, std::FILE* out, std::FILE* err, bool out_clos
     rtl_options o{};
     if (!parse_rtl_options(argc, argv, o, err)) return 2;
     // The help, the summary and the stream print; the files alone do not.
-    const bool prints = o.help || o.simulate || !(o.verilog || o.testbench || o.constraints || o.pcf || o.c_header);
+    const bool prints = o.help || o.simulate || !(o.verilog || o.testbench || o.constraints || o.pcf || o.c_header || o.vhdl);
     if (out_closed && prints && !refuse_closed_output(RTL_PROGRAM, err)) return 2;
     if (o.help) {
         std::fputs(rtl_usage().c_str(), out);
@@ -67,7 +72,7 @@ int run_rtl(int argc, char** argv, std::FILE* out, std::FILE* err, bool out_clos
     if (!prepare_design(o, d, err)) return 2;
     // --simulate beside --verilog or --testbench does both: the files
     // first, then the stream.
-    const bool files = o.verilog || o.testbench || o.constraints || o.pcf || o.c_header;
+    const bool files = o.verilog || o.testbench || o.constraints || o.pcf || o.c_header || o.vhdl;
     if (o.c_header && o.channels > 1) {
         report_error(err, RTL_PROGRAM, MSG_C_CHANNELS);
         return 2;
@@ -77,7 +82,8 @@ int run_rtl(int argc, char** argv, std::FILE* out, std::FILE* err, bool out_clos
         return 2;
     }
     if (files && !write_rtl_files(d, o.module,
-                                  rtl_files{o.verilog, o.testbench, o.constraints, o.pcf, o.c_header, o.c_multiply}, err))
+                                  rtl_files{o.verilog, o.testbench, o.constraints, o.pcf, o.c_header, o.vhdl, o.c_multiply},
+                                  err))
         return 2;
     if (o.simulate) return simulate_file(d, o.simulate, out, err);
     if (!files) print_figures(out, d);

@@ -17,6 +17,7 @@
 #include "realization/realization.h"
 #include "rtl/c_header.h"
 #include "rtl/constraints.h"
+#include "rtl/vhdl_module.h"
 #include "rtl/testbench.h"
 #include "rtl/verilog_module.h"
 #include "rtl/verilog_serial.h"
@@ -179,6 +180,28 @@ bool write_rtl_files(const rtl_design& d, const char* module, const rtl_files& f
         for (std::string& text : bench_texts(d, module, standard_stimulus(d.format.data_bits))) texts.push_back(std::move(text));
     }
     const verilog_design v = printed(d, module);
+    if (files.vhdl) {
+        std::string why;
+        if (!vhdl_supports(v, why)) {
+            report_error(err, RTL_PROGRAM, MSG_VHDL_NOT_YET, why.c_str());
+            return false;
+        }
+        if (!is_vhdl_name(module)) {
+            report_error(err, RTL_PROGRAM, MSG_VHDL_NAME, printable(module).c_str());
+            return false;
+        }
+        const std::string entity = vhdl_module(v);
+        paths.push_back(files.vhdl);
+        texts.push_back(entity);
+        if (dir) {
+            const stimulus s = standard_stimulus(d.format.data_bits);
+            paths.push_back(std::string(dir) + "/" + module + ".vhd");
+            texts.push_back(entity);
+            paths.push_back(std::string(dir) + "/" + bench_file(module, "tb.vhd"));
+            texts.push_back(vhdl_testbench(bench_design{module, d.format.data_bits, d.outputs, d.rate, d.ports},
+                                           static_cast<int>(s.x.size())));
+        }
+    }
     if (files.constraints) {
         paths.push_back(files.constraints);
         texts.push_back(sdc_text(v, d.clock_mhz, d.enable_every));

@@ -45,6 +45,7 @@ struct rtl_files {
     const char* constraints;  // the SDC
     const char* pcf;
     const char* c_header;     // the C99 header
+    const char* vhdl = nullptr;  // the VHDL entity (and with testbench its bench)
     int c_multiply = 0;       // its products' form, a c_multiply
 };
 bool write_rtl_files(const rtl_design& d, const char* module, const rtl_files& files, std::FILE* err);

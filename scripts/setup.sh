@@ -60,9 +60,9 @@ clang_runtime() {
 install cmake make g++ "$@"
 [ "$programs" -eq 1 ] && exit 0
 # GoogleTest, the simulators and the synthesizer the tests run the emitted
-# Verilog in, the independent judge of the design battery (scipy, mpmath),
+# Verilog in (GHDL the VHDL), the independent judge of the design battery (scipy, mpmath),
 # and the compiler and the browser of the page's test (scripts/web.sh).
-install libgtest-dev iverilog verilator yosys python3-scipy python3-mpmath emscripten chromium
+install libgtest-dev iverilog verilator yosys ghdl python3-scipy python3-mpmath emscripten chromium
 # The Python module (pybind11, built for Debian's python3), its tests, and
 # its offline pip install into a venv.
 install python3-dev python3-pybind11 pybind11-dev python3-pytest python3-numpy python3-venv python3-pip \

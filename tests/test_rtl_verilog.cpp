@@ -656,6 +656,39 @@ TEST_F(VerilogNames, KeywordsAreRefusedAsVerilatorRefusesThem) {
 
 #endif  // WDF_SIMULATORS
 
+#if WDF_SIMULATORS
+// The same table's plain direct and pipelined modules as VHDL-2008: GHDL
+// analyses, elaborates and runs the VHDL bench on the Verilog bench's own
+// vectors (every output register, and y_valid, after every edge), and its
+// synthesis accepts the entity.
+class Vhdl : public ScratchTest, public ::testing::WithParamInterface<verilog_run> {};
+
+TEST_P(Vhdl, GhdlSimulatesItBitForBitAndSynthesizesIt) {
+    const verilog_run& run = GetParam();
+    ASSERT_EQ(run_coeff(dir, std::string(run.answers) + "\n").status, 0);
+    const program_result r =
+        run_in(dir, WDF_RTL_BIN, "", run.module_options() + " --vhdl lattice.vhd --testbench tb");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_text(dir + "/tb/wdf_lattice.vhd"), read_text(dir + "/lattice.vhd"));
+    std::istringstream ctrl(read_text(dir + "/tb/wdf_lattice.ctrl.mem"));
+    int lines = 0;
+    for (std::string line; std::getline(ctrl, line);) ++lines;
+    int status = 0;
+    const std::string log = run_shell(dir,
+                                      "cd tb && ghdl -a --std=08 wdf_lattice.vhd wdf_lattice.tb.vhd && ghdl -e --std=08 "
+                                      "tb_wdf_lattice && ghdl -r --std=08 tb_wdf_lattice 2>&1",
+                                      status);
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("PASS: " + std::to_string(lines) + " samples"), std::string::npos) << log;
+    EXPECT_EQ(log.find("FAIL"), std::string::npos) << log;
+    const std::string synth = run_shell(dir, "ghdl --synth --std=08 lattice.vhd -e wdf_lattice > synth.vhd", status);
+    EXPECT_EQ(status, 0) << synth;
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, Vhdl, ::testing::ValuesIn(runs({"direct", "pipelined"})),
+                         [](const ::testing::TestParamInfo<verilog_run>& p) { return p.param.name; });
+#endif  // WDF_SIMULATORS
+
 // The C header of every design of the table at every rate, with each
 // product written both ways: gcc and clang compile it warning-free as C99
 // (-Wall -Wextra -pedantic), and on the same samples it prints what
@@ -729,6 +762,22 @@ TEST_F(CHeaderRefusals, ChannelsAndAChainWriteNothing) {
     EXPECT_NE(form.err.find("--c-multiply"), std::string::npos) << form.err;
     std::ifstream written(dir + "/lattice.h");
     EXPECT_FALSE(written.good());
+}
+
+// The VHDL printer takes the plain direct and pipelined modules; the others
+// are refused, and nothing is written.
+TEST_F(CHeaderRefusals, VhdlOfAStreamOrASerialModuleIsRefused) {
+    ASSERT_EQ(run_coeff(dir, "LP Ellip Normal 1 1.5 8 0.5 40 0.5 12\n").status, 0);
+    for (const char* options : {"--interface axis", "--architecture serial", "--channels 2"}) {
+        const program_result r = run_in(dir, WDF_RTL_BIN, "", std::string(options) + " --vhdl m.vhd --verilog m.v");
+        EXPECT_EQ(r.status, 2) << options;
+        EXPECT_NE(r.err.find("--vhdl: not written with"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::ifstream(dir + "/m.vhd").good()) << options;
+        EXPECT_FALSE(std::ifstream(dir + "/m.v").good()) << options;
+    }
+    const program_result keyword = run_in(dir, WDF_RTL_BIN, "", "--vhdl m.vhd --module signal");
+    EXPECT_EQ(keyword.status, 2);
+    EXPECT_NE(keyword.err.find("expected a VHDL name"), std::string::npos) << keyword.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, CHeader, ::testing::ValuesIn(c_runs()),
