@@ -736,6 +736,9 @@ TEST_P(CHeader, GccAndClangCompileItAndItIsTheModel) {
         run_in(dir, WDF_RTL_BIN, "", options + " --c lattice.h --module lattice --c-multiply " + GetParam().multiply);
     ASSERT_EQ(header.status, 0) << header.err;
     ASSERT_EQ(header.out, "");
+    // Under the sanitizers the header is written, not compiled: the
+    // compilers' side gains nothing from them.
+    if (!WDF_SIMULATORS) return;
     for (const char* cc : {"gcc", "clang"}) {
         int status = 0;
         const std::string log = run_shell(dir,
