@@ -327,10 +327,10 @@ PAGE_VALUES = '''(async () => {
 IDLE = "document.documentElement.dataset.busy === '0'"
 
 # The rate chain's section, opened and typed into; what it shows.
-CHAIN_TYPED = {'chain_rate': '48000', 'chain_factor': '4', 'chain_direction': 'interpolate', 'chain_pass': '20000',
-               'chain_ripple': '0.01', 'chain_alias': '100', 'chain_data_bits': 'auto',
+CHAIN_TYPED = {'chain_rate': '48000', 'chain_factor': '2', 'chain_direction': 'interpolate', 'chain_pass': '20000',
+               'chain_ripple': '0.01', 'chain_alias': '90', 'chain_data_bits': 'auto',
                'chain_architecture': 'serial', 'chain_interface': 'plain'}
-CHAIN_DESIGN = ['--rate', '48000', '--factor', '4', '--pass', '20000', '--ripple', '0.01', '--alias', '100',
+CHAIN_DESIGN = ['--rate', '48000', '--factor', '2', '--pass', '20000', '--ripple', '0.01', '--alias', '90',
                 '--approximation', 'Ellip', '--margin', '0.5', '--bits', 'auto', '--interpolate']
 CHAIN_HARDWARE = ['--data-bits', 'auto', '--architecture', 'serial', '--interface', 'plain']
 CHAIN_VALUES = '''(async () => {
