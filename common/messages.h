@@ -348,6 +348,9 @@ constexpr const char* CHAIN_RTL_SERIAL =
 constexpr const char* MSG_CHAIN_AUTO_BITS =
     "--data-bits auto: no data word of up to %d bits makes the chain reach %g dB bit-true (there: aliases %.2f dB, "
     "white-noise error %.2f dB)";
+constexpr const char* MSG_CHAIN_AUTO_WORDS =
+    "--data-bits auto: the chain's coefficient words themselves reach only %.2f dB of alias attenuation, the scheme "
+    "asks %g dB: no data word makes up for them";
 constexpr const char* CHAIN_RTL_AUTO =
     "data words: %d bits, the fewest with which the chain's bit-true aliases and its error on white noise reach "
     "%g dB (its stages alone need %d)\n";

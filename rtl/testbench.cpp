@@ -1,5 +1,6 @@
 #include "rtl/testbench.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -342,6 +343,8 @@ std::string testbench_module(const bench_design& b, int samples) {
 }
 
 std::string stream_testbench_module(const bench_design& b, int samples, int outputs, long long clock_limit) {
+    // The bench counts its clocks in a Verilog integer (32 bits).
+    clock_limit = std::min(clock_limit, BENCH_CLOCK_LIMIT);
     const std::string& m = b.module;
     const bool both = b.outputs == OUTPUT_BOTH;
     const int top = b.data_bits - 1, lane = tdata_lane_bits(b.data_bits), tdata = both ? 2 * lane : lane;

@@ -132,6 +132,8 @@ std::string testbench_module(const bench_design& b, int samples);
 // (a chain's plain face: clk, rst, en, x, ready, y, y_valid) en and ready
 // are that handshake, and every output is taken where y_valid is high.
 std::string stream_testbench_module(const bench_design& b, int samples, int outputs, long long clock_limit);
+// The most clocks a stream bench runs: its count is a Verilog integer.
+constexpr long long BENCH_CLOCK_LIMIT = 2000000000LL;
 
 // The vector files: one hexadecimal two's-complement word a line.
 std::string hex_lines(const std::vector<std::int64_t>& values, int bits);

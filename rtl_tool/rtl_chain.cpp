@@ -200,9 +200,11 @@ bool write_chain_files(const chain_scheme& c, const std::vector<chain_stage>& st
         const bench_design b{module, bits, OUTPUT_LP, first.rate, o.ports == INTERFACE_AXIS ? INTERFACE_AXIS : INTERFACE_PLAIN,
                              cycles};
         // Enough clocks for every sample and output at the gaps' rates, and
-        // for every stage's handshakes (or the datapath's operations) between them.
+        // for every stage's handshakes between them; the serial datapath's
+        // clocks an output for each output, each sample at least a clock.
         const long long limit =
-            8LL * (samples + outputs) * (4 + static_cast<long long>(designs.size()) + cycles) * c.factor + 1000;
+            serial ? 8LL * (static_cast<long long>(outputs) * (cycles + 4) + samples) + 1000
+                   : 8LL * (samples + outputs) * (4 + static_cast<long long>(designs.size())) * c.factor + 1000;
         texts.push_back(text);
         for (std::string t : {stream_testbench_module(b, samples, outputs, limit), hex_lines(v.x, bits), hex_lines(v.ctrl, 32),
                               lane_lines(v, bits)})
@@ -407,9 +409,17 @@ std::unique_ptr<rtl_design> settle_stage(const rtl_options& o, const chain_schem
     so.rate = c.direction == CHAIN_DECIMATE ? RATE_DECIMATE : RATE_INTERPOLATE;
     so.output = OUTPUT_LP;
     // Every stage is an AXI4-Stream inside the chain, the plain face
-    // around them; the serial chain computes what direct stages do.
+    // around them; the serial chain computes what direct stages do, its one
+    // adder stepping through every product's CSD digits.
     so.ports = INTERFACE_AXIS;
-    if (so.architecture == ARCHITECTURE_SERIAL) so.architecture = ARCHITECTURE_DIRECT;
+    if (so.architecture == ARCHITECTURE_SERIAL) {
+        if (so.multipliers == MULTIPLIERS_DSP) {
+            refuse_option(err, RTL_PROGRAM, OPTION_MULTIPLIERS, EXPECT_MULTIPLIERS_SERIAL, HARDWARE_MULTIPLIER_NAMES[so.multipliers]);
+            return nullptr;
+        }
+        so.architecture = ARCHITECTURE_DIRECT;
+        so.multipliers = MULTIPLIERS_CSD;
+    }
     auto d = std::make_unique<rtl_design>();
     d->report = stage.report;
     d->report_path = name.c_str();
@@ -436,21 +446,29 @@ bool settle_stages(const rtl_options& o, rtl_options chosen, const chain_scheme&
                    bool judged, const std::vector<std::string>& names, std::vector<std::unique_ptr<rtl_design>>& designs,
                    std::FILE* err) {
     designs.clear();
+    if (o.architecture == ARCHITECTURE_SERIAL && o.guard_bits < 0) {
+        // Each stage's own guard bits first, quietly: its notes are those
+        // of the stage as it is then built.
+        char* notes = nullptr;
+        std::size_t size = 0;
+        std::FILE* quiet = open_memstream(&notes, &size);
+        int most = 0;
+        bool ok = quiet != nullptr;
+        for (std::size_t i = 0; ok && i < stages.size(); ++i) {
+            const auto d = settle_stage(chosen, c, stages[i], judged, names[i], quiet);
+            ok = d != nullptr;
+            if (ok) most = std::max(most, d->format.guard_bits);
+        }
+        if (quiet) std::fclose(quiet);
+        if (!ok && notes) std::fwrite(notes, 1, size, err);
+        std::free(notes);
+        if (!ok) return false;
+        chosen.guard_bits = most;
+    }
     for (std::size_t i = 0; i < stages.size(); ++i) {
         auto d = settle_stage(chosen, c, stages[i], judged, names[i], err);
         if (!d) return false;
         designs.push_back(std::move(d));
-    }
-    if (o.architecture == ARCHITECTURE_SERIAL && o.guard_bits < 0) {
-        int most = 0;
-        for (const auto& d : designs) most = std::max(most, d->format.guard_bits);
-        chosen.guard_bits = most;
-        for (std::size_t i = 0; i < stages.size(); ++i) {
-            if (designs[i]->format.guard_bits == most) continue;
-            auto d = settle_stage(chosen, c, stages[i], judged, names[i], err);
-            if (!d) return false;
-            designs[i] = std::move(d);
-        }
     }
     return true;
 }
@@ -508,7 +526,15 @@ bool settle_chain(const rtl_options& o, const chain_scheme& c, const std::vector
         if (chain_reaches(c, stages, designs, aliases, noise)) return true;
     }
     designs.clear();
-    report_error(err, RTL_PROGRAM, MSG_CHAIN_AUTO_BITS, widest, c.alias_db, aliases, noise);
+    // Where the words' cascade itself falls short, no data word helps.
+    std::vector<lattice> words;
+    for (const chain_stage& s : stages)
+        words.push_back(lattice_of_digit_rows(s.report.order, s.report.adaptor_type, s.report.bin, s.report.bits));
+    const double own = measure_chain(c, words, SCHEME_GRID_POINTS).stop_attn;
+    if (own < c.alias_db)
+        report_error(err, RTL_PROGRAM, MSG_CHAIN_AUTO_WORDS, own, c.alias_db);
+    else
+        report_error(err, RTL_PROGRAM, MSG_CHAIN_AUTO_BITS, widest, c.alias_db, aliases, noise);
     return false;
 }
 

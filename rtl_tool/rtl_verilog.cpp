@@ -92,7 +92,18 @@ verilog_design printed(const rtl_design& d, const char* module) {
 }  // namespace
 
 std::string c_header_text(const rtl_design& d, const char* name, c_multiply m) {
-    c_design c{c_words(d.words, m), d.format, d.outputs, d.rate, name, header_lines(d, name)};
+    // The design and the options that shape the numbers: the header computes
+    // the direct module's, whatever the hardware's architecture.
+    const word_format& f = d.format;
+    std::vector<std::string> h{header_line(HEADER_MODULE, name), text_of(print_design_line, d)};
+    for (std::string& line : adaptor_lines(d)) h.push_back(std::move(line));
+    h.push_back(header_line(HEADER_OPTIONS, f.data_bits, f.guard_bits, QUANTIZE_NAMES[f.quantize], OVERFLOW_NAMES[f.overflow],
+                            OUTPUT_NAMES[d.outputs]) +
+                (d.rate == RATE_FULL ? "" : std::string(" --rate ") + RATE_NAMES[d.rate]));
+    h.push_back(text_of(print_format_line, d));
+    h.push_back(d.gains.settled ? header_line(HEADER_GUARD, f.guard_bits, d.guard_needed)
+                                : header_line(HEADER_GUARD_UNSETTLED, f.guard_bits));
+    c_design c{c_words(d.words, m), d.format, d.outputs, d.rate, name, h};
     c.header.push_back(std::string("C99, --c-multiply ") + C_MULTIPLY_NAMES[m] +
                        ": the direct module's numbers, one call of the step function a sample");
     return c_header(c);

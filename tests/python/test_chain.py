@@ -195,6 +195,8 @@ def test_the_chain_summary_counts_each_stage_at_its_rate(run, tmp_path):
                          (["--output", "both"], "not taken with a chain file"),
                          (["--verilog", "m.v", "--axis-last"], "--axis-last: not built for a chain file"),
                          (["--c", "m.v"], "--c: not built for a chain file"),
+                         (["--verilog", "m.v", "--architecture", "serial", "--multipliers", "dsp"],
+                          "expected csd or graph with --architecture serial"),
                          (["--verilog", "m.v", "--architecture", "serial", "--constraints", "m.sdc"],
                           "--constraints: not built for a chain file")):
         status, _, err = run("wdf_rtl", "chain.json", *option, cwd=tmp_path)
@@ -392,3 +394,30 @@ def test_auto_data_bits_are_the_fewest_that_reach_the_scheme_on_white_noise(run,
     if bits > need:
         # a bit fewer misses: the chain, not its stages, set the word
         assert white_noise_db(tmp_path, run, chain, bits - 1) < 100
+
+
+def test_the_serial_chains_summary_notes_each_stage_once(run, tmp_path):
+    design(run, tmp_path, CHAINS[0])
+    notes = []
+    for architecture in ("direct", "serial"):
+        status, out, err = run("wdf_rtl", "chain.json", "--architecture", architecture, cwd=tmp_path)
+        assert status == 0, err
+        notes.append(len(re.findall(r"16-bit data words", out + err)))
+    # a note and a summary line for each stage, however the chain is built
+    assert notes[0] == notes[1] == 6, notes
+
+
+def test_the_stream_bench_counts_its_clocks_within_a_verilog_integer(run, tmp_path):
+    design(run, tmp_path, ["--rate", "6000", "--factor", "64", "--interpolate", "--pass", "2500", "--ripple", "0.01",
+                           "--alias", "90"])
+    status, _, err = run("wdf_rtl", "chain.json", "--architecture", "serial", "--testbench", "tb", "--module", "top",
+                         cwd=tmp_path)
+    assert status == 0, err
+    limit = int(re.search(r"clocks < (\d+)\)", (tmp_path / "tb" / "top.tb.v").read_text()).group(1))
+    assert limit < 2 ** 31
+
+
+def test_auto_data_bits_name_the_words_where_they_fall_short(run, tmp_path):
+    design(run, tmp_path, ["--rate", "48000", "--factor", "2", "--pass", "10000", "--ripple", "0.001", "--alias", "120"])
+    status, out, err = run("wdf_rtl", "chain.json", "--data-bits", "auto", cwd=tmp_path)
+    assert status == 2 and "coefficient words themselves reach only" in err, err
