@@ -442,27 +442,36 @@ int max_stage_bits(const std::vector<chain_stage>& stages) {
     return bits;
 }
 
+// Every stage settled with `o` quietly, and the most any has of one field
+// of its format in `most`; false after a stage's refusal, in its own words,
+// on `err`.
+bool most_of_stages(const rtl_options& o, const chain_scheme& c, const std::vector<chain_stage>& stages, bool judged,
+                    const std::vector<std::string>& names, std::FILE* err, int word_format::*field, int& most) {
+    char* notes = nullptr;
+    std::size_t size = 0;
+    std::FILE* quiet = open_memstream(&notes, &size);
+    most = 0;
+    bool ok = quiet != nullptr;
+    for (std::size_t i = 0; ok && i < stages.size(); ++i) {
+        const auto d = settle_stage(o, c, stages[i], judged, names[i], quiet);
+        ok = d != nullptr;
+        if (ok) most = std::max(most, d->format.*field);
+    }
+    if (quiet) std::fclose(quiet);
+    if (!ok && notes) std::fwrite(notes, 1, size, err);
+    std::free(notes);
+    return ok;
+}
+
 bool settle_stages(const rtl_options& o, rtl_options chosen, const chain_scheme& c, const std::vector<chain_stage>& stages,
                    bool judged, const std::vector<std::string>& names, std::vector<std::unique_ptr<rtl_design>>& designs,
                    std::FILE* err) {
     designs.clear();
+    // Each stage's own guard bits first, quietly: its notes are those of
+    // the stage as it is then built.
     if (o.architecture == ARCHITECTURE_SERIAL && o.guard_bits < 0) {
-        // Each stage's own guard bits first, quietly: its notes are those
-        // of the stage as it is then built.
-        char* notes = nullptr;
-        std::size_t size = 0;
-        std::FILE* quiet = open_memstream(&notes, &size);
         int most = 0;
-        bool ok = quiet != nullptr;
-        for (std::size_t i = 0; ok && i < stages.size(); ++i) {
-            const auto d = settle_stage(chosen, c, stages[i], judged, names[i], quiet);
-            ok = d != nullptr;
-            if (ok) most = std::max(most, d->format.guard_bits);
-        }
-        if (quiet) std::fclose(quiet);
-        if (!ok && notes) std::fwrite(notes, 1, size, err);
-        std::free(notes);
-        if (!ok) return false;
+        if (!most_of_stages(chosen, c, stages, judged, names, err, &word_format::guard_bits, most)) return false;
         chosen.guard_bits = most;
     }
     for (std::size_t i = 0; i < stages.size(); ++i) {
@@ -498,21 +507,8 @@ bool settle_chain(const rtl_options& o, const chain_scheme& c, const std::vector
     // Each stage's fewest data bits that reach its share of the alias
     // attenuation; the stages' notes on their own choice are not the
     // chain's.
-    char* notes = nullptr;
-    std::size_t size = 0;
-    std::FILE* quiet = open_memstream(&notes, &size);
     int longest = 0;
-    bool ok = quiet != nullptr;
-    for (std::size_t i = 0; ok && i < stages.size(); ++i) {
-        const auto d = settle_stage(o, c, stages[i], true, names[i], quiet);
-        ok = d != nullptr;
-        if (ok) longest = std::max(longest, d->format.data_bits);
-    }
-    if (quiet) std::fclose(quiet);
-    // A stage that none reaches is refused in its own words.
-    if (!ok && notes) std::fwrite(notes, 1, size, err);
-    std::free(notes);
-    if (!ok) return false;
+    if (!most_of_stages(o, c, stages, true, names, err, &word_format::data_bits, longest)) return false;
     if (stage_bits) *stage_bits = longest;
     // The chain's word: from the longest of them up, the fewest bits with
     // which the whole chain reaches the scheme bit-true (an interpolator's
