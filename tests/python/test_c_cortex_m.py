@@ -1,8 +1,8 @@
 """The C header cross-compiled for a Cortex-M3 (Debian's gcc-arm-none-eabi)
 and run under qemu-system-arm (machine mps2-an385, semihosting for the
 samples in and out): its outputs are wdf_rtl --simulate's, bit for bit, on
-three designs (one a decimator, one an interpolator) in both --c-multiply
-forms."""
+four designs (a decimator, an interpolator, one with both outputs and a
+normal lattice) in both --c-multiply forms."""
 import shutil
 import struct
 import subprocess
